@@ -80,7 +80,7 @@ TFormMain::TFormMain(const QString &programFile, QWidget *parent) : QMainWindow(
     setCentralWidget(PageControlMain);
 
     TabSheetQuorvane = new PageQuorvane(*this);
-    TabSheetOrders = new qv::orders::PageOrders;
+    TabSheetOrders = new qv::orders::PageOrders(*this);
     TabSheetData = new qv::results::PageData;
     TabSheetOverview = new qv::tanks::PageOverview;
     TabSheetSettings = new qv::masterdata::PageSettings;
@@ -103,6 +103,8 @@ TFormMain::TFormMain(const QString &programFile, QWidget *parent) : QMainWindow(
     connect(TabSheetLog, &PageLog::CheckBoxSaveLOGClicked, this, &TFormMain::CheckBoxSaveLOGClick);
     connect(TabSheetAdministration->ui.ButtonConnectToDevice, &QPushButton::clicked, this,
             &TFormMain::ButtonConnectToDeviceClick);
+    connectOptionHandlers();
+    connect(PageControlMain, &QTabWidget::currentChanged, this, &TFormMain::PageControlMainChange);
 
     buildStatusBar();
 
@@ -118,7 +120,7 @@ TFormMain::TFormMain(const QString &programFile, QWidget *parent) : QMainWindow(
     setPageVisible(TabSheetLog, false);
 
     // 6.-7.
-    boolAuftragSuchen = true;
+    TabSheetOrders->boolAuftragSuchen = true;
     MinAbgabeWert = 0;
     MaxAbgabeWert = 99.99;
     for (int i = 1; i <= 3; ++i)
@@ -132,7 +134,7 @@ TFormMain::TFormMain(const QString &programFile, QWidget *parent) : QMainWindow(
 
     // 10. First pages selected.
     PageControlMain->setCurrentWidget(TabSheetQuorvane);
-    TabSheetOrders->ui.PageControlOrders->setCurrentIndex(0);
+    TabSheetOrders->ui.PageControlOrder->setCurrentIndex(0);
     TabSheetData->ui.PageControlData->setCurrentIndex(0);
 
     // settings.ini and error.dat live in the settings folder; the program
@@ -178,6 +180,9 @@ TFormMain::TFormMain(const QString &programFile, QWidget *parent) : QMainWindow(
 
 TFormMain::~TFormMain()
 {
+    // Hidden while the window is still whole: hiding moves the focus, and
+    // the pages' focus-out handlers use the window's texts and settings.
+    hide();
     qApp->removeEventFilter(this);
     if (auto *app = qobject_cast<QuorvaneApplication *>(qApp))
         app->setExceptionHandler(nullptr);
@@ -267,7 +272,7 @@ void TFormMain::SetAdminState(bool loggedIn)
     setPageVisible(TabSheetData->ui.TabSheetAbgabeDatenDelete, loggedIn);
     setPageVisible(TabSheetData->ui.TabSheetPrinting, loggedIn);
     if (loggedIn) {
-        TabSheetOrders->ui.PageControlOrders->setCurrentWidget(TabSheetOrders->ui.TabSheetNewOrder);
+        TabSheetOrders->ui.PageControlOrder->setCurrentWidget(TabSheetOrders->ui.TabSheetNewOrder);
         TabSheetData->ui.PageControlData->setCurrentWidget(TabSheetData->ui.TabSheetAbgabeDaten);
     }
     TabSheetQuorvane->ui.ButtonAdminLogin->setText(loggedIn ? m_texts.TEXT_LOGOUT : m_texts.TEXT_LOGIN);
@@ -481,6 +486,8 @@ void TFormMain::runStartUpSequence()
     // 8.-10.
     LoadLanguageList();
     ReloadSettings();
+    // 11. The divisor and the preset limit follow the stored gateway option.
+    CheckBoxPelvorClick();
 
     // 12.-13.
     SetDisplayedSpeech();
@@ -516,6 +523,7 @@ void TFormMain::LoadWorkstationSettings()
     qv::db::WorkstationSettings loader(m_db->connection());
     m_workstationRow = loader.LoadWorkstationSettings(
         m_username, m_sprachliste, {GetWindowsUserName(), GetSystemLanguage(), Clock::today()});
+    applyStoredOptions();
 }
 
 void TFormMain::LoadAdministrationSettings()

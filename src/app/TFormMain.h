@@ -7,6 +7,7 @@
 #include "db/WorkstationSettings.h"
 #include "device/DeviceHost.h"
 #include "language/SpeechTable.h"
+#include "orders/BarcodePrinter.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -68,7 +69,7 @@ public:
     ~TFormMain() override;
 
     // The data module is created after the window, as at program start.
-    void setDatenmodul(qv::db::TDatenmodul *datenmodul) { m_db = datenmodul; }
+    void setDatenmodul(qv::db::TDatenmodul *datenmodul);
     // ... and the device link after the data module.
     void setConnection(qv::device::TFormConnection *connection) { m_connection = connection; }
     qv::device::TFormConnection *connection() const { return m_connection; }
@@ -90,6 +91,15 @@ public:
     void SelectFirstPage() override;
     void DebugAnzeigeLog(const QString &value, bool clock) override;
     void StatusAnzeige(int position, const QString &value) override;
+    void StatusMonitorLine(const QString &line) override;
+    bool DevicePortOpen() const override;
+    void NewOrderData(const QString &order) override;
+    qv::orders::BarcodePrinter &LabelPrinter() override { return m_labelPrinter; }
+    double MinPreset() const override { return MinAbgabeWert; }
+    double MaxPreset() const override { return MaxAbgabeWert; }
+    bool GatewayOption() const override;
+    void ShowError(const QString &text) override;
+    bool ConfirmDeletion() override;
 
     // --- DeviceHost (the rest of it)
     bool DebugMonitorActive() const override { return m_debugMonitorActive; }
@@ -108,6 +118,19 @@ public:
     void FillPortLists();
     void RestorePortConnections();
     QString SettingsIniFile() const override { return m_dirs.UserDataDirectory + QStringLiteral("settings.ini"); }
+
+    // --- The label printer's port box
+    void ButtonConnectBarcodeClick();
+    void SetBarcodePortStatus(bool connected);
+
+    // --- Display unit, decimals, order-check mode, gateway option
+    void RadioButtonLitreClick();
+    void RadioButtonKomma0Click();
+    void RadioButtonCheckAllOrdersClick();
+    void CheckBoxPelvorClick();
+    void ShowAbgabeLimits();
+    void ShowOpenOrders();
+    void ShowResultData();
 
     // --- Operations of the window
     void FormShow();
@@ -135,12 +158,12 @@ public:
 
     const Directories &directories() const { return m_dirs; }
     QTabWidget *pageControl() const { return PageControlMain; }
+    qv::orders::PageOrders *ordersPage() const { return TabSheetOrders; }
     const qv::db::WorkstationRow &workstationRow() const { return m_workstationRow; }
 
     QColor COLOUR_ACCENT_GREEN{188, 207, 19};
     double MinAbgabeWert = 0;
     double MaxAbgabeWert = 99.99;
-    bool boolAuftragSuchen = true;
 
     static inline const QString FixedNotice = QStringLiteral("Quorvane 6 - dispensing");
 
@@ -167,6 +190,9 @@ private:
     void ApplyStartView();
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void placeValueLabels();
+    void connectOptionHandlers();
+    void applyStoredOptions();
+    void PageControlMainChange();
     std::function<QString(int)> textLookup();
 
     Directories m_dirs;
@@ -198,6 +224,7 @@ private:
     QStatusBar *StatusBarMain = nullptr;
     std::array<QLabel *, 5> m_panels{};
     QSystemTrayIcon *TrayIcon = nullptr;
+    qv::orders::BarcodePrinter m_labelPrinter;
     QTimer TimerClock;
     QTimer TimerBlink;
 };

@@ -8,6 +8,7 @@
 #include "app/UserInteraction.h"
 #include "db/TDatenmodul.h"
 #include "device/TFormConnection.h"
+#include "orders/PageOrders.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -45,20 +46,20 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
 
 void TFormMain::RefreshOpenOrders()
 {
-    if (!m_db || !m_db->QueryGridOpenOrders()->isOpen())
-        return;
-    try {
-        m_db->QueryGridOpenOrders()->refresh();
-    } catch (const std::exception &) {
-    }
+    // The grid keeps its cursor on its order, and shows its last rows when
+    // the refresh fails.
+    TabSheetOrders->RefreshGrid();
 }
 
 void TFormMain::FillPortLists()
 {
-    QComboBox *box = TabSheetAdministration->ui.ComboBoxCOM;
-    box->clear();
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        box->addItem(info.systemLocation());
+    // The same list for the controllers and the label printer.
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (QComboBox *box : {TabSheetAdministration->ui.ComboBoxCOM, TabSheetAdministration->ui.ComboBoxPortBarcode}) {
+        box->clear();
+        for (const QSerialPortInfo &info : ports)
+            box->addItem(info.systemLocation());
+    }
 }
 
 void TFormMain::RestorePortConnections()
@@ -80,6 +81,19 @@ void TFormMain::RestorePortConnections()
             ButtonConnectToDeviceClick();
     } else if (com->count() > 0) {
         com->setCurrentIndex(0);
+    }
+
+    QComboBox *label = TabSheetAdministration->ui.ComboBoxPortBarcode;
+    const QString barcode = QStringLiteral("Barcode");
+    if (IniReadBool(ini, barcode, QStringLiteral("Connect"), false)) {
+        const QString port = IniReadString(ini, barcode, QStringLiteral("Port"), QString());
+        if (!port.isEmpty() && label->findText(port, Qt::MatchFixedString) < 0 && QFileInfo::exists(port))
+            label->addItem(port);
+        selectEntry(label, port);
+        if (label->currentIndex() >= 0)
+            ButtonConnectBarcodeClick();
+    } else if (label->count() > 0) {
+        label->setCurrentIndex(0);
     }
 }
 

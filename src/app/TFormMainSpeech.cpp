@@ -8,6 +8,7 @@
 #include "db/TDatenmodul.h"
 #include "language/PageSpeech.h"
 #include "language/TaggedTexts.h"
+#include "orders/PageOrders.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -82,6 +83,11 @@ void TFormMain::SetDisplayedSpeech()
     for (int i = 1; i <= 6; ++i)
         if (auto *label = findChild<QLabel *>(QStringLiteral("LabelOel%1").arg(i)))
             label->setText(label->text() + QLatin1Char(' '));
+
+    // 7. The product label names the chosen product, not its caption; the
+    // preset limits follow the captions they stand beside.
+    TabSheetOrders->ComboBoxQualityChange();
+    ShowAbgabeLimits();
 }
 
 void TFormMain::placeValueLabels()

@@ -56,6 +56,7 @@ void GridModel::open(FbConnection &connection)
         for (const auto &[name, value] : m_parameters)
             m_statement->bind(name, value);
         m_fields = m_statement->columnNames();
+        mapDisplayColumns();
         m_statement->open(*m_transaction);
         m_rows = readBatch(BatchSize);
     } catch (...) {
@@ -124,9 +125,44 @@ void GridModel::clearFieldFormats()
 void GridModel::setFieldTitle(const QString &field, const QString &title)
 {
     m_titles.insert(field.toUpper(), title);
-    const int c = fieldIndex(field);
-    if (c >= 0)
-        emit headerDataChanged(Qt::Horizontal, c, c);
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void GridModel::setFieldAlignment(const QString &field, Qt::Alignment alignment, bool titleToo)
+{
+    m_alignments.insert(field.toUpper(), alignment);
+    if (titleToo)
+        m_titleAlignments.insert(field.toUpper(), alignment);
+}
+
+void GridModel::setDisplayColumns(const QStringList &fields)
+{
+    beginResetModel();
+    m_displayColumns = fields;
+    mapDisplayColumns();
+    endResetModel();
+}
+
+void GridModel::mapDisplayColumns()
+{
+    m_columnMap.clear();
+    for (const QString &field : std::as_const(m_displayColumns))
+        m_columnMap << fieldIndex(field);
+}
+
+int GridModel::sourceColumn(int column) const
+{
+    if (m_displayColumns.isEmpty())
+        return column >= 0 && column < m_fields.size() ? column : -1;
+    return column >= 0 && column < m_columnMap.size() ? m_columnMap[column] : -1;
+}
+
+QString GridModel::columnField(int column) const
+{
+    if (m_displayColumns.isEmpty())
+        return m_fields.value(column);
+    return m_displayColumns.value(column);
 }
 
 int GridModel::fieldIndex(const QString &name) const
@@ -151,10 +187,10 @@ QVariant GridModel::rawValue(int row, const QString &field) const
 
 QString GridModel::displayText(int row, int column) const
 {
-    const QVariant v = rawValue(row, column);
+    const QVariant v = rawValue(row, sourceColumn(column));
     if (v.isNull())
         return {};
-    const auto f = m_formats.constFind(m_fields.value(column).toUpper());
+    const auto f = m_formats.constFind(columnField(column).toUpper());
     if (f == m_formats.constEnd())
         return v.toString();
     // Display formats such as "0.000" have no thousands grouping.
@@ -179,7 +215,9 @@ int GridModel::rowCount(const QModelIndex &parent) const
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_fields.size());
+    if (parent.isValid())
+        return 0;
+    return m_displayColumns.isEmpty() ? int(m_fields.size()) : int(m_displayColumns.size());
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -189,15 +227,27 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole)
         return displayText(index.row(), index.column());
     if (role == Qt::EditRole)
-        return rawValue(index.row(), index.column());
+        return rawValue(index.row(), sourceColumn(index.column()));
+    if (role == Qt::TextAlignmentRole) {
+        const auto a = m_alignments.constFind(columnField(index.column()).toUpper());
+        if (a != m_alignments.constEnd())
+            return QVariant::fromValue(*a | Qt::AlignVCenter);
+    }
     return {};
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const QString field = m_fields.value(section);
+    const QString field = columnField(section);
+    if (role == Qt::TextAlignmentRole) {
+        const auto a = m_titleAlignments.constFind(field.toUpper());
+        return a != m_titleAlignments.constEnd() ? QVariant::fromValue(*a | Qt::AlignVCenter)
+                                                 : QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
     return m_titles.value(field.toUpper(), field);
 }
 

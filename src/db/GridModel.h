@@ -52,11 +52,22 @@ public:
     void setFieldFormat(const QString &field, const ColumnFormat &format);
     void clearFieldFormats();
     void setFieldTitle(const QString &field, const QString &title);
+    // How a field's cells (and, when titleToo, its title) are aligned.
+    void setFieldAlignment(const QString &field, Qt::Alignment alignment, bool titleToo = false);
+
+    // A fixed list of columns the grid shows, whatever the statement
+    // delivers: a field the statement lacks stays an empty column. Without
+    // it the columns are the statement's fields.
+    void setDisplayColumns(const QStringList &fields);
+    QStringList displayColumns() const { return m_displayColumns; }
+    // The field shown in a grid column.
+    QString columnField(int column) const;
 
     QStringList fieldNames() const { return m_fields; }
     int fieldIndex(const QString &name) const;
     QVariant rawValue(int row, int column) const;
     QVariant rawValue(int row, const QString &field) const;
+    // The shown text of a cell, by grid column.
     QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -70,6 +81,9 @@ public:
 
 private:
     QVector<QVector<QVariant>> readBatch(int count);
+    // The statement's column behind a grid column; -1 when it has none.
+    int sourceColumn(int column) const;
+    void mapDisplayColumns();
 
     QString m_sql;
     FbConnection *m_connection = nullptr;
@@ -80,6 +94,10 @@ private:
     QVector<QVector<QVariant>> m_rows;
     QHash<QString, ColumnFormat> m_formats;
     QHash<QString, QString> m_titles;
+    QHash<QString, Qt::Alignment> m_alignments;
+    QHash<QString, Qt::Alignment> m_titleAlignments;
+    QStringList m_displayColumns;
+    QVector<int> m_columnMap; // grid column -> statement column
     bool m_atEnd = false;
 };
 

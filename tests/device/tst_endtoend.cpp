@@ -6,6 +6,7 @@
 
 #include "DbTest.h"
 #include "RecordingHost.h"
+#include "SimulatorProcess.h"
 
 #include "device/TFormConnection.h"
 
@@ -15,57 +16,6 @@
 using namespace qv;
 
 namespace {
-
-// vrk-sim as a child process: commands go to its standard input, every line
-// it prints is kept.
-class Simulator {
-public:
-    explicit Simulator(const QStringList &arguments)
-    {
-        m_process.setProgram(QStringLiteral(VRK_SIM));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            while (m_process.canReadLine())
-                lines << QString::fromLatin1(m_process.readLine()).trimmed();
-        });
-        m_process.start();
-    }
-    ~Simulator()
-    {
-        command(QStringLiteral("quit"));
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-    }
-    void command(const QString &line) { m_process.write(line.toLatin1() + '\n'); }
-
-    // The first line it printed that starts with prefix, waiting for it.
-    QString waitFor(const QString &prefix, int timeoutMs = 15000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            for (const QString &l : std::as_const(lines))
-                if (l.startsWith(prefix))
-                    return l;
-            QTest::qWait(10);
-        }
-        return {};
-    }
-    int countOf(const QString &prefix) const
-    {
-        return int(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); }));
-    }
-    QString ptyPath()
-    {
-        const QString first = waitFor(QStringLiteral("PTY "), 5000);
-        return first.mid(4);
-    }
-
-    QStringList lines;
-
-private:
-    QProcess m_process;
-};
 
 struct Rig {
     test::ProgramDataDir dir;
@@ -97,7 +47,7 @@ private slots:
         test::run(rig.db, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, "
                                          "SOLL, IST, ACTUAL, ADDITIONAL) VALUES ('12345', '0000', '011', 0, 2, 0, 0, "
                                          "'brake service')"));
-        Simulator sim({QStringLiteral("--controller"), QStringLiteral("0:t"), QStringLiteral("--clock"),
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t"), QStringLiteral("--clock"),
                        QStringLiteral("111226 1530")});
         const QString pty = sim.ptyPath();
         QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
@@ -150,7 +100,7 @@ private slots:
     {
         Rig rig;
         rig.host.username.OrderCheckValue = 1; // allow all
-        Simulator sim({QStringLiteral("--controller"), QStringLiteral("3:i"), QStringLiteral("--clock"),
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("3:i"), QStringLiteral("--clock"),
                        QStringLiteral("111226 0815")});
         const QString pty = sim.ptyPath();
         QVERIFY(!pty.isEmpty());
@@ -182,7 +132,7 @@ private slots:
     {
         Rig rig;
         rig.host.username.OrderCheckValue = 1; // allow all
-        Simulator sim({QStringLiteral("--controller"), QStringLiteral("1:t"), QStringLiteral("--controller"),
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("1:t"), QStringLiteral("--controller"),
                        QStringLiteral("2:i")});
         const QString pty = sim.ptyPath();
         rig.link->ConnectToDevicePort(pty, 19200);

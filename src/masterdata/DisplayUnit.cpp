@@ -1,0 +1,29 @@
+#include "masterdata/DisplayUnit.h"
+
+#include <cmath>
+
+namespace qv::masterdata {
+
+QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungsEinheit &unit)
+{
+    return QStringLiteral("ROUND(") + expression + QStringLiteral(" * ") + unit.Faktor + QStringLiteral(", ")
+           + QString::number(unit.Nachkommastellen) + QLatin1Char(')');
+}
+
+QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    const int decimals = unit.Ausgabeformat.contains(QLatin1Char('.'))
+                             ? int(unit.Ausgabeformat.size() - unit.Ausgabeformat.indexOf(QLatin1Char('.')) - 1)
+                             : 0;
+    return l.toString(litres * unit.FaktorZahl, 'f', decimals);
+}
+
+double MaxPresetFor(bool gateway, double factor)
+{
+    const double base = gateway ? 999.99 : 99.99;
+    return std::trunc(base * factor * 100.0 + 0.4999999999999999) / 100.0;
+}
+
+} // namespace qv::masterdata

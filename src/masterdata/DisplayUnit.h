@@ -1,0 +1,30 @@
+#pragma once
+
+#include "db/TUsername.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace qv::masterdata {
+
+// The one rule by which stored litres become the displayed unit.
+
+// A stored quantity expression converted and rounded in the database:
+// "ROUND(" + expression + " * " + factor + ", " + decimals + ")".
+QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungsEinheit &unit);
+
+// Litres shown in the display unit, rounded to its decimals, with the
+// locale's decimal mark and no grouping.
+QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+
+// The largest preset quantity in the display unit: 99.99 litres, or 999.99
+// with the gateway option, converted and rounded half up to hundredths.
+double MaxPresetFor(bool gateway, double factor);
+
+// The divisor that turns received quantities into litres.
+inline int GatewayDivisor(bool gateway)
+{
+    return gateway ? 100 : 1000;
+}
+
+} // namespace qv::masterdata

@@ -1,0 +1,139 @@
+#include "orders/OpenOrdersQuery.h"
+
+#include "masterdata/DisplayUnit.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace qv::orders {
+
+using qv::masterdata::QuantityExpression;
+
+namespace {
+
+QStringList quantityLines(const qv::db::TUmrechnungsEinheit &unit)
+{
+    QStringList lines;
+    for (const char *column : {"SOLL", "IST", "ACTUAL"}) {
+        const QString c = QString::fromLatin1(column);
+        lines << QStringLiteral("  ") + QuantityExpression(QStringLiteral("DISPENSINGDATA.") + c, unit)
+                     + QStringLiteral(" AS ") + c + QStringLiteral(", ");
+    }
+    return lines;
+}
+
+const QStringList &fromLines()
+{
+    static const QStringList lines{
+        QStringLiteral("FROM"),
+        QStringLiteral("  DISPENSINGDATA"),
+        QStringLiteral("  INNER JOIN STATUS ON STATUS.STATUS = DISPENSINGDATA.STATUS"),
+        QStringLiteral("  INNER JOIN QUALITYNAME ON DISPENSINGDATA.QUALITY = QUALITYNAME.QUALITY"),
+        QStringLiteral("WHERE"),
+    };
+    return lines;
+}
+
+} // namespace
+
+QString ShowOpenOrdersStatement(const qv::db::TUmrechnungsEinheit &unit)
+{
+    QStringList lines{
+        QStringLiteral("SELECT"),
+        QStringLiteral("  DISPENSINGDATA.DISPENSING,"),
+        QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
+        QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
+        QStringLiteral("  DISPENSINGDATA.STATUS,"),
+        QStringLiteral("  DISPENSINGDATA.QUALITY,"),
+        QStringLiteral("  QUALITYNAME.QUALITYNAME,"),
+        QStringLiteral("  STATUS.TOKEN,"),
+        QStringLiteral("  STATUS.LABEL,"),
+    };
+    lines << quantityLines(unit);
+    lines << QStringLiteral("  DISPENSINGDATA.ADDITIONAL");
+    lines << fromLines();
+    lines << QStringLiteral("  DISPENSINGDATA.STATUS <= 4") << QStringLiteral("ORDER BY")
+          << QStringLiteral("  DISPENSINGDATA.DISPENSING DESC");
+    return lines.join(QLatin1Char('\n'));
+}
+
+GridStatement SearchOpenOrdersStatement(const OrderSearch &search, const qv::db::TUmrechnungsEinheit &unit)
+{
+    const QString text = search.text.trimmed();
+    QString condition;
+    switch (search.status) {
+    case StatusChoice::All:
+        condition = QStringLiteral("  DISPENSINGDATA.STATUS <> -1 AND");
+        break;
+    case StatusChoice::New:
+        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 0 AND");
+        break;
+    case StatusChoice::Released:
+        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 1 AND");
+        break;
+    case StatusChoice::Running:
+        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 2 AND");
+        break;
+    case StatusChoice::Interrupted:
+        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 3 AND");
+        break;
+    case StatusChoice::Finished:
+        condition = QStringLiteral("  DISPENSINGDATA.STATUS >= 4 AND");
+        break;
+    }
+
+    QStringList lines{
+        QStringLiteral("SELECT"),
+        QStringLiteral("  DISPENSINGDATA.DISPENSING,"),
+        QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
+        QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
+        QStringLiteral("  DISPENSINGDATA.STATUS,"),
+        QStringLiteral("  DISPENSINGDATA.QUALITY,"),
+        QStringLiteral("  QUALITYNAME.QUALITYNAME,"),
+        QStringLiteral("  DISPENSINGDATA.VRK,"),
+        QStringLiteral("  DISPENSINGDATA.POINT,"),
+        QStringLiteral("  DISPENSINGDATA.USERNUMBER,"),
+        QStringLiteral("  DISPENSINGDATA.USERNAME,"),
+    };
+    lines << quantityLines(unit);
+    lines << QStringLiteral("  STATUS.TOKEN,") << QStringLiteral("  STATUS.LABEL,")
+          << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME");
+    lines << fromLines();
+    lines << condition;
+
+    GridStatement statement;
+    if (!text.isEmpty()) {
+        lines << QStringLiteral("  DISPENSINGDATA.ORDERNUMBER LIKE :ORDERNUMBER AND");
+        statement.parameters.append({QStringLiteral("ORDERNUMBER"), QStringLiteral("%") + text + QStringLiteral("%")});
+    }
+    if (!search.withoutPeriod) {
+        lines << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME >= :START AND ")
+              << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME <= :ENDE ");
+        statement.parameters.append({QStringLiteral("START"), QDateTime(search.from, QTime(0, 0))});
+        statement.parameters.append({QStringLiteral("ENDE"), QDateTime(search.upTo, QTime(23, 59, 59, 999))});
+    } else {
+        // No period: the last condition must not leave a dangling AND.
+        lines.last().remove(QStringLiteral("AND"), Qt::CaseSensitive);
+    }
+    lines << QStringLiteral("ORDER BY") << QStringLiteral("  DISPENSINGDATA.DISPENSING DESC");
+    statement.sql = lines.join(QLatin1Char('\n'));
+    return statement;
+}
+
+StatusAction ActionForStatus(int status)
+{
+    switch (status) {
+    case 0:
+        return StatusAction::DeleteOrder;
+    case 1:
+    case 2:
+        return StatusAction::SetNew;
+    case 3:
+    case 4:
+        return StatusAction::SetFinished;
+    default:
+        return StatusAction::None;
+    }
+}
+
+} // namespace qv::orders

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+namespace qv::orders {
+
+// The rules of the order entry page that need no window: what the fields
+// accept, how they are tidied when left, and the order text sent to the
+// controllers.
+
+constexpr int OrderNumberLength = 11;
+constexpr int PositionLength = 4;
+constexpr int PresetLength = 5;
+constexpr int AdditionalTextLength = 25;
+constexpr int OrderTextLength = 75;
+
+// Keys the order number takes: blank, digits, Latin letters and the six
+// German umlauts. (Backspace is a key, not a character, and always passes.)
+bool IsOrderNumberChar(QChar c);
+// Keys the preset quantity takes: digits and both decimal marks.
+bool IsPresetChar(QChar c);
+// Keys the position takes: digits.
+bool IsPositionChar(QChar c);
+
+// Pasted text is held to the same characters the keys allow.
+QString FilterOrderNumber(const QString &text);
+QString FilterPreset(const QString &text);
+QString FilterPosition(const QString &text);
+
+// The order number as stored: without surrounding blanks and leading zeros.
+// Empty for an empty number or one of zeros only.
+QString NormalizeOrderNumber(const QString &text);
+
+// The order number field when it is left: without leading zeros when blanks
+// pad the order text, else padded with zeros to 11 characters.
+QString OrderNumberFieldText(const QString &text, bool blanks);
+// The position field when it is left: padded with zeros to 4 digits.
+QString PositionFieldText(const QString &text);
+
+// The number in a quantity field. Either decimal mark is taken, since the
+// field lets both through; a text that is no number gives fallback.
+double ParsePreset(const QString &text, double fallback, const QLocale &locale = QLocale());
+// The preset formatted "0.00" with the locale's decimal mark.
+QString FormatPreset(double value, const QLocale &locale = QLocale());
+// The preset quantity field when it is left: the number held to the limits.
+QString PresetFieldText(const QString &text, double min, double max, const QLocale &locale = QLocale());
+
+// An entered preset (display unit) in litres: divided by the factor and
+// rounded to hundredths, halves to the even neighbour; unchanged when the
+// factor is exactly 1.
+double LitresFromEntered(double entered, double factor);
+
+// The 5-digit quantity field of the order text: hundredths of a litre with
+// the gateway option, else thousandths.
+QString QuantityField(double litres, bool gateway);
+
+// The order number padded to 11 characters, with blanks or with zeros.
+QString PaddedOrderNumber(const QString &number, bool blanks);
+
+struct OrderTextFields {
+    QString orderNumber; // as stored (no leading zeros)
+    bool blanks = false; // pad with blanks instead of zeros
+    QString quality = QStringLiteral("000");
+    double litres = 0;
+    bool gateway = false;
+    QString position = QStringLiteral("0000");
+    QString additional;
+};
+
+// The payload of the new-order telegram after the address: "V", order
+// number, units digit, quantity, position, 12 blanks, the additional text in
+// 40 characters and the tens digit; 75 characters.
+QString BuildOrderText(const OrderTextFields &fields);
+
+// The payload of the delete-order telegram after the address: "L", the
+// order number padded as for a new order, "0", the position.
+QString BuildDeleteOrderText(const QString &orderNumber, const QString &position, bool blanks);
+
+} // namespace qv::orders

@@ -1,0 +1,268 @@
+// Order entry without a window: the order text the controllers receive, what
+// the fields accept and how they are tidied, the preset limits, and the
+// order rows on a real database.
+
+#include "DbTest.h"
+
+#include "device/Telegram.h"
+#include "masterdata/DisplayUnit.h"
+#include "orders/OrderEntry.h"
+#include "orders/OrderStore.h"
+
+#include <QTest>
+
+using namespace qv;
+using namespace qv::orders;
+
+class TestOrderEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void orderText_data()
+    {
+        QTest::addColumn<QString>("typed");     // the order number field
+        QTest::addColumn<bool>("blanks");       // pad with blanks
+        QTest::addColumn<QString>("quality");   // "000" with the product option off
+        QTest::addColumn<double>("entered");    // display unit
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("gateway");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("additional");
+        QTest::addColumn<QString>("stored");    // ORDERNUMBER
+        QTest::addColumn<double>("soll");       // litres
+        QTest::addColumn<QString>("expected");  // the 75 characters, blanks as '_'
+
+        const QString t40 = QString(40, QLatin1Char('_'));
+        const QString b12 = QString(12, QLatin1Char('_'));
+        QTest::newRow("blanks: nine blanks, then 12") << "00012" << true << "011" << 12.5 << "ltr" << false << "0000"
+                                                      << "" << "12" << 12.5
+                                                      << "V_________121125000000" + b12 + t40 + "1";
+        QTest::newRow("zeros: nine zeros, then 12") << "00012" << false << "011" << 12.5 << "ltr" << false << "0000"
+                                                    << "" << "12" << 12.5
+                                                    << "V000000000121125000000" + b12 + t40 + "1";
+        QTest::newRow("no product: both digits 0") << "4711" << false << "000" << 1.0 << "ltr" << false << "0000"
+                                                   << "" << "4711" << 1.0
+                                                   << "V000000047110010000000" + b12 + t40 + "0";
+        QTest::newRow("product 023: 3 and 2") << "4711" << false << "023" << 0.0 << "ltr" << false << "0007" << ""
+                                              << "4711" << 0.0 << "V000000047113000000007" + b12 + t40 + "2";
+        QTest::newRow("group 020: 0 and 2") << "4711" << false << "020" << 0.0 << "ltr" << false << "0007" << ""
+                                            << "4711" << 0.0 << "V000000047110000000007" + b12 + t40 + "2";
+        QTest::newRow("gallons 5.00 are 18.93 litres") << "88" << false << "011" << 5.0 << "gal" << false << "0001"
+                                                       << "" << "88" << 18.93
+                                                       << "V000000000881189300001" + b12 + t40 + "1";
+        QTest::newRow("gateway: hundredths of a litre") << "88" << false << "011" << 12.5 << "ltr" << true << "0001"
+                                                        << "" << "88" << 12.5
+                                                        << "V000000000881012500001" + b12 + t40 + "1";
+        QTest::newRow("gateway at the largest preset") << "88" << false << "011" << 999.99 << "ltr" << true << "0001"
+                                                       << "" << "88" << 999.99
+                                                       << "V000000000881999990001" + b12 + t40 + "1";
+        QTest::newRow("no preset: 00000") << "88" << false << "011" << 0.0 << "ltr" << false << "0001" << "" << "88"
+                                          << 0.0 << "V000000000881000000001" + b12 + t40 + "1";
+        QTest::newRow("additional text in 40") << "88" << true << "012" << 0.0 << "ltr" << false << "0002"
+                                               << "brake service" << "88" << 0.0
+                                               << "V_________882000000002" + b12 + "brake_service" + t40.left(27) + "1";
+        QTest::newRow("letters and umlauts") << " ABÖ1 " << false << "011" << 0.0 << "ltr" << false << "0000" << ""
+                                             << "ABÖ1" << 0.0 << "V0000000ABÖ11000000000" + b12 + t40 + "1";
+    }
+    void orderText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, blanks);
+        QFETCH(QString, quality);
+        QFETCH(double, entered);
+        QFETCH(QString, unit);
+        QFETCH(bool, gateway);
+        QFETCH(QString, position);
+        QFETCH(QString, additional);
+        QFETCH(QString, stored);
+        QFETCH(double, soll);
+        QFETCH(QString, expected);
+
+        db::TUmrechnungsEinheit u;
+        u.setUnit(unit);
+        const QString number = NormalizeOrderNumber(typed);
+        QCOMPARE(number, stored);
+        const double litres = LitresFromEntered(entered, u.FaktorZahl);
+        QCOMPARE(litres, soll);
+
+        OrderTextFields f;
+        f.orderNumber = number;
+        f.blanks = blanks;
+        f.quality = quality;
+        f.litres = litres;
+        f.gateway = gateway;
+        f.position = position;
+        f.additional = additional;
+        const QString text = BuildOrderText(f);
+        QCOMPARE(text.size(), OrderTextLength);
+        QCOMPARE(QString(text).replace(QLatin1Char(' '), QLatin1Char('_')), expected);
+        // With the address in front, the frame is 80 characters.
+        QCOMPARE(device::FrameTelegram(QStringLiteral("0") + text).size(), 80);
+    }
+
+    void deleteText()
+    {
+        QCOMPARE(BuildDeleteOrderText(QStringLiteral("12345"), QStringLiteral("0007"), false),
+                 QStringLiteral("L0000001234500007"));
+        QCOMPARE(BuildDeleteOrderText(QStringLiteral("12345"), QStringLiteral("0007"), true),
+                 QStringLiteral("L      1234500007"));
+    }
+
+    void emptyOrZeroNumbersAreNoNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("zeros") << "0000";
+        QTest::newRow("zeros in blanks") << " 00 ";
+    }
+    void emptyOrZeroNumbersAreNoNumber()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(NormalizeOrderNumber(typed).isEmpty());
+    }
+
+    void fieldsWhenLeft()
+    {
+        QCOMPARE(OrderNumberFieldText(QStringLiteral("00012"), true), QStringLiteral("12"));
+        QCOMPARE(OrderNumberFieldText(QStringLiteral("12"), false), QStringLiteral("00000000012"));
+        QCOMPARE(OrderNumberFieldText(QString(), false), QString());
+        QCOMPARE(PositionFieldText(QStringLiteral("7")), QStringLiteral("0007"));
+        QCOMPARE(PositionFieldText(QString()), QStringLiteral("0000"));
+    }
+
+    void pastedTextKeepsOnlyWhatTheKeysAllow()
+    {
+        QCOMPARE(FilterOrderNumber(QStringLiteral("A-12_ä/ß€7")), QStringLiteral("A12ä7"));
+        QCOMPARE(FilterPreset(QStringLiteral("-1e3,5 l")), QStringLiteral("13,5"));
+        QCOMPARE(FilterPosition(QStringLiteral("0x7")), QStringLiteral("07"));
+    }
+
+    void presetHeldToTheLimits_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("150 above 99.99") << "C" << "150" << 99.99 << "99.99";
+        QTest::newRow("German comma") << "de_DE" << "150" << 99.99 << "99,99";
+        QTest::newRow("in range") << "C" << "12.5" << 99.99 << "12.50";
+        QTest::newRow("German comma typed") << "de_DE" << "12,5" << 99.99 << "12,50";
+        QTest::newRow("a point on a German desk") << "de_DE" << "12.5" << 99.99 << "12,50";
+        QTest::newRow("not a number: the minimum") << "C" << ",." << 99.99 << "0.00";
+        QTest::newRow("empty: the minimum") << "C" << "" << 99.99 << "0.00";
+        QTest::newRow("gallons limit") << "C" << "30" << 26.41 << "26.41";
+    }
+    void presetHeldToTheLimits()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, max);
+        QFETCH(QString, shown);
+        QCOMPARE(PresetFieldText(typed, 0, max, QLocale(locale)), shown);
+    }
+
+    void presetLimitsPerUnit_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("without");
+        QTest::addColumn<double>("with");
+        QTest::newRow("litres") << "ltr" << 99.99 << 999.99;
+        QTest::newRow("gallons") << "gal" << 26.41 << 264.17;
+        QTest::newRow("pints") << "pt" << 211.32 << 2113.36;
+        QTest::newRow("quarts") << "qt" << 105.66 << 1056.68;
+    }
+    void presetLimitsPerUnit()
+    {
+        QFETCH(QString, unit);
+        QFETCH(double, without);
+        QFETCH(double, with);
+        db::TUmrechnungsEinheit u;
+        u.setUnit(unit);
+        QCOMPARE(masterdata::MaxPresetFor(false, u.FaktorZahl), without);
+        QCOMPARE(masterdata::MaxPresetFor(true, u.FaktorZahl), with);
+        // The largest preset of a unit, in litres, still fits the five digits.
+        QCOMPARE(QuantityField(LitresFromEntered(without, u.FaktorZahl), false).size(), PresetLength);
+        QCOMPARE(QuantityField(LitresFromEntered(with, u.FaktorZahl), true).size(), PresetLength);
+    }
+
+    void litresRoundHalvesToEven()
+    {
+        // In a unit of factor 2, 0.25 and 0.75 are 0.125 and 0.375 litres
+        // exactly; a half hundredth goes to the even neighbour.
+        QCOMPARE(LitresFromEntered(0.25, 2.0), 0.12);
+        QCOMPARE(LitresFromEntered(0.75, 2.0), 0.38);
+        // Factor 1 leaves the value as typed.
+        QCOMPARE(LitresFromEntered(12.345, 1.0), 12.345);
+    }
+
+    void ordersOnTheDatabase()
+    {
+        test::ProgramDataDir dir;
+        db::FbConnection db;
+        test::attachFile(db, dir.databaseFile());
+
+        NewOrder order;
+        order.orderNumber = QStringLiteral("12");
+        order.position = QStringLiteral("0003");
+        order.quality = QStringLiteral("023");
+        order.additional = QStringLiteral("brake service");
+        order.soll = 18.93;
+        order.created = QDateTime(QDate(2026, 12, 12), QTime(9, 15));
+        const qint64 key = InsertOrder(db, order);
+        QVERIFY(key > 0);
+        const QString row = QStringLiteral(" FROM DISPENSINGDATA WHERE DISPENSING = %1").arg(key);
+        QCOMPARE(test::scalar(db, "SELECT STATUS" + row).toInt(), 0);
+        QCOMPARE(test::scalar(db, "SELECT SOLL" + row).toDouble(), 18.93);
+        QCOMPARE(test::scalar(db, "SELECT QUALITY" + row).toString(), QStringLiteral("023"));
+        QCOMPARE(test::scalar(db, "SELECT ADDITIONAL" + row).toString(), QStringLiteral("brake service"));
+        QCOMPARE(test::scalar(db, "SELECT DISPENSINGDATETIME" + row).toDateTime(), order.created);
+        QVERIFY(InsertOrder(db, order) > key);
+
+        // Open with status 0 to 3 blocks the number and position; 4 and 6 do not.
+        test::run(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING > %1").arg(key));
+        for (int status : {0, 1, 2, 3}) {
+            test::run(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
+            QVERIFY2(CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")), qPrintable(QString::number(status)));
+        }
+        QVERIFY(!CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0004")));
+        QVERIFY(!CheckOrderExists(db, QStringLiteral("120"), QStringLiteral("0003")));
+        for (int status : {4, 6}) {
+            test::run(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
+            QVERIFY(!CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")));
+        }
+
+        DeleteOrder(db, key);
+        QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 0);
+        order.orderNumber = QStringLiteral("1");
+        InsertOrder(db, order);
+        const qint64 released = InsertOrder(db, order);
+        test::run(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = 1 WHERE DISPENSING = %1").arg(released));
+        DeleteAllNewOrders(db);
+        QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 1);
+    }
+
+    void productNamesAndTheProductList()
+    {
+        test::ProgramDataDir dir;
+        db::FbConnection db;
+        test::attachFile(db, dir.databaseFile());
+        test::run(db, QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = '5W-30' WHERE QUALITY = '011'"));
+        test::run(db, QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'AB0 oils' WHERE QUALITY = '010'"));
+        test::run(db, QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'XY' WHERE QUALITY = '012'"));
+        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("011")), QStringLiteral("5W-30 "));
+        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("010")), QStringLiteral("AB0 oils (Group) "));
+        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("012")), QStringLiteral("XY "));
+        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("999")), QStringLiteral(" "));
+
+        test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '000'"));
+        test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '023' WHERE VRK = 0 AND POINT = 1"));
+        test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '011' WHERE VRK = 1 AND POINT = 2"));
+        test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '023' WHERE VRK = 2 AND POINT = 3"));
+        QCOMPARE(OrderQualityList(db), (QStringList{"000", "010", "011", "020", "023"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderEntry)
+#include "tst_orderentry.moc"
