@@ -67,8 +67,8 @@ void TFormMain::applyStoredOptions()
 {
     auto &ui = TabSheetAdministration->ui;
     const qv::db::WorkstationRow &row = m_workstationRow;
-    TabSheetOrders->ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0,
-                                       row.orderPreselection != 0, row.orderText != 0, row.orderQuality != 0});
+    TabSheetOrders->ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0, row.orderPreselection != 0,
+        row.orderText != 0, row.orderQuality != 0});
     TabSheetOrders->ApplyLabelModel(row.barcode == 1);
 
     const auto modes = {ui.RadioButtonCheckAllOrders, ui.RadioButtonAllowAllOrders, ui.RadioButtonRefuseAllOrdres};
@@ -76,17 +76,17 @@ void TFormMain::applyStoredOptions()
     checkOnly(modes, mode >= 0 && mode <= 2 ? std::data(modes)[mode] : nullptr);
 
     const QString unit = m_username.Einheit.Einheit;
-    QRadioButton *unitButton = unit == QLatin1String("gal")  ? ui.RadioButtonGallons
-                               : unit == QLatin1String("pt") ? ui.RadioButtonPints
-                               : unit == QLatin1String("qt") ? ui.RadioButtonQuarts
-                                                             : ui.RadioButtonLitre;
+    QRadioButton *unitButton = unit == QLatin1String("gal") ? ui.RadioButtonGallons
+        : unit == QLatin1String("pt")                       ? ui.RadioButtonPints
+        : unit == QLatin1String("qt")                       ? ui.RadioButtonQuarts
+                                                            : ui.RadioButtonLitre;
     unitButton->setChecked(true);
     ui.CheckBoxPelvor->setChecked(row.pelvor != 0);
     const int decimals = m_username.Einheit.Nachkommastellen;
-    QRadioButton *decimalsButton = decimals == 0   ? ui.RadioButtonKomma0
-                                   : decimals == 1 ? ui.RadioButtonKomma1
-                                   : decimals == 3 ? ui.RadioButtonKomma3
-                                                   : ui.RadioButtonKomma2;
+    QRadioButton *decimalsButton = decimals == 0 ? ui.RadioButtonKomma0
+        : decimals == 1                          ? ui.RadioButtonKomma1
+        : decimals == 3                          ? ui.RadioButtonKomma3
+                                                 : ui.RadioButtonKomma2;
     decimalsButton->setChecked(true);
 }
 
@@ -98,12 +98,12 @@ void TFormMain::RadioButtonLitreClick()
         return;
     auto &ui = TabSheetAdministration->ui;
     const QString unit = ui.RadioButtonGallons->isChecked() ? QStringLiteral("gal")
-                         : ui.RadioButtonPints->isChecked() ? QStringLiteral("pt")
-                         : ui.RadioButtonQuarts->isChecked() ? QStringLiteral("qt")
-                                                              : QStringLiteral("ltr");
+        : ui.RadioButtonPints->isChecked()                  ? QStringLiteral("pt")
+        : ui.RadioButtonQuarts->isChecked()                 ? QStringLiteral("qt")
+                                                            : QStringLiteral("ltr");
     m_username.Einheit.setUnit(unit);
-    Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("UNIT"), m_username.Einheit.Einheit,
-                                          QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
+    Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("UNIT"),
+        m_username.Einheit.Einheit, QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
     CheckBoxPelvorClick();
     ShowOpenOrders();
     ShowResultData();
@@ -114,13 +114,13 @@ void TFormMain::RadioButtonKomma0Click()
     if (m_programmstart)
         return;
     auto &ui = TabSheetAdministration->ui;
-    const int decimals = ui.RadioButtonKomma3->isChecked()   ? 3
-                         : ui.RadioButtonKomma1->isChecked() ? 1
-                         : ui.RadioButtonKomma0->isChecked() ? 0
-                                                             : 2;
+    const int decimals = ui.RadioButtonKomma3->isChecked() ? 3
+        : ui.RadioButtonKomma1->isChecked()                ? 1
+        : ui.RadioButtonKomma0->isChecked()                ? 0
+                                                           : 2;
     m_username.Einheit.setDecimals(decimals);
     Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("DECIMALPLACE"), qint64(decimals),
-                                          QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
+        QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
     ShowOpenOrders();
     ShowResultData();
 }
@@ -130,9 +130,12 @@ void TFormMain::RadioButtonCheckAllOrdersClick()
     if (m_programmstart)
         return;
     auto &ui = TabSheetAdministration->ui;
-    const int value = ui.RadioButtonRefuseAllOrdres->isChecked() ? 2 : ui.RadioButtonAllowAllOrders->isChecked() ? 1 : 0;
-    qv::db::SqlQuery q(Datenmodul().connection(), QStringLiteral("UPDATE SETTINGS SET ORDERCHECK = :ORDERCHECK WHERE "
-                                                                 "IDENTIFICATIONNUMBER = :IDENTIFICATIONNUMBER"));
+    const int value = ui.RadioButtonRefuseAllOrdres->isChecked() ? 2
+        : ui.RadioButtonAllowAllOrders->isChecked()              ? 1
+                                                                 : 0;
+    qv::db::SqlQuery q(Datenmodul().connection(),
+        QStringLiteral("UPDATE SETTINGS SET ORDERCHECK = :ORDERCHECK WHERE "
+                       "IDENTIFICATIONNUMBER = :IDENTIFICATIONNUMBER"));
     q.bind(QStringLiteral("ORDERCHECK"), value).bind(QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
     q.exec();
     // Only once it is stored does the next request see the new mode.
@@ -147,8 +150,8 @@ void TFormMain::CheckBoxPelvorClick()
     MaxAbgabeWert = qv::masterdata::MaxPresetFor(gateway, m_username.Einheit.FaktorZahl);
     ShowAbgabeLimits();
     if (!m_programmstart)
-        Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("PELVOR"), qint64(gateway ? 1 : 0),
-                                              QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
+        Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("PELVOR"),
+            qint64(gateway ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
 }
 
 bool TFormMain::GatewayOption() const
@@ -168,8 +171,7 @@ void TFormMain::ShowOpenOrders()
     try {
         if (m_db && m_db->isConnected())
             TabSheetOrders->ShowOpenOrders();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
 }
 
 void TFormMain::ShowResultData()
@@ -183,8 +185,7 @@ void TFormMain::ShowResultData()
         grid->clearParameters();
         grid->open(m_db->connection());
         m_db->QueryGridResultDataAfterOpen(m_username.Einheit.Ausgabeformat);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
 }
 
 // --- The label printer's port --------------------------------------------------

@@ -7,7 +7,7 @@ namespace qv::masterdata {
 QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungsEinheit &unit)
 {
     return QStringLiteral("ROUND(") + expression + QStringLiteral(" * ") + unit.Faktor + QStringLiteral(", ")
-           + QString::number(unit.Nachkommastellen) + QLatin1Char(')');
+        + QString::number(unit.Nachkommastellen) + QLatin1Char(')');
 }
 
 QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale)
@@ -15,8 +15,8 @@ QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, c
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     const int decimals = unit.Ausgabeformat.contains(QLatin1Char('.'))
-                             ? int(unit.Ausgabeformat.size() - unit.Ausgabeformat.indexOf(QLatin1Char('.')) - 1)
-                             : 0;
+        ? int(unit.Ausgabeformat.size() - unit.Ausgabeformat.indexOf(QLatin1Char('.')) - 1)
+        : 0;
     return l.toString(litres * unit.FaktorZahl, 'f', decimals);
 }
 

@@ -17,8 +17,23 @@ QStringList quantityLines(const qv::db::TUmrechnungsEinheit &unit)
     for (const char *column : {"SOLL", "IST", "ACTUAL"}) {
         const QString c = QString::fromLatin1(column);
         lines << QStringLiteral("  ") + QuantityExpression(QStringLiteral("DISPENSINGDATA.") + c, unit)
-                     + QStringLiteral(" AS ") + c + QStringLiteral(", ");
+                + QStringLiteral(" AS ") + c + QStringLiteral(", ");
     }
+    return lines;
+}
+
+// The columns both views start with.
+const QStringList &selectHead()
+{
+    static const QStringList lines{
+        QStringLiteral("SELECT"),
+        QStringLiteral("  DISPENSINGDATA.DISPENSING,"),
+        QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
+        QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
+        QStringLiteral("  DISPENSINGDATA.STATUS,"),
+        QStringLiteral("  DISPENSINGDATA.QUALITY,"),
+        QStringLiteral("  QUALITYNAME.QUALITYNAME,"),
+    };
     return lines;
 }
 
@@ -38,17 +53,8 @@ const QStringList &fromLines()
 
 QString ShowOpenOrdersStatement(const qv::db::TUmrechnungsEinheit &unit)
 {
-    QStringList lines{
-        QStringLiteral("SELECT"),
-        QStringLiteral("  DISPENSINGDATA.DISPENSING,"),
-        QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
-        QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
-        QStringLiteral("  DISPENSINGDATA.STATUS,"),
-        QStringLiteral("  DISPENSINGDATA.QUALITY,"),
-        QStringLiteral("  QUALITYNAME.QUALITYNAME,"),
-        QStringLiteral("  STATUS.TOKEN,"),
-        QStringLiteral("  STATUS.LABEL,"),
-    };
+    QStringList lines = selectHead();
+    lines << QStringLiteral("  STATUS.TOKEN,") << QStringLiteral("  STATUS.LABEL,");
     lines << quantityLines(unit);
     lines << QStringLiteral("  DISPENSINGDATA.ADDITIONAL");
     lines << fromLines();
@@ -82,19 +88,9 @@ GridStatement SearchOpenOrdersStatement(const OrderSearch &search, const qv::db:
         break;
     }
 
-    QStringList lines{
-        QStringLiteral("SELECT"),
-        QStringLiteral("  DISPENSINGDATA.DISPENSING,"),
-        QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
-        QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
-        QStringLiteral("  DISPENSINGDATA.STATUS,"),
-        QStringLiteral("  DISPENSINGDATA.QUALITY,"),
-        QStringLiteral("  QUALITYNAME.QUALITYNAME,"),
-        QStringLiteral("  DISPENSINGDATA.VRK,"),
-        QStringLiteral("  DISPENSINGDATA.POINT,"),
-        QStringLiteral("  DISPENSINGDATA.USERNUMBER,"),
-        QStringLiteral("  DISPENSINGDATA.USERNAME,"),
-    };
+    QStringList lines = selectHead();
+    lines << QStringLiteral("  DISPENSINGDATA.VRK,") << QStringLiteral("  DISPENSINGDATA.POINT,")
+          << QStringLiteral("  DISPENSINGDATA.USERNUMBER,") << QStringLiteral("  DISPENSINGDATA.USERNAME,");
     lines << quantityLines(unit);
     lines << QStringLiteral("  STATUS.TOKEN,") << QStringLiteral("  STATUS.LABEL,")
           << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME");

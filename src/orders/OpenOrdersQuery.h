@@ -20,7 +20,7 @@ enum class StatusChoice { All, New, Released, Running, Interrupted, Finished };
 
 struct OrderSearch {
     StatusChoice status = StatusChoice::All;
-    QString text;             // part of an order number; blanks around it do not count
+    QString text; // part of an order number; blanks around it do not count
     bool withoutPeriod = true; // no period filter
     QDate from;
     QDate upTo;

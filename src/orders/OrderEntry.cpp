@@ -29,8 +29,7 @@ bool IsPositionChar(QChar c)
 }
 
 namespace {
-template <typename Pred>
-QString keepOnly(const QString &text, Pred allowed)
+template <typename Pred> QString keepOnly(const QString &text, Pred allowed)
 {
     QString out;
     out.reserve(text.size());
@@ -139,8 +138,8 @@ QString BuildOrderText(const OrderTextFields &f)
 {
     const QString quality = PadLeft(f.quality, 3, QLatin1Char('0'));
     return QStringLiteral("V") + PaddedOrderNumber(f.orderNumber, f.blanks) + quality.at(2)
-           + QuantityField(f.litres, f.gateway) + PositionFieldText(f.position) + QString(12, QLatin1Char(' '))
-           + PadRight(f.additional, 40, QLatin1Char(' ')).left(40) + quality.at(1);
+        + QuantityField(f.litres, f.gateway) + PositionFieldText(f.position) + QString(12, QLatin1Char(' '))
+        + PadRight(f.additional, 40, QLatin1Char(' ')).left(40) + quality.at(1);
 }
 
 QString BuildDeleteOrderText(const QString &orderNumber, const QString &position, bool blanks)

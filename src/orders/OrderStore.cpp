@@ -10,18 +10,19 @@ using qv::db::SqlQuery;
 
 bool CheckOrderExists(qv::db::FbConnection &db, const QString &orderNumber, const QString &position)
 {
-    SqlQuery q(db, QStringList{
-                       QStringLiteral("SELECT"),
-                       QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
-                       QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
-                       QStringLiteral("  DISPENSINGDATA.STATUS"),
-                       QStringLiteral("FROM"),
-                       QStringLiteral("  DISPENSINGDATA"),
-                       QStringLiteral("WHERE"),
-                       QStringLiteral("  DISPENSINGDATA.ORDERNUMBER = :ORDERNUMBER AND"),
-                       QStringLiteral("  DISPENSINGDATA.ORDERPOSITION = :ORDERPOSITION AND"),
-                       QStringLiteral("  DISPENSINGDATA.STATUS <= 3"),
-                   });
+    SqlQuery q(db,
+        QStringList{
+            QStringLiteral("SELECT"),
+            QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
+            QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
+            QStringLiteral("  DISPENSINGDATA.STATUS"),
+            QStringLiteral("FROM"),
+            QStringLiteral("  DISPENSINGDATA"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("  DISPENSINGDATA.ORDERNUMBER = :ORDERNUMBER AND"),
+            QStringLiteral("  DISPENSINGDATA.ORDERPOSITION = :ORDERPOSITION AND"),
+            QStringLiteral("  DISPENSINGDATA.STATUS <= 3"),
+        });
     q.bind(QStringLiteral("ORDERNUMBER"), orderNumber).bind(QStringLiteral("ORDERPOSITION"), position);
     q.exec();
     return !q.isEmpty();
@@ -29,13 +30,14 @@ bool CheckOrderExists(qv::db::FbConnection &db, const QString &orderNumber, cons
 
 qint64 InsertOrder(qv::db::FbConnection &db, const NewOrder &order)
 {
-    SqlQuery q(db, QStringList{
-                       QStringLiteral("INSERT INTO DISPENSINGDATA ("),
-                       QStringLiteral(" ORDERNUMBER, ORDERPOSITION, QUALITY, ADDITIONAL, SOLL, DISPENSINGDATETIME)"),
-                       QStringLiteral("VALUES ("),
-                       QStringLiteral(" :ORDERNUMBER, :ORDERPOSITION, :QUALITY, :ADDITIONAL, :SOLL, :DISPENSINGDATETIME)"),
-                       QStringLiteral("RETURNING DISPENSING"),
-                   });
+    SqlQuery q(db,
+        QStringList{
+            QStringLiteral("INSERT INTO DISPENSINGDATA ("),
+            QStringLiteral(" ORDERNUMBER, ORDERPOSITION, QUALITY, ADDITIONAL, SOLL, DISPENSINGDATETIME)"),
+            QStringLiteral("VALUES ("),
+            QStringLiteral(" :ORDERNUMBER, :ORDERPOSITION, :QUALITY, :ADDITIONAL, :SOLL, :DISPENSINGDATETIME)"),
+            QStringLiteral("RETURNING DISPENSING"),
+        });
     q.bind(QStringLiteral("ORDERNUMBER"), order.orderNumber)
         .bind(QStringLiteral("ORDERPOSITION"), order.position)
         .bind(QStringLiteral("QUALITY"), order.quality)

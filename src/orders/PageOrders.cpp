@@ -3,9 +3,9 @@
 #include "app/Clock.h"
 #include "app/MainServices.h"
 #include "db/GridModel.h"
+#include "db/SqlQuery.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "db/SqlQuery.h"
 #include "language/SpeechTable.h"
 #include "orders/BarcodePrinter.h"
 #include "orders/OrderEntry.h"
@@ -26,7 +26,7 @@ namespace {
 // is swallowed, and so is a pasted text holding one.
 class CharacterFilter : public QValidator {
 public:
-    CharacterFilter(bool (*allowed)(QChar), QObject *parent) : QValidator(parent), m_allowed(allowed) {}
+    CharacterFilter(bool (*allowed)(QChar), QObject *parent) : QValidator(parent), m_allowed(allowed) { }
     State validate(QString &input, int &) const override
     {
         for (const QChar c : std::as_const(input))
@@ -47,14 +47,22 @@ struct GridColumn {
 };
 
 const GridColumn openOrdersColumns[] = {
-    {"ORDERNUMBER", 100, Qt::AlignLeft, false},   {"ORDERPOSITION", 60, Qt::AlignHCenter, true},
-    {"QUALITY", 55, Qt::AlignHCenter, true},      {"QUALITYNAME", 100, Qt::AlignLeft, false},
-    {"TOKEN", 60, Qt::AlignHCenter, true},        {"LABEL", 90, Qt::AlignLeft, false},
-    {"SOLL", 60, Qt::AlignRight, false},          {"IST", 60, Qt::AlignRight, false},
-    {"ACTUAL", 60, Qt::AlignRight, false},        {"ADDITIONAL", 120, Qt::AlignLeft, false},
-    {"STATUS", 0, Qt::AlignLeft, false},          {"DISPENSING", 0, Qt::AlignLeft, false},
-    {"VRK", 0, Qt::AlignLeft, false},             {"POINT", 0, Qt::AlignLeft, false},
-    {"USERNUMBER", 0, Qt::AlignLeft, false},      {"USERNAME", 0, Qt::AlignLeft, false},
+    {"ORDERNUMBER", 100, Qt::AlignLeft, false},
+    {"ORDERPOSITION", 60, Qt::AlignHCenter, true},
+    {"QUALITY", 55, Qt::AlignHCenter, true},
+    {"QUALITYNAME", 100, Qt::AlignLeft, false},
+    {"TOKEN", 60, Qt::AlignHCenter, true},
+    {"LABEL", 90, Qt::AlignLeft, false},
+    {"SOLL", 60, Qt::AlignRight, false},
+    {"IST", 60, Qt::AlignRight, false},
+    {"ACTUAL", 60, Qt::AlignRight, false},
+    {"ADDITIONAL", 120, Qt::AlignLeft, false},
+    {"STATUS", 0, Qt::AlignLeft, false},
+    {"DISPENSING", 0, Qt::AlignLeft, false},
+    {"VRK", 0, Qt::AlignLeft, false},
+    {"POINT", 0, Qt::AlignLeft, false},
+    {"USERNUMBER", 0, Qt::AlignLeft, false},
+    {"USERNAME", 0, Qt::AlignLeft, false},
     {"DISPENSINGDATETIME", 0, Qt::AlignLeft, false},
 };
 
@@ -75,7 +83,7 @@ PageOrders::PageOrders(qv::app::MainServices &main, QWidget *parent) : QWidget(p
     ui.EditPosition->setValidator(new CharacterFilter(IsPositionChar, this));
     ui.EditVorwahlmenge->setValidator(new CharacterFilter(IsPresetChar, this));
     for (QWidget *w : {static_cast<QWidget *>(ui.EditAuftragsnummer), static_cast<QWidget *>(ui.EditPosition),
-                       static_cast<QWidget *>(ui.EditVorwahlmenge), static_cast<QWidget *>(ui.ButtonAuftragSenden)})
+             static_cast<QWidget *>(ui.EditVorwahlmenge), static_cast<QWidget *>(ui.ButtonAuftragSenden)})
         w->installEventFilter(this);
 
     ui.LabelOrderExist->setVisible(false);
@@ -134,7 +142,7 @@ void PageOrders::attachGrid(qv::db::GridModel *model)
         dsOpenOrdersDataChange();
     });
     connect(ui.DBGridOpenOrders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &PageOrders::dsOpenOrdersDataChange);
+        &PageOrders::dsOpenOrdersDataChange);
 }
 
 void PageOrders::connectHandlers()
@@ -149,8 +157,7 @@ void PageOrders::connectHandlers()
     connect(ui.PageControlOrder, &QTabWidget::currentChanged, this, &PageOrders::PageControlOrderChange);
 
     for (QRadioButton *b : {ui.RadioButtonSearch1, ui.RadioButtonSearchNewOrder, ui.RadioButtonSearchOrderEnable,
-                            ui.RadioButtonSearchOrderActiv, ui.RadioButtonSearchOrderInterrupted,
-                            ui.RadioButtonSearchOrderFinished})
+             ui.RadioButtonSearchOrderActiv, ui.RadioButtonSearchOrderInterrupted, ui.RadioButtonSearchOrderFinished})
         connect(b, &QRadioButton::clicked, this, &PageOrders::SearchOpenOrders);
     connect(ui.ButtonSearchOrder, &QPushButton::clicked, this, &PageOrders::SearchOpenOrders);
     connect(ui.DateTimePickerSearchFrom, &QDateEdit::dateChanged, this, &PageOrders::SearchOpenOrders);
@@ -189,8 +196,10 @@ bool PageOrders::eventFilter(QObject *watched, QEvent *event)
 void PageOrders::ApplyOrderOptions(const OrderOptions &o)
 {
     const std::pair<QCheckBox *, bool> boxes[] = {
-        {ui.CheckBoxLeerzeichen, o.blanks},     {ui.CheckBoxPosition, o.position},
-        {ui.CheckBoxVorwahlmenge, o.preset},    {ui.CheckBoxZusatztext, o.additional},
+        {ui.CheckBoxLeerzeichen, o.blanks},
+        {ui.CheckBoxPosition, o.position},
+        {ui.CheckBoxVorwahlmenge, o.preset},
+        {ui.CheckBoxZusatztext, o.additional},
         {ui.CheckBoxQuality, o.quality},
     };
     for (const auto &[box, checked] : boxes) {
@@ -211,8 +220,7 @@ void PageOrders::ApplyLabelModel(bool vrk2)
 void PageOrders::SetLabelControlsVisible(bool visible)
 {
     for (QWidget *w : {static_cast<QWidget *>(ui.ButtonBarcode), static_cast<QWidget *>(ui.LabelBarcodeNumber),
-                       static_cast<QWidget *>(ui.RadioButtonBarcodeVrk3),
-                       static_cast<QWidget *>(ui.RadioButtonBarcodeVrk2)})
+             static_cast<QWidget *>(ui.RadioButtonBarcodeVrk3), static_cast<QWidget *>(ui.RadioButtonBarcodeVrk2)})
         w->setVisible(visible);
 }
 
@@ -243,8 +251,7 @@ void PageOrders::storeOption(const char *column, bool value)
     if (m_main.Programmstart())
         return;
     m_main.Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QString::fromLatin1(column),
-                                                 qint64(value ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"),
-                                                 m_main.Username().WorkstationKey);
+        qint64(value ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"), m_main.Username().WorkstationKey);
 }
 
 void PageOrders::setEditEnabled(QWidget *edit, bool enabled)
@@ -340,7 +347,8 @@ void PageOrders::PageControlOrderChange()
 
 void PageOrders::EditAuftragsnummerExit()
 {
-    ui.EditAuftragsnummer->setText(OrderNumberFieldText(ui.EditAuftragsnummer->text(), ui.CheckBoxLeerzeichen->isChecked()));
+    ui.EditAuftragsnummer->setText(
+        OrderNumberFieldText(ui.EditAuftragsnummer->text(), ui.CheckBoxLeerzeichen->isChecked()));
 }
 
 void PageOrders::EditPositionExit()
@@ -592,7 +600,7 @@ void PageOrders::setStatusOfCurrent(int status)
         return;
     const qint64 key = m_grid->rawValue(row, QStringLiteral("DISPENSING")).toLongLong();
     m_main.Datenmodul().UpdateOneTableDataRecord(QStringLiteral("DISPENSINGDATA"), QStringLiteral("STATUS"),
-                                                 qint64(status), QStringLiteral("DISPENSING"), QString::number(key));
+        qint64(status), QStringLiteral("DISPENSING"), QString::number(key));
     RefreshGrid();
 }
 
@@ -641,11 +649,11 @@ OrderLabel PageOrders::buildLabel(const LabelOrder &order)
     texts.unit = m_main.Username().Einheit.Einheit;
     texts.productText = GetQualitynameForNumber(m_main.Datenmodul().connection(), order.productCode);
     return BuildOrderLabel(order, ui.RadioButtonBarcodeVrk2->isChecked() ? LabelModel::Vrk2 : LabelModel::Vrk3,
-                           ui.CheckBoxLeerzeichen->isChecked(), texts);
+        ui.CheckBoxLeerzeichen->isChecked(), texts);
 }
 
-void PageOrders::PrintOrderLabel(const QString &orderNumber, const QString &quality, const QString &position,
-                                 double litres, double display)
+void PageOrders::PrintOrderLabel(
+    const QString &orderNumber, const QString &quality, const QString &position, double litres, double display)
 {
     LabelOrder order;
     order.orderNumber = orderNumber;
@@ -671,7 +679,7 @@ LabelOrder PageOrders::labelForRow(int row) const
     // The grid shows the preset in the display unit, rounded; the label
     // encodes litres, so they are read as stored.
     qv::db::SqlQuery q(m_main.Datenmodul().connection(),
-                       QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
+        QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
     q.bind(QStringLiteral("DISPENSING"), m_grid->rawValue(row, QStringLiteral("DISPENSING")));
     q.exec();
     order.litres = q.next() ? q.value(0).toDouble() : 0;
@@ -708,8 +716,7 @@ void PageOrders::RadioButtonBarcodeVrk3Click(bool)
     updatePreview();
     if (m_main.Programmstart())
         return;
-    m_main.Datenmodul().UpdateOneTableDataRecord(
-        QStringLiteral("SETTINGS"), QStringLiteral("BARCODE"),
+    m_main.Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("BARCODE"),
         ui.RadioButtonBarcodeVrk2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
         QStringLiteral("IDENTIFICATIONNUMBER"), m_main.Username().WorkstationKey);
 }

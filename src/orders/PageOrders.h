@@ -86,8 +86,8 @@ public:
     bool selectKey(qint64 dispensing);
 
     // --- Labels
-    void PrintOrderLabel(const QString &orderNumber, const QString &quality, const QString &position, double litres,
-                         double display);
+    void PrintOrderLabel(
+        const QString &orderNumber, const QString &quality, const QString &position, double litres, double display);
     void ButtonBarcodeClick();
     void RadioButtonBarcodeVrk3Click(bool checked);
 

@@ -19,8 +19,10 @@ QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit)
         QStringLiteral("  DISPENSINGDATA.POINT,"),
         QStringLiteral("  DISPENSINGDATA.USERNUMBER,"),
         QStringLiteral("  DISPENSINGDATA.USERNAME,"),
-        QStringLiteral("  ") + QuantityExpression(QStringLiteral("DISPENSINGDATA.SOLL"), unit) + QStringLiteral(" AS SOLL, "),
-        QStringLiteral("  ") + QuantityExpression(QStringLiteral("DISPENSINGDATA.IST"), unit) + QStringLiteral(" AS IST, "),
+        QStringLiteral("  ") + QuantityExpression(QStringLiteral("DISPENSINGDATA.SOLL"), unit)
+            + QStringLiteral(" AS SOLL, "),
+        QStringLiteral("  ") + QuantityExpression(QStringLiteral("DISPENSINGDATA.IST"), unit)
+            + QStringLiteral(" AS IST, "),
         QStringLiteral("  STATUS.TOKEN,"),
         QStringLiteral("  STATUS.LABEL,"),
         QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME,"),

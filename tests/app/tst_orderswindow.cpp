@@ -58,8 +58,8 @@ void showOrdersTab(Program &p)
 }
 
 // Fills the entry page and creates the order.
-void createOrder(Program &p, const QString &number, const QString &preset = QString(),
-                 const QString &quality = QString())
+void createOrder(
+    Program &p, const QString &number, const QString &preset = QString(), const QString &quality = QString())
 {
     p.find<QLineEdit>("EditAuftragsnummer")->setText(number);
     if (!preset.isNull())
@@ -95,10 +95,11 @@ private slots:
     {
         Program p;
         // Values a write-back would change: the unit in capitals, 5 decimals.
-        prepare(p, {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE, ORDERCHECK, "
-                                   "ORDERNUMBERZERO, ORDERPRESELECTION, ORDERQUALITY, ORDERPOSITION, ORDERTEXT, "
-                                   "PELVOR, BARCODE) VALUES ('%1', 'EN', 'GAL', 5, 2, 1, 0, 0, 1, 1, 1, 1)")
-                        .arg(p.key())});
+        prepare(p,
+            {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE, ORDERCHECK, "
+                            "ORDERNUMBERZERO, ORDERPRESELECTION, ORDERQUALITY, ORDERPOSITION, ORDERTEXT, "
+                            "PELVOR, BARCODE) VALUES ('%1', 'EN', 'GAL', 5, 2, 1, 0, 0, 1, 1, 1, 1)")
+                    .arg(p.key())});
         p.start();
         QVERIFY(p.find<QRadioButton>("RadioButtonGallons")->isChecked());
         QVERIFY(p.find<QRadioButton>("RadioButtonKomma2")->isChecked());
@@ -128,9 +129,10 @@ private slots:
     void unitDecimalsModeAndGatewayFromTheAdministrationPage()
     {
         Program p;
-        prepare(p, {QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
-                                   "ACTUAL, DISPENSINGDATETIME) VALUES ('1', '0000', '011', 3, 1, 2.6, 0, "
-                                   "'2026-12-01 10:00:00')")});
+        prepare(p,
+            {QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
+                            "ACTUAL, DISPENSINGDATETIME) VALUES ('1', '0000', '011', 3, 1, 2.6, 0, "
+                            "'2026-12-01 10:00:00')")});
         p.start();
         showOrdersTab(p);
         const QString row = QStringLiteral(" FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key());
@@ -143,10 +145,11 @@ private slots:
         preset->setText(QStringLiteral("5"));
         p.find<QRadioButton>("RadioButtonGallons")->click();
         QCOMPARE(p.scalar("SELECT UNIT" + row).toString(), QStringLiteral("gal"));
-        for (const db::GridModel *grid : {open, static_cast<const db::GridModel *>(p.datenmodul->QueryGridResultData())})
+        for (const db::GridModel *grid :
+            {open, static_cast<const db::GridModel *>(p.datenmodul->QueryGridResultData())})
             QVERIFY2(grid->statement().simplified().contains(
                          QStringLiteral("ROUND(DISPENSINGDATA.SOLL * 0.264172052, 2) AS SOLL")),
-                     qPrintable(grid->statement()));
+                qPrintable(grid->statement()));
         QCOMPARE(open->displayText(0, soll), QStringLiteral("0.26"));
         QCOMPARE(max->text(), QStringLiteral("26.41 "));
         QCOMPARE(preset->text(), QStringLiteral("0.00"));
@@ -249,8 +252,9 @@ private slots:
         Program p;
         QStringList rows;
         for (int status = 0; status <= 6; ++status)
-            rows << QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
-                                   "ACTUAL) VALUES ('S%1', '0000', '011', %1, 0, 0, 0)")
+            rows << QStringLiteral(
+                "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
+                "ACTUAL) VALUES ('S%1', '0000', '011', %1, 0, 0, 0)")
                         .arg(status);
         rows << QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
                                "ACTUAL) VALUES ('N2', '0000', '011', 0, 0, 0, 0)");
@@ -295,7 +299,8 @@ private slots:
         auto *all = p.find<QPushButton>("ButtonDeleteAllNewOrders");
         const QString newOrders = QStringLiteral("DISPENSINGDATA WHERE STATUS = 0");
         QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 2); // S2 and N2
-        for (const std::optional<QString> &typed : {std::optional<QString>(), std::optional<QString>(QStringLiteral("no"))}) {
+        for (const std::optional<QString> &typed :
+            {std::optional<QString>(), std::optional<QString>(QStringLiteral("no"))}) {
             app::UserInteraction::setNextInput(typed);
             QTest::mouseClick(all, Qt::LeftButton);
             QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 2);
@@ -312,8 +317,8 @@ private slots:
         Program p;
         p.timeScale = 0.2;
         prepare(p, {QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Engine oil' WHERE QUALITY = '011'")});
-        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t"), QStringLiteral("--controller"),
-                                    QStringLiteral("1:t")});
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t"),
+            QStringLiteral("--controller"), QStringLiteral("1:t")});
         const QString pty = sim.ptyPath();
         QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
         p.start();
@@ -337,13 +342,16 @@ private slots:
 
         // A new order reaches both controllers as the 80-character frame.
         createOrder(p, QStringLiteral("12345"), QStringLiteral("2"), QStringLiteral("011"));
-        const QString payload = QStringLiteral("V000000123451020000000") + QString(52, QLatin1Char(' ')) + QStringLiteral("1");
+        const QString payload
+            = QStringLiteral("V000000123451020000000") + QString(52, QLatin1Char(' ')) + QStringLiteral("1");
         for (const char *address : {"0", "1"}) {
             const QString frame = device::FrameTelegram(QString::fromLatin1(address) + payload);
             QCOMPARE(frame.size(), 80);
             QVERIFY2(!sim.waitFor(QStringLiteral("<- ") + frame).isEmpty(), qPrintable(sim.lines.join('\n')));
-            QVERIFY2(!sim.waitFor(QStringLiteral("ORDER ") + QString::fromLatin1(address) + QStringLiteral(" 00000012345 0000 11 2.000")).isEmpty(),
-                     qPrintable(sim.lines.join('\n')));
+            QVERIFY2(!sim.waitFor(QStringLiteral("ORDER ") + QString::fromLatin1(address)
+                             + QStringLiteral(" 00000012345 0000 11 2.000"))
+                          .isEmpty(),
+                qPrintable(sim.lines.join('\n')));
         }
 
         // The mechanic keys it in and stops short of the preset: released,
@@ -351,11 +359,11 @@ private slots:
         sim.command(QStringLiteral("flow 0 1 1 1.5 3 17"));
         sim.command(QStringLiteral("key 0 1 12345"));
         QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
-        QTRY_COMPARE_WITH_TIMEOUT(p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '12345'").toInt(), 3,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '12345'").toInt(), 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last() == QLatin1String("interrupted"), 5000);
         QVERIFY2(seen.contains(QStringLiteral("released")) && seen.contains(QStringLiteral("running")),
-                 qPrintable(seen.join(", ")));
+            qPrintable(seen.join(", ")));
         QVERIFY(seen.indexOf(QStringLiteral("released")) < seen.indexOf(QStringLiteral("running")));
         const int row = gridRow(p, QStringLiteral("12345"));
         const int ist = grid->displayColumns().indexOf(QStringLiteral("IST"));
@@ -366,9 +374,11 @@ private slots:
         p.find<QTableView>("DBGridOpenOrders")->selectRow(gridRow(p, QStringLiteral("777")));
         QTest::mouseClick(p.find<QPushButton>("ButtonDeleteOrder"), Qt::LeftButton);
         for (const char *address : {"0", "1"})
-            QVERIFY2(!sim.waitFor(QStringLiteral("<- ") + device::FrameTelegram(QString::fromLatin1(address) + QStringLiteral("L0000000077700000")))
-                          .isEmpty(),
-                     qPrintable(sim.lines.join('\n')));
+            QVERIFY2(
+                !sim.waitFor(QStringLiteral("<- ")
+                        + device::FrameTelegram(QString::fromLatin1(address) + QStringLiteral("L0000000077700000")))
+                     .isEmpty(),
+                qPrintable(sim.lines.join('\n')));
         QCOMPARE(p.scalar("SELECT COUNT(*) FROM DISPENSINGDATA WHERE ORDERNUMBER = '777'").toInt(), 0);
     }
 
@@ -414,7 +424,7 @@ private slots:
         p.find<QRadioButton>("RadioButtonBarcodeVrk2")->click();
         QCOMPARE(p.scalar(QStringLiteral("SELECT BARCODE FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key()))
                      .toInt(),
-                 1);
+            1);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(printer.readLine(), QStringLiteral("N"));
         QCOMPARE(printer.readLine(), QStringLiteral("B40,25,0,1,2,2,100,N,\"QW0000001234501250117\""));

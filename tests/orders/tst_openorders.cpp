@@ -30,18 +30,23 @@ struct Fixture {
             const char *created;
             const char *quality;
         } rows[] = {
-            {"45", 3, "2026-02-28 23:59:59", "011"},  {"12", 0, "2026-03-01 00:00:00", "011"},
-            {"312", 1, "2026-03-01 23:59:59", "012"}, {"1203", 2, "2026-03-02 00:00:00", "013"},
-            {"46", 4, "2026-01-10 10:00:00", "011"},  {"47", 5, "2026-01-11 10:00:00", "011"},
-            {"48", 6, "2026-01-12 10:00:00", "099"},  {"1212", 0, "2026-03-01 12:00:00", "XYZ"},
+            {"45", 3, "2026-02-28 23:59:59", "011"},
+            {"12", 0, "2026-03-01 00:00:00", "011"},
+            {"312", 1, "2026-03-01 23:59:59", "012"},
+            {"1203", 2, "2026-03-02 00:00:00", "013"},
+            {"46", 4, "2026-01-10 10:00:00", "011"},
+            {"47", 5, "2026-01-11 10:00:00", "011"},
+            {"48", 6, "2026-01-12 10:00:00", "099"},
+            {"1212", 0, "2026-03-01 12:00:00", "XYZ"},
         };
         for (const auto &r : rows)
-            test::run(db, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, "
-                                         "SOLL, IST, ACTUAL, DISPENSINGDATETIME) VALUES ('%1', '0000', '%2', %3, 1, "
-                                         "2.6, 0, '%4')")
-                              .arg(QLatin1String(r.number), QLatin1String(r.quality))
-                              .arg(r.status)
-                              .arg(QLatin1String(r.created)));
+            test::run(db,
+                QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, "
+                               "SOLL, IST, ACTUAL, DISPENSINGDATETIME) VALUES ('%1', '0000', '%2', %3, 1, "
+                               "2.6, 0, '%4')")
+                    .arg(QLatin1String(r.number), QLatin1String(r.quality))
+                    .arg(r.status)
+                    .arg(QLatin1String(r.created)));
     }
 
     // The order numbers the statement lists, in its order.
@@ -82,26 +87,30 @@ private slots:
 
         const QDate none;
         const QDate march1(2026, 3, 1);
-        QTest::newRow("all, no text, no period: every row with a name") << int(StatusChoice::All) << "" << none << none
-            << "  DISPENSINGDATA.STATUS <> -1 " << QStringList{"48", "47", "46", "1203", "312", "12", "45"};
-        QTest::newRow("substring anywhere") << int(StatusChoice::All) << " 12 " << none << none
+        QTest::newRow("all, no text, no period: every row with a name")
+            << int(StatusChoice::All) << "" << none << none << "  DISPENSINGDATA.STATUS <> -1 "
+            << QStringList{"48", "47", "46", "1203", "312", "12", "45"};
+        QTest::newRow("substring anywhere")
+            << int(StatusChoice::All) << " 12 " << none << none
             << "  DISPENSINGDATA.STATUS <> -1 AND\n  DISPENSINGDATA.ORDERNUMBER LIKE :ORDERNUMBER "
             << QStringList{"1203", "312", "12"};
         QTest::newRow("new") << int(StatusChoice::New) << "" << none << none << "  DISPENSINGDATA.STATUS = 0 "
                              << QStringList{"12"};
-        QTest::newRow("released") << int(StatusChoice::Released) << "" << none << none
-                                  << "  DISPENSINGDATA.STATUS = 1 " << QStringList{"312"};
-        QTest::newRow("running") << int(StatusChoice::Running) << "" << none << none
-                                 << "  DISPENSINGDATA.STATUS = 2 " << QStringList{"1203"};
+        QTest::newRow("released") << int(StatusChoice::Released) << "" << none << none << "  DISPENSINGDATA.STATUS = 1 "
+                                  << QStringList{"312"};
+        QTest::newRow("running") << int(StatusChoice::Running) << "" << none << none << "  DISPENSINGDATA.STATUS = 2 "
+                                 << QStringList{"1203"};
         QTest::newRow("interrupted") << int(StatusChoice::Interrupted) << "" << none << none
                                      << "  DISPENSINGDATA.STATUS = 3 " << QStringList{"45"};
         QTest::newRow("finished: 4, 5 and 6") << int(StatusChoice::Finished) << "" << none << none
-                                             << "  DISPENSINGDATA.STATUS >= 4 " << QStringList{"48", "47", "46"};
-        QTest::newRow("one day: all of it") << int(StatusChoice::All) << "" << march1 << march1
+                                              << "  DISPENSINGDATA.STATUS >= 4 " << QStringList{"48", "47", "46"};
+        QTest::newRow("one day: all of it")
+            << int(StatusChoice::All) << "" << march1 << march1
             << "  DISPENSINGDATA.STATUS <> -1 AND\n  DISPENSINGDATA.DISPENSINGDATETIME >= :START AND \n"
                "  DISPENSINGDATA.DISPENSINGDATETIME <= :ENDE "
             << QStringList{"312", "12"};
-        QTest::newRow("text and period") << int(StatusChoice::All) << "3" << march1 << QDate(2026, 3, 2)
+        QTest::newRow("text and period")
+            << int(StatusChoice::All) << "3" << march1 << QDate(2026, 3, 2)
             << "  DISPENSINGDATA.STATUS <> -1 AND\n  DISPENSINGDATA.ORDERNUMBER LIKE :ORDERNUMBER AND\n"
                "  DISPENSINGDATA.DISPENSINGDATETIME >= :START AND \n  DISPENSINGDATA.DISPENSINGDATETIME <= :ENDE "
             << QStringList{"1203", "312"};

@@ -21,48 +21,53 @@ private slots:
 
     void orderText_data()
     {
-        QTest::addColumn<QString>("typed");     // the order number field
-        QTest::addColumn<bool>("blanks");       // pad with blanks
-        QTest::addColumn<QString>("quality");   // "000" with the product option off
-        QTest::addColumn<double>("entered");    // display unit
+        QTest::addColumn<QString>("typed"); // the order number field
+        QTest::addColumn<bool>("blanks"); // pad with blanks
+        QTest::addColumn<QString>("quality"); // "000" with the product option off
+        QTest::addColumn<double>("entered"); // display unit
         QTest::addColumn<QString>("unit");
         QTest::addColumn<bool>("gateway");
         QTest::addColumn<QString>("position");
         QTest::addColumn<QString>("additional");
-        QTest::addColumn<QString>("stored");    // ORDERNUMBER
-        QTest::addColumn<double>("soll");       // litres
-        QTest::addColumn<QString>("expected");  // the 75 characters, blanks as '_'
+        QTest::addColumn<QString>("stored"); // ORDERNUMBER
+        QTest::addColumn<double>("soll"); // litres
+        QTest::addColumn<QString>("expected"); // the 75 characters, blanks as '_'
 
         const QString t40 = QString(40, QLatin1Char('_'));
         const QString b12 = QString(12, QLatin1Char('_'));
         QTest::newRow("blanks: nine blanks, then 12") << "00012" << true << "011" << 12.5 << "ltr" << false << "0000"
-                                                      << "" << "12" << 12.5
-                                                      << "V_________121125000000" + b12 + t40 + "1";
+                                                      << ""
+                                                      << "12" << 12.5 << "V_________121125000000" + b12 + t40 + "1";
         QTest::newRow("zeros: nine zeros, then 12") << "00012" << false << "011" << 12.5 << "ltr" << false << "0000"
-                                                    << "" << "12" << 12.5
-                                                    << "V000000000121125000000" + b12 + t40 + "1";
+                                                    << ""
+                                                    << "12" << 12.5 << "V000000000121125000000" + b12 + t40 + "1";
         QTest::newRow("no product: both digits 0") << "4711" << false << "000" << 1.0 << "ltr" << false << "0000"
-                                                   << "" << "4711" << 1.0
-                                                   << "V000000047110010000000" + b12 + t40 + "0";
-        QTest::newRow("product 023: 3 and 2") << "4711" << false << "023" << 0.0 << "ltr" << false << "0007" << ""
+                                                   << ""
+                                                   << "4711" << 1.0 << "V000000047110010000000" + b12 + t40 + "0";
+        QTest::newRow("product 023: 3 and 2") << "4711" << false << "023" << 0.0 << "ltr" << false << "0007"
+                                              << ""
                                               << "4711" << 0.0 << "V000000047113000000007" + b12 + t40 + "2";
-        QTest::newRow("group 020: 0 and 2") << "4711" << false << "020" << 0.0 << "ltr" << false << "0007" << ""
+        QTest::newRow("group 020: 0 and 2") << "4711" << false << "020" << 0.0 << "ltr" << false << "0007"
+                                            << ""
                                             << "4711" << 0.0 << "V000000047110000000007" + b12 + t40 + "2";
         QTest::newRow("gallons 5.00 are 18.93 litres") << "88" << false << "011" << 5.0 << "gal" << false << "0001"
-                                                       << "" << "88" << 18.93
-                                                       << "V000000000881189300001" + b12 + t40 + "1";
+                                                       << ""
+                                                       << "88" << 18.93 << "V000000000881189300001" + b12 + t40 + "1";
         QTest::newRow("gateway: hundredths of a litre") << "88" << false << "011" << 12.5 << "ltr" << true << "0001"
-                                                        << "" << "88" << 12.5
-                                                        << "V000000000881012500001" + b12 + t40 + "1";
+                                                        << ""
+                                                        << "88" << 12.5 << "V000000000881012500001" + b12 + t40 + "1";
         QTest::newRow("gateway at the largest preset") << "88" << false << "011" << 999.99 << "ltr" << true << "0001"
-                                                       << "" << "88" << 999.99
-                                                       << "V000000000881999990001" + b12 + t40 + "1";
-        QTest::newRow("no preset: 00000") << "88" << false << "011" << 0.0 << "ltr" << false << "0001" << "" << "88"
-                                          << 0.0 << "V000000000881000000001" + b12 + t40 + "1";
-        QTest::newRow("additional text in 40") << "88" << true << "012" << 0.0 << "ltr" << false << "0002"
-                                               << "brake service" << "88" << 0.0
-                                               << "V_________882000000002" + b12 + "brake_service" + t40.left(27) + "1";
-        QTest::newRow("letters and umlauts") << " ABÖ1 " << false << "011" << 0.0 << "ltr" << false << "0000" << ""
+                                                       << ""
+                                                       << "88" << 999.99 << "V000000000881999990001" + b12 + t40 + "1";
+        QTest::newRow("no preset: 00000") << "88" << false << "011" << 0.0 << "ltr" << false << "0001"
+                                          << ""
+                                          << "88" << 0.0 << "V000000000881000000001" + b12 + t40 + "1";
+        QTest::newRow("additional text in 40")
+            << "88" << true << "012" << 0.0 << "ltr" << false << "0002"
+            << "brake service"
+            << "88" << 0.0 << "V_________882000000002" + b12 + "brake_service" + t40.left(27) + "1";
+        QTest::newRow("letters and umlauts") << " ABÖ1 " << false << "011" << 0.0 << "ltr" << false << "0000"
+                                             << ""
                                              << "ABÖ1" << 0.0 << "V0000000ABÖ11000000000" + b12 + t40 + "1";
     }
     void orderText()
@@ -104,9 +109,9 @@ private slots:
     void deleteText()
     {
         QCOMPARE(BuildDeleteOrderText(QStringLiteral("12345"), QStringLiteral("0007"), false),
-                 QStringLiteral("L0000001234500007"));
+            QStringLiteral("L0000001234500007"));
         QCOMPARE(BuildDeleteOrderText(QStringLiteral("12345"), QStringLiteral("0007"), true),
-                 QStringLiteral("L      1234500007"));
+            QStringLiteral("L      1234500007"));
     }
 
     void emptyOrZeroNumbersAreNoNumber_data()
@@ -145,14 +150,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("max");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("150 above 99.99") << "C" << "150" << 99.99 << "99.99";
-        QTest::newRow("German comma") << "de_DE" << "150" << 99.99 << "99,99";
-        QTest::newRow("in range") << "C" << "12.5" << 99.99 << "12.50";
-        QTest::newRow("German comma typed") << "de_DE" << "12,5" << 99.99 << "12,50";
-        QTest::newRow("a point on a German desk") << "de_DE" << "12.5" << 99.99 << "12,50";
-        QTest::newRow("not a number: the minimum") << "C" << ",." << 99.99 << "0.00";
-        QTest::newRow("empty: the minimum") << "C" << "" << 99.99 << "0.00";
-        QTest::newRow("gallons limit") << "C" << "30" << 26.41 << "26.41";
+        QTest::newRow("150 above 99.99") << "C"
+                                         << "150" << 99.99 << "99.99";
+        QTest::newRow("German comma") << "de_DE"
+                                      << "150" << 99.99 << "99,99";
+        QTest::newRow("in range") << "C"
+                                  << "12.5" << 99.99 << "12.50";
+        QTest::newRow("German comma typed") << "de_DE"
+                                            << "12,5" << 99.99 << "12,50";
+        QTest::newRow("a point on a German desk") << "de_DE"
+                                                  << "12.5" << 99.99 << "12,50";
+        QTest::newRow("not a number: the minimum") << "C"
+                                                   << ",." << 99.99 << "0.00";
+        QTest::newRow("empty: the minimum") << "C"
+                                            << "" << 99.99 << "0.00";
+        QTest::newRow("gallons limit") << "C"
+                                       << "30" << 26.41 << "26.41";
     }
     void presetHeldToTheLimits()
     {
@@ -223,13 +236,16 @@ private slots:
         // Open with status 0 to 3 blocks the number and position; 4 and 6 do not.
         test::run(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING > %1").arg(key));
         for (int status : {0, 1, 2, 3}) {
-            test::run(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
-            QVERIFY2(CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")), qPrintable(QString::number(status)));
+            test::run(
+                db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
+            QVERIFY2(CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")),
+                qPrintable(QString::number(status)));
         }
         QVERIFY(!CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0004")));
         QVERIFY(!CheckOrderExists(db, QStringLiteral("120"), QStringLiteral("0003")));
         for (int status : {4, 6}) {
-            test::run(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
+            test::run(
+                db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
             QVERIFY(!CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")));
         }
 
