@@ -3,6 +3,7 @@
 //
 //   bench_orders [--rows N] [--runs N] [--inserts N] [--warmup N] [--index-status]
 //                [--index-desc] [--index-after] [--statistics] [--explain]
+//   bench_orders --insert-cost [--rows N] [--inserts N] [--warmup N]
 //
 // The copy gets N finished results (status 6, default 1,000,000) spread over
 // the past three years and 1,000 open orders (status 0..4) that are newer than
@@ -33,7 +34,12 @@
 //   --statistics    recompute the selectivity of every index after the fill
 //                   (as a restore does); a live database keeps the figures
 //                   its indexes got when they were created;
-//   --explain       print the engine's detailed plans beside the short ones.
+//   --explain       print the engine's detailed plans beside the short ones;
+//   --insert-cost   instead of all the above, only what each index choice
+//                   costs InsertOrder: four databases (delivered, + the
+//                   descending index, + the STATUS index, + both) filled
+//                   alike, one insert into each in turn, --inserts times, so
+//                   that the load of disk and machine falls on all of them.
 // Nothing is kept between runs: every run makes and fills its own database.
 
 #include "BenchSupport.h"
@@ -68,6 +74,10 @@ constexpr int FillBatch = 10000;
 const QString SearchedText = QStringLiteral("4711");
 
 using Parameters = QVector<QPair<QString, QVariant>>;
+
+const QString StatusIndexSql = QStringLiteral("CREATE INDEX IDX_BENCH_STATUS ON DISPENSINGDATA (STATUS)");
+const QString DescIndexSql
+    = QStringLiteral("CREATE DESCENDING INDEX IDX_BENCH_DISPENSING_DESC ON DISPENSINGDATA (DISPENSING)");
 
 const QString InsertRow = QStringLiteral(
     "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK, POINT, USERNUMBER, "
@@ -154,8 +164,8 @@ void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
     st.bind(QStringLiteral("VRK"), status == 0 ? QVariant() : QVariant(k % 4));
     st.bind(QStringLiteral("POINT"), status == 0 ? QVariant() : QVariant(k % 4 + 1));
     st.bind(QStringLiteral("USERNUMBER"), status >= 2 ? QVariant(k % 25 + 1) : QVariant());
-    st.bind(QStringLiteral("USERNAME"), status >= 2 ? QVariant(QStringLiteral("%1").arg(k % 25 + 1, 3, 10, QLatin1Char('0')))
-                                                    : QVariant());
+    st.bind(QStringLiteral("USERNAME"),
+        status >= 2 ? QVariant(QStringLiteral("%1").arg(k % 25 + 1, 3, 10, QLatin1Char('0'))) : QVariant());
     st.bind(QStringLiteral("ADDITIONAL"), QStringLiteral("bay %1").arg(k % 6 + 1));
     st.bind(QStringLiteral("STATUS"), status);
     st.bind(QStringLiteral("SOLL"), 5.0);
@@ -187,8 +197,9 @@ void fill(db::FbConnection &c, int rows, const TimeLine &time)
 
 QStringList indexNames(db::FbConnection &c)
 {
-    db::SqlQuery q(c, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = "
-                                     "'DISPENSINGDATA' ORDER BY RDB$INDEX_NAME"));
+    db::SqlQuery q(c,
+        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = "
+                       "'DISPENSINGDATA' ORDER BY RDB$INDEX_NAME"));
     q.exec();
     QStringList names;
     while (q.next())
@@ -210,8 +221,7 @@ QString enginePlan(db::FbConnection &c, const QString &sql, bool detailed)
     try {
         const QByteArray text = db::NamedSql::parse(sql).positional.toUtf8();
         st = c.handle()->prepare(&status, tra.handle(), 0, text.constData(), 3,
-                                 detailed ? IStatement::PREPARE_PREFETCH_DETAILED_PLAN
-                                          : IStatement::PREPARE_PREFETCH_LEGACY_PLAN);
+            detailed ? IStatement::PREPARE_PREFETCH_DETAILED_PLAN : IStatement::PREPARE_PREFETCH_LEGACY_PLAN);
         const char *p = st->getPlan(&status, detailed);
         plan = QString::fromUtf8(p ? p : "").trimmed();
         st->free(&status);
@@ -230,14 +240,14 @@ QString enginePlan(db::FbConnection &c, const QString &sql, bool detailed)
 // What one bare run of a select cost, split up.
 struct BareSplit {
     double prepare = 0; // transaction start, prepare, bind
-    double open = 0;    // openCursor: where a sort or a long scan happens
-    double fetch = 0;   // up to one batch of rows, every column read
-    double finish = 0;  // close, commit, free
+    double open = 0; // openCursor: where a sort or a long scan happens
+    double fetch = 0; // up to one batch of rows, every column read
+    double finish = 0; // close, commit, free
     int rows = 0;
 };
 
-BareSplit bareSelect(db::FbConnection &c, const QString &sql, const Parameters &parameters, int limit,
-                     long long &checksum)
+BareSplit bareSelect(
+    db::FbConnection &c, const QString &sql, const Parameters &parameters, int limit, long long &checksum)
 {
     BareSplit s;
     const std::int64_t t0 = bench::nowNs();
@@ -347,21 +357,105 @@ SelectFigures measureSelect(db::FbConnection &c, const SelectCase &sc, int runs,
 
 void printPairHeader()
 {
-    std::printf("%-40s %8s %7s %7s | %8s %7s %7s | %6s %5s  %s\n", "", "ours ms", "p90", "max", "bare ms", "p90",
-                "max", "ratio", "N", "target");
+    std::printf("%-40s %8s %7s %7s | %8s %7s %7s | %6s %5s  %s\n", "", "ours ms", "p90", "max", "bare ms", "p90", "max",
+        "ratio", "N", "target");
 }
 
 void printPair(const QString &label, const bench::Summary &ours, const bench::Summary &bare, const QString &target)
 {
     const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
     std::printf("%-40s %8.3f %7.3f %7.2f | %8.3f %7.3f %7.2f | %6.3f %5zu  %s\n", qPrintable(label), ours.median,
-                ours.p90, ours.max, bare.median, bare.p90, bare.max, ratio, ours.n, qPrintable(target));
+        ours.p90, ours.max, bare.median, bare.p90, bare.max, ratio, ours.n, qPrintable(target));
     std::fflush(stdout);
 }
 
 QString ratioVerdict(const bench::Summary &ours, const bench::Summary &bare)
 {
     return bench::verdict(bare.median > 0 ? ours.median / bare.median : 0, 1.3, QStringLiteral("ratio < 1.3"));
+}
+
+orders::NewOrder benchOrder(const QString &number)
+{
+    orders::NewOrder order;
+    order.orderNumber = number;
+    order.position = QStringLiteral("0001");
+    order.quality = QStringLiteral("012");
+    order.additional = QStringLiteral("bay 2");
+    order.soll = 5.0;
+    order.created = QDateTime::currentDateTime();
+    return order;
+}
+
+int insertCost(const bench::DeliveredTemplate &delivered, int rows, int inserts, int warmup)
+{
+    struct Variant {
+        QString label;
+        QStringList indexes;
+        std::unique_ptr<bench::ProgramDataFolder> folder;
+        std::unique_ptr<db::FbConnection> connection;
+        bench::Series insert;
+    };
+    std::vector<Variant> variants;
+    auto addVariant = [&](const QString &label, const QStringList &indexes) {
+        Variant v;
+        v.label = label;
+        v.indexes = indexes;
+        variants.push_back(std::move(v));
+    };
+    addVariant(QStringLiteral("delivered indexes"), {});
+    addVariant(QStringLiteral("+ descending DISPENSING"), {DescIndexSql});
+    addVariant(QStringLiteral("+ STATUS"), {StatusIndexSql});
+    addVariant(QStringLiteral("+ both"), {StatusIndexSql, DescIndexSql});
+
+    const TimeLine time;
+    for (Variant &v : variants) {
+        v.folder = std::make_unique<bench::ProgramDataFolder>(delivered.path());
+        if (!v.folder->isValid()) {
+            std::fprintf(stderr, "bench_orders: cannot copy the delivered database\n");
+            return 1;
+        }
+        v.connection = std::make_unique<db::FbConnection>();
+        db::FbConnectionParams params;
+        params.database = v.folder->databaseFile();
+        v.connection->attach(params);
+        // As the delivered database would carry them: made on the empty table.
+        for (const QString &sql : v.indexes)
+            v.connection->executeImmediate(sql);
+        const std::int64_t t0 = bench::nowNs();
+        fill(*v.connection, rows, time);
+        std::printf("%-26s filled with %d results and %d open orders in %.1f s\n", qPrintable(v.label), rows,
+            OpenOrders, double(bench::nowNs() - t0) / 1e9);
+        std::fflush(stdout);
+    }
+    std::printf("\nInsertOrder, one into each database in turn, %d times after %d warm-up rounds\n", inserts, warmup);
+    const int n = int(variants.size());
+    for (int i = 0; i < warmup + inserts; ++i) {
+        for (int k = 0; k < n; ++k) {
+            // Rotate who goes first in each round.
+            Variant &v = variants[std::size_t((i + k) % n)];
+            const orders::NewOrder order = benchOrder(QStringLiteral("7%1").arg(i, 7, 10, QLatin1Char('0')));
+            const std::int64_t t0 = bench::nowNs();
+            const qint64 key = orders::InsertOrder(*v.connection, order);
+            const std::int64_t t1 = bench::nowNs();
+            if (key <= 0)
+                fault(QStringLiteral("%1: no key for order %2").arg(v.label, order.orderNumber));
+            if (i >= warmup)
+                v.insert.addNs(t1 - t0, Ms);
+        }
+    }
+    std::printf("%-26s %9s %9s %9s %9s %6s\n", "", "median ms", "p90", "p99", "max", "N");
+    const double base = variants.front().insert.summary().median;
+    for (Variant &v : variants) {
+        const bench::Summary s = v.insert.summary();
+        std::printf("%-26s %9.3f %9.3f %9.3f %9.2f %6zu  %+.3f ms against the delivered indexes\n", qPrintable(v.label),
+            s.median, s.p90, s.p99, s.max, s.n, s.median - base);
+        v.connection->detach();
+    }
+    if (faults != 0) {
+        std::fprintf(stderr, "bench_orders: %d faults\n", faults);
+        return 1;
+    }
+    return 0;
 }
 
 int run(const QStringList &args)
@@ -388,7 +482,9 @@ int run(const QStringList &args)
         return 1;
     }
     std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
-                qPrintable(bench::fileSystemType(folder.databaseFile())));
+        qPrintable(bench::fileSystemType(folder.databaseFile())));
+    if (args.contains(QStringLiteral("--insert-cost")))
+        return insertCost(delivered, rows, inserts, warmup);
 
     db::FbConnection c;
     db::FbConnectionParams params;
@@ -399,14 +495,14 @@ int run(const QStringList &args)
     auto createIndexes = [&] {
         QStringList sql;
         if (indexStatus)
-            sql << QStringLiteral("CREATE INDEX IDX_BENCH_STATUS ON DISPENSINGDATA (STATUS)");
+            sql << StatusIndexSql;
         if (indexDesc)
-            sql << QStringLiteral("CREATE DESCENDING INDEX IDX_BENCH_DISPENSING_DESC ON DISPENSINGDATA (DISPENSING)");
+            sql << DescIndexSql;
         for (const QString &s : sql) {
             const std::int64_t t0 = bench::nowNs();
             c.executeImmediate(s);
             std::printf("extra index %s the fill: %s  (%.1f s)\n", indexAfter ? "after" : "before", qPrintable(s),
-                        double(bench::nowNs() - t0) / 1e9);
+                double(bench::nowNs() - t0) / 1e9);
         }
     };
     if (!indexAfter)
@@ -418,10 +514,9 @@ int run(const QStringList &args)
         fill(c, rows, time);
         std::printf("filled DISPENSINGDATA with %d finished results (%s .. %s) and %d open orders in %.1f s "
                     "(%d rows a transaction); file %.0f MB\n",
-                    rows, qPrintable(time.resultsFrom.date().toString(Qt::ISODate)),
-                    qPrintable(time.resultsUpTo.date().toString(Qt::ISODate)), OpenOrders,
-                    double(bench::nowNs() - t0) / 1e9, FillBatch,
-                    double(QFileInfo(folder.databaseFile()).size()) / 1048576.0);
+            rows, qPrintable(time.resultsFrom.date().toString(Qt::ISODate)),
+            qPrintable(time.resultsUpTo.date().toString(Qt::ISODate)), OpenOrders, double(bench::nowNs() - t0) / 1e9,
+            FillBatch, double(QFileInfo(folder.databaseFile()).size()) / 1048576.0);
     }
     if (indexAfter)
         createIndexes();
@@ -432,12 +527,12 @@ int run(const QStringList &args)
         std::printf("index statistics recomputed (%.1f s)\n", double(bench::nowNs() - t0) / 1e9);
     } else {
         std::printf("index statistics as the indexes got them when created (%s)\n",
-                    indexAfter && (indexStatus || indexDesc) ? "the extra ones on the filled table, the others empty"
-                                                             : "on the empty table");
+            indexAfter && (indexStatus || indexDesc) ? "the extra ones on the filled table, the others empty"
+                                                     : "on the empty table");
     }
     std::printf("indexes on DISPENSINGDATA: %s\n", qPrintable(indexNames(c).join(QStringLiteral(", "))));
-    std::printf("%d runs of each select, %d of (d), each after %d warm-up runs, ours and bare interleaved\n\n",
-                runs, inserts, warmup);
+    std::printf("%d runs of each select, %d of (d), each after %d warm-up runs, ours and bare interleaved\n\n", runs,
+        inserts, warmup);
 
     db::TUmrechnungsEinheit litres; // litres, "0.00"
     db::TUmrechnungsEinheit gallons;
@@ -458,10 +553,10 @@ int run(const QStringList &args)
     const QDate oldUpTo = oldFrom.addMonths(1).addDays(-1);
 
     QVector<SelectCase> cases;
-    cases << SelectCase{QStringLiteral("(a) grid refresh, litres 0.00"), orders::ShowOpenOrdersStatement(litres), {},
-                        true};
-    cases << SelectCase{QStringLiteral("(a) grid refresh, gallons"), orders::ShowOpenOrdersStatement(gallons), {},
-                        true};
+    cases << SelectCase{
+        QStringLiteral("(a) grid refresh, litres 0.00"), orders::ShowOpenOrdersStatement(litres), {}, true};
+    cases << SelectCase{
+        QStringLiteral("(a) grid refresh, gallons"), orders::ShowOpenOrdersStatement(gallons), {}, true};
     {
         const auto s = search(orders::StatusChoice::All, SearchedText, true, {}, {});
         cases << SelectCase{QStringLiteral("(b) search '%1', all statuses").arg(SearchedText), s.sql, s.parameters};
@@ -476,8 +571,8 @@ int run(const QStringList &args)
     }
     {
         const auto s = search(orders::StatusChoice::All, QString(), false, oldFrom, oldUpTo);
-        cases << SelectCase{QStringLiteral("(c) period: %1").arg(oldFrom.toString(QStringLiteral("yyyy-MM"))), s.sql,
-                            s.parameters};
+        cases << SelectCase{
+            QStringLiteral("(c) period: %1").arg(oldFrom.toString(QStringLiteral("yyyy-MM"))), s.sql, s.parameters};
     }
 
     std::printf("plans:\n");
@@ -499,7 +594,7 @@ int run(const QStringList &args)
             scan.addNs(bench::nowNs() - t0, Ms);
         }
         std::printf("for scale, a full scan (SELECT COUNT(*) ... WHERE STATUS + 0 <= 4), median of 5: %.1f ms\n\n",
-                    scan.summary().median);
+            scan.summary().median);
     }
 
     QVector<SelectFigures> figures;
@@ -518,15 +613,8 @@ int run(const QStringList &args)
     bench::Series checkOurs, insertOurs, bothOurs, checkBare, insertBare, bothBare, insertBareCommit;
     {
         long long checksum = 0;
-        const QDateTime created = QDateTime::currentDateTime();
         auto ours = [&](int i, bool count) {
-            orders::NewOrder order;
-            order.orderNumber = QStringLiteral("9%1").arg(i, 7, 10, QLatin1Char('0'));
-            order.position = QStringLiteral("0001");
-            order.quality = QStringLiteral("012");
-            order.additional = QStringLiteral("bay 2");
-            order.soll = 5.0;
-            order.created = created;
+            const orders::NewOrder order = benchOrder(QStringLiteral("9%1").arg(i, 7, 10, QLatin1Char('0')));
             const std::int64_t t0 = bench::nowNs();
             const bool exists = orders::CheckOrderExists(c, order.orderNumber, order.position);
             const std::int64_t t1 = bench::nowNs();
@@ -542,8 +630,8 @@ int run(const QStringList &args)
         };
         auto bare = [&](int i, bool count) {
             const QString number = QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0'));
-            const Parameters check{{QStringLiteral("ORDERNUMBER"), number},
-                                   {QStringLiteral("ORDERPOSITION"), QStringLiteral("0001")}};
+            const Parameters check{
+                {QStringLiteral("ORDERNUMBER"), number}, {QStringLiteral("ORDERPOSITION"), QStringLiteral("0001")}};
             const std::int64_t t0 = bench::nowNs();
             const BareSplit b = bareSelect(c, CheckOrderSql, check, INT_MAX, checksum);
             const std::int64_t t1 = bench::nowNs();
@@ -557,7 +645,8 @@ int run(const QStringList &args)
                 st.bind(QStringLiteral("QUALITY"), QStringLiteral("012"));
                 st.bind(QStringLiteral("ADDITIONAL"), QStringLiteral("bay 2"));
                 st.bind(QStringLiteral("SOLL"), 5.0);
-                st.bind(QStringLiteral("DISPENSINGDATETIME"), created);
+                // Each order gets its own time, as at the order entry page.
+                st.bind(QStringLiteral("DISPENSINGDATETIME"), QDateTime::currentDateTime());
                 st.execute(tra);
                 key = st.value(0).toLongLong();
                 t2 = bench::nowNs();
@@ -582,27 +671,26 @@ int run(const QStringList &args)
         }
     }
     printPair(QStringLiteral("(d) CheckOrderExists"), checkOurs.summary(), checkBare.summary(),
-              ratioVerdict(checkOurs.summary(), checkBare.summary()));
+        ratioVerdict(checkOurs.summary(), checkBare.summary()));
     printPair(QStringLiteral("(d) InsertOrder"), insertOurs.summary(), insertBare.summary(),
-              ratioVerdict(insertOurs.summary(), insertBare.summary()));
+        ratioVerdict(insertOurs.summary(), insertBare.summary()));
     printPair(QStringLiteral("(d) check + insert"), bothOurs.summary(), bothBare.summary(),
-              ratioVerdict(bothOurs.summary(), bothBare.summary()));
+        ratioVerdict(bothOurs.summary(), bothBare.summary()));
     std::printf("ratio: median ours / median bare. Bare insert: of its median %.3f ms, the commit %.3f ms.\n\n",
-                insertBare.summary().median, insertBareCommit.summary().median);
+        insertBare.summary().median, insertBareCommit.summary().median);
 
     // Where the bare time goes, and how much each statement had to find.
-    std::printf("%-40s %9s %9s %9s %9s %6s %9s\n", "bare, medians in ms", "prepare", "open", "fetch", "commit",
-                "shown", "matching");
+    std::printf("%-40s %9s %9s %9s %9s %6s %9s\n", "bare, medians in ms", "prepare", "open", "fetch", "commit", "shown",
+        "matching");
     for (int i = 0; i < cases.size(); ++i) {
         const SelectFigures &f = figures[i];
         std::printf("%-40s %9.3f %9.3f %9.3f %9.3f %6d %9d\n", qPrintable(cases[i].label), f.prepare.summary().median,
-                    f.open.summary().median, f.fetch.summary().median, f.finish.summary().median, f.rowsShown,
-                    f.rowsMatching);
+            f.open.summary().median, f.fetch.summary().median, f.finish.summary().median, f.rowsShown, f.rowsMatching);
     }
     std::printf("prepare: transaction start, prepare, bind; open: openCursor (sorts happen here); fetch: up to %d\n"
                 "rows, every column read; commit: close, commit, free. shown: rows of the first batch; matching:\n"
                 "every row the statement delivers.\n",
-                db::GridModel::BatchSize);
+        db::GridModel::BatchSize);
     c.detach();
 
     if (faults != 0) {
