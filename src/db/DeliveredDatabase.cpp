@@ -92,10 +92,7 @@ QStringList DeliveredDatabase::indexes()
         // newest first.
         QStringLiteral("CREATE DESCENDING INDEX IDX_DISPENSING_TIME_DESC ON DISPENSINGDATA (DISPENSINGDATETIME)"),
         QStringLiteral("CREATE INDEX IDX_DISPENSING_TIME ON DISPENSINGDATA (DISPENSINGDATETIME)"),
-        // The open-orders grid and the searches list the newest rows first by
-        // their key. Without this the engine reads every row and sorts: about
-        // 0.8 s on a million results, against 4 ms with it.
-        QStringLiteral("CREATE DESCENDING INDEX IDX_DISPENSING_DESC ON DISPENSINGDATA (DISPENSING)"),
+        SchemaUpgrade::speedIndexes().at(0).sql,
         // The release decision and the progress reports look orders up by number.
         QStringLiteral("CREATE INDEX IDX_DISPENSING_ORDERNUMBER ON DISPENSINGDATA (ORDERNUMBER)"),
         QStringLiteral("CREATE INDEX IDX_QUALITY_POINT ON QUALITY (VRK, POINT)"),

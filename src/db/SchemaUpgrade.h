@@ -33,13 +33,24 @@ public:
     // The texts the printing feature adds.
     static const QVector<Text> &printingTexts();
 
+    // Indexes the program needs for speed on a large table. A database
+    // made before one of them gets it at the next start.
+    struct Index {
+        QString name;
+        QString sql;
+    };
+    static const QVector<Index> &speedIndexes();
+
     using ErrorLog = std::function<void(const QString &line)>;
 
     SchemaUpgrade(FbConnection &connection, ErrorLog errorLog);
 
-    // Reads the stored version, upgrades when it is older than 602 and stores
-    // the current version when it is 602 or less.
+    // Adds a missing speed index, reads the stored version, upgrades when it
+    // is older than 602 and stores the current version when it is 602 or less.
     void checkSchemaVersion();
+    // Creates the speed indexes the database lacks; a failure is logged and
+    // the start goes on (the program works without them, only slower).
+    void ensureIndexes();
     void upgradeSchema();
     int storedVersion();
 

@@ -43,6 +43,7 @@ private slots:
     void newerVersionsChangeOnlyTheNumber_data();
     void newerVersionsChangeOnlyTheNumber();
     void furtherLanguageColumnsGetTheEnglishText();
+    void aMissingSpeedIndexIsAddedAtStart();
     void textInsertQuotesTexts_data();
     void textInsertQuotesTexts();
 
@@ -212,6 +213,25 @@ void TestSchemaUpgrade::newerVersionsChangeOnlyTheNumber()
     QCOMPARE(count(db, QStringLiteral("ADMINISTRATION WHERE PRINT_EACH = 1 AND DEFAULT_PRINTER = 0 AND PRINTINGS = 4")),
              1);
     QCOMPARE(count(db, QStringLiteral("SPEECH WHERE TAG = 10040")), 0);
+}
+
+void TestSchemaUpgrade::aMissingSpeedIndexIsAddedAtStart()
+{
+    // A current database made before the index, with rows in the table.
+    ProgramDataDir dir;
+    FbConnection db;
+    attachFile(db, dir.databaseFile());
+    insertTwoOrders(db);
+    db.executeImmediate(QStringLiteral("DROP INDEX IDX_DISPENSING_DESC"));
+    const QString index = QStringLiteral("RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_DISPENSING_DESC'");
+    QCOMPARE(count(db, index), 0);
+
+    QStringList log;
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(count(db, index), 1);
+    QCOMPARE(version(db).toInt(), SchemaUpgrade::CurrentVersion);
+    QCOMPARE(count(db, QStringLiteral("DISPENSINGDATA")), 2);
 }
 
 void TestSchemaUpgrade::furtherLanguageColumnsGetTheEnglishText()
