@@ -1,6 +1,7 @@
-// The main window's side of the device link: the controller port box, the
-// port status, restoring the connection at start-up, and the refresh hook
-// through which the link's changes reach the views.
+// The main window's side of the serial ports: the controller port box and
+// its status, the label printer's port box, restoring both connections at
+// start-up, and the refresh hook through which the link's changes reach the
+// views.
 
 #include "app/IniFile.h"
 #include "app/PageAdministration.h"
@@ -17,6 +18,7 @@ namespace qv::app {
 
 namespace {
 const QString ComSection = QStringLiteral("COM");
+const QString BarcodeSection = QStringLiteral("Barcode");
 
 // Selects the entry equal to text (without regard to case); -1 when none.
 int selectEntry(QComboBox *box, const QString &text)
@@ -26,6 +28,25 @@ int selectEntry(QComboBox *box, const QString &text)
     if (index < 0 && box->isEditable())
         box->setEditText(QString());
     return index;
+}
+
+// Selects the port stored in section when it was connected at the last run
+// and says so; otherwise selects the first entry. A stored port that no
+// longer exists leaves the box without a selection.
+bool restoreStoredPort(const QString &ini, const QString &section, QComboBox *box)
+{
+    if (!IniReadBool(ini, section, QStringLiteral("Connect"), false)) {
+        if (box->count() > 0)
+            box->setCurrentIndex(0);
+        return false;
+    }
+    const QString port = IniReadString(ini, section, QStringLiteral("Port"), QString());
+    // Pseudo-terminals and devices plugged in late are not listed; a stored
+    // one that exists is offered all the same.
+    if (!port.isEmpty() && box->findText(port, Qt::MatchFixedString) < 0 && QFileInfo::exists(port))
+        box->addItem(port);
+    selectEntry(box, port);
+    return true;
 }
 } // namespace
 
@@ -65,36 +86,16 @@ void TFormMain::FillPortLists()
 void TFormMain::RestorePortConnections()
 {
     const QString ini = SettingsIniFile();
-    QComboBox *com = TabSheetAdministration->ui.ComboBoxCOM;
-    if (IniReadBool(ini, ComSection, QStringLiteral("Connect"), false)) {
-        const QString port = IniReadString(ini, ComSection, QStringLiteral("Port"), QString());
-        // Pseudo-terminals and devices plugged in late are not listed; a
-        // stored one that exists is offered all the same.
-        if (!port.isEmpty() && com->findText(port, Qt::MatchFixedString) < 0 && QFileInfo::exists(port))
-            com->addItem(port);
-        selectEntry(com, port);
-        selectEntry(TabSheetAdministration->ui.ComboBoxBaudrate,
-                    IniReadString(ini, ComSection, QStringLiteral("Baudrate"), QStringLiteral("9600")));
-        // A stored port that no longer exists leaves the box empty, and
-        // nothing is attempted.
-        if (com->currentIndex() >= 0)
+    auto &ui = TabSheetAdministration->ui;
+    // Without a selection (the stored port is gone) nothing is attempted.
+    if (restoreStoredPort(ini, ComSection, ui.ComboBoxCOM)) {
+        selectEntry(ui.ComboBoxBaudrate,
+            IniReadString(ini, ComSection, QStringLiteral("Baudrate"), QStringLiteral("9600")));
+        if (ui.ComboBoxCOM->currentIndex() >= 0)
             ButtonConnectToDeviceClick();
-    } else if (com->count() > 0) {
-        com->setCurrentIndex(0);
     }
-
-    QComboBox *label = TabSheetAdministration->ui.ComboBoxPortBarcode;
-    const QString barcode = QStringLiteral("Barcode");
-    if (IniReadBool(ini, barcode, QStringLiteral("Connect"), false)) {
-        const QString port = IniReadString(ini, barcode, QStringLiteral("Port"), QString());
-        if (!port.isEmpty() && label->findText(port, Qt::MatchFixedString) < 0 && QFileInfo::exists(port))
-            label->addItem(port);
-        selectEntry(label, port);
-        if (label->currentIndex() >= 0)
-            ButtonConnectBarcodeClick();
-    } else if (label->count() > 0) {
-        label->setCurrentIndex(0);
-    }
+    if (restoreStoredPort(ini, BarcodeSection, ui.ComboBoxPortBarcode) && ui.ComboBoxPortBarcode->currentIndex() >= 0)
+        ButtonConnectBarcodeClick();
 }
 
 void TFormMain::ButtonConnectToDeviceClick()
@@ -137,6 +138,35 @@ void TFormMain::SetDevicePortStatus(bool Connect)
 void TFormMain::ShowPortError(const QString &message)
 {
     UserInteraction::warning(this, windowTitle(), message);
+}
+
+// --- The label printer's port --------------------------------------------------
+
+void TFormMain::ButtonConnectBarcodeClick()
+{
+    if (m_labelPrinter.isOpen()) {
+        m_labelPrinter.close();
+        return;
+    }
+    const QString port = TabSheetAdministration->ui.ComboBoxPortBarcode->currentText().trimmed();
+    if (port.isEmpty())
+        return;
+    if (!m_labelPrinter.open(port))
+        ShowError(m_labelPrinter.errorText());
+}
+
+void TFormMain::SetBarcodePortStatus(bool connected)
+{
+    auto &ui = TabSheetAdministration->ui;
+    ui.ButtonConnectBarcode->setText(connected ? m_texts.TEXT_DISCONNECT : m_texts.TEXT_CONNECT);
+    ui.ComboBoxPortBarcode->setEnabled(!connected);
+    TabSheetOrders->SetLabelControlsVisible(connected);
+    if (m_programmstart)
+        return;
+    const QString ini = SettingsIniFile();
+    IniWriteBool(ini, BarcodeSection, QStringLiteral("Connect"), connected);
+    if (connected)
+        IniWriteString(ini, BarcodeSection, QStringLiteral("Port"), ui.ComboBoxPortBarcode->currentText());
 }
 
 } // namespace qv::app

@@ -1,8 +1,7 @@
 // The main window's side of the orders: the display unit, decimals,
-// order-check mode and gateway option on the administration page, the label
-// printer's port box, and what the orders tab asks of the window.
+// order-check mode and gateway option on the administration page, and what
+// the orders tab asks of the window.
 
-#include "app/IniFile.h"
 #include "app/InputDialog.h"
 #include "app/PageAdministration.h"
 #include "app/PageLog.h"
@@ -15,14 +14,9 @@
 #include "orders/PageOrders.h"
 #include "results/ResultDataQuery.h"
 
-#include <QFileInfo>
-#include <QSignalBlocker>
-
 namespace qv::app {
 
 namespace {
-const QString BarcodeSection = QStringLiteral("Barcode");
-
 // Checks one button of a group of exclusive radio buttons, or none.
 void checkOnly(const std::initializer_list<QRadioButton *> &group, QRadioButton *chosen)
 {
@@ -186,35 +180,6 @@ void TFormMain::ShowResultData()
         grid->open(m_db->connection());
         m_db->QueryGridResultDataAfterOpen(m_username.Einheit.Ausgabeformat);
     } catch (const std::exception &) { }
-}
-
-// --- The label printer's port --------------------------------------------------
-
-void TFormMain::ButtonConnectBarcodeClick()
-{
-    if (m_labelPrinter.isOpen()) {
-        m_labelPrinter.close();
-        return;
-    }
-    const QString port = TabSheetAdministration->ui.ComboBoxPortBarcode->currentText().trimmed();
-    if (port.isEmpty())
-        return;
-    if (!m_labelPrinter.open(port))
-        ShowError(m_labelPrinter.errorText());
-}
-
-void TFormMain::SetBarcodePortStatus(bool connected)
-{
-    auto &ui = TabSheetAdministration->ui;
-    ui.ButtonConnectBarcode->setText(connected ? m_texts.TEXT_DISCONNECT : m_texts.TEXT_CONNECT);
-    ui.ComboBoxPortBarcode->setEnabled(!connected);
-    TabSheetOrders->SetLabelControlsVisible(connected);
-    if (m_programmstart)
-        return;
-    const QString ini = SettingsIniFile();
-    IniWriteBool(ini, BarcodeSection, QStringLiteral("Connect"), connected);
-    if (connected)
-        IniWriteString(ini, BarcodeSection, QStringLiteral("Port"), ui.ComboBoxPortBarcode->currentText());
 }
 
 // --- What the orders tab asks of the window ---------------------------------------

@@ -87,16 +87,19 @@ QStringList DeliveredDatabase::baseTables()
 
 QStringList DeliveredDatabase::indexes()
 {
-    return {
+    QStringList statements{
         // Every grid and period filter sorts or ranges by the dispensing time,
         // newest first.
         QStringLiteral("CREATE DESCENDING INDEX IDX_DISPENSING_TIME_DESC ON DISPENSINGDATA (DISPENSINGDATETIME)"),
         QStringLiteral("CREATE INDEX IDX_DISPENSING_TIME ON DISPENSINGDATA (DISPENSINGDATETIME)"),
-        SchemaUpgrade::speedIndexes().at(0).sql,
         // The release decision and the progress reports look orders up by number.
         QStringLiteral("CREATE INDEX IDX_DISPENSING_ORDERNUMBER ON DISPENSINGDATA (ORDERNUMBER)"),
         QStringLiteral("CREATE INDEX IDX_QUALITY_POINT ON QUALITY (VRK, POINT)"),
     };
+    // The indexes the schema check adds to older databases.
+    for (const SchemaUpgrade::Index &index : SchemaUpgrade::speedIndexes())
+        statements << index.sql;
+    return statements;
 }
 
 QStringList DeliveredDatabase::triggers()

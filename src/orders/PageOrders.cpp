@@ -254,11 +254,6 @@ void PageOrders::storeOption(const char *column, bool value)
         qint64(value ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"), m_main.Username().WorkstationKey);
 }
 
-void PageOrders::setEditEnabled(QWidget *edit, bool enabled)
-{
-    edit->setEnabled(enabled);
-}
-
 void PageOrders::CheckBoxLeerzeichenClick()
 {
     EditAuftragsnummerExit();
@@ -268,7 +263,7 @@ void PageOrders::CheckBoxLeerzeichenClick()
 void PageOrders::CheckBoxPositionClick()
 {
     const bool on = ui.CheckBoxPosition->isChecked();
-    setEditEnabled(ui.EditPosition, on);
+    ui.EditPosition->setEnabled(on);
     if (!on)
         ui.EditPosition->setText(QStringLiteral("0000"));
     storeOption("ORDERPOSITION", on);
@@ -276,14 +271,14 @@ void PageOrders::CheckBoxPositionClick()
 
 void PageOrders::CheckBoxVorwahlmengeClick()
 {
-    setEditEnabled(ui.EditVorwahlmenge, ui.CheckBoxVorwahlmenge->isChecked());
+    ui.EditVorwahlmenge->setEnabled(ui.CheckBoxVorwahlmenge->isChecked());
     storeOption("ORDERPRESELECTION", ui.CheckBoxVorwahlmenge->isChecked());
 }
 
 void PageOrders::CheckBoxZusatztextClick()
 {
     const bool on = ui.CheckBoxZusatztext->isChecked();
-    setEditEnabled(ui.Editzusatztext, on);
+    ui.Editzusatztext->setEnabled(on);
     if (!on)
         ui.Editzusatztext->clear();
     storeOption("ORDERTEXT", on);

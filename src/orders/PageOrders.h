@@ -102,7 +102,6 @@ private:
     void setupGrid();
     void connectHandlers();
     void storeOption(const char *column, bool value);
-    void setEditEnabled(QWidget *edit, bool enabled);
     void setStatusOfCurrent(int status);
     OrderSearch currentSearch() const;
     void openGrid(const QString &sql, const QVector<QPair<QString, QVariant>> &parameters);
