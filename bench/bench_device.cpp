@@ -9,8 +9,15 @@
 //     holding --older finished result rows and a few hundred open orders.
 //     (a) release request: status telegram 2 with digit 1 for an open order
 //         (status 0) -> the order row set to status 1, the F answer queued;
-//     (b) end report: digit 3 for that released order -> the final UPDATE,
-//         the L telegram queued.
+//     (b) end report: digit 3 for that released order -> the final UPDATE
+//         and the note that the end report is stored, in one transaction,
+//         the L telegram queued;
+//     (c) the point free again (digit 0) after the controller dropped the
+//         order -> the note removed.
+//     Beside (a) and (b): the bare database writes of the same answer (the
+//     same UPDATE, prepared, executed and committed through the Firebird
+//     layer on the same row) in the same run, and the ratio of the medians,
+//     which shows what the look-ups and the repeat check cost on top.
 //     Order check mode, debug monitor on (its lines are dropped by the host),
 //     communication log off unless --log.
 // (2) Polling cycle: the link polls 36 online controllers over a
@@ -202,13 +209,14 @@ void fillDatabase(db::FbConnection &c, int older, int openOrders)
 
 struct OrderRow {
     bool found = false;
+    qint64 dispensing = 0;
     int status = -1, vrk = -1, point = -1, userNumber = -1;
     double ist = -1;
 };
 
 OrderRow readOrder(db::FbConnection &c, const QString &orderNumber)
 {
-    db::SqlQuery q(c, QStringLiteral("SELECT STATUS, VRK, POINT, IST, USERNUMBER FROM DISPENSINGDATA "
+    db::SqlQuery q(c, QStringLiteral("SELECT STATUS, VRK, POINT, IST, USERNUMBER, DISPENSING FROM DISPENSINGDATA "
                                      "WHERE ORDERNUMBER = :N"));
     q.bind(QStringLiteral("N"), orderNumber);
     q.exec();
@@ -221,8 +229,30 @@ OrderRow readOrder(db::FbConnection &c, const QString &orderNumber)
     row.point = q.value(2).toInt();
     row.ist = q.value(3).toDouble();
     row.userNumber = q.value(4).toInt();
+    row.dispensing = q.value(5).toLongLong();
     return row;
 }
+
+// One writing statement as the link's answer makes it, bare: prepared,
+// bound, executed and committed through the Firebird layer.
+std::int64_t bareWrite(db::FbConnection &c, const QString &sql, const QVariantMap &values)
+{
+    const std::int64_t t0 = bench::nowNs();
+    db::FbTransaction tra(c, db::FbTransaction::Kind::Write);
+    db::FbStatement st(c, tra, sql);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        st.bind(it.key(), it.value());
+    st.execute(tra);
+    tra.commit();
+    return bench::nowNs() - t0;
+}
+
+const QString BareRelease = QStringLiteral(
+    "UPDATE DISPENSINGDATA SET VRK = :VRK, POINT = :POINT, STATUS = 1, ACTUAL = 0 WHERE DISPENSING = :DISPENSING");
+const QString BareEnd = QStringLiteral(
+    "UPDATE DISPENSINGDATA SET QUALITY = :QUALITY, QUALITYNAME = :QUALITYNAME, USERNUMBER = :USERNUMBER, "
+    "USERNAME = :USERNAME, STATUS = :STATUS, IST = :IST, ACTUAL = 0, DISPENSINGDATETIME = :DISPENSINGDATETIME "
+    "WHERE DISPENSING = :DISPENSING");
 
 // Faults are printed (the first few) and make the run fail; they are not
 // timings.
@@ -238,6 +268,15 @@ struct Faults {
 void printLatencyHeader()
 {
     std::printf("%-46s %9s %9s %9s %9s %9s %6s  %s\n", "", "median ms", "p90", "p99", "max", "min", "N", "target");
+}
+
+void printBareRow(const bench::Summary &answer, const bench::Summary &bare)
+{
+    const double ratio = bare.median > 0 ? answer.median / bare.median : 0;
+    std::printf("%-46s %9.3f %9.3f %9.3f %9.3f %9.3f %6zu  ratio of medians %.2f, target <= 1.3 %s\n",
+                "    bare writes of the same answer", bare.median, bare.p90, bare.p99, bare.max, bare.min, bare.n, ratio,
+                ratio <= 1.3 ? "(met)" : "(MISSED)");
+    std::fflush(stdout);
 }
 
 void printLatencyRow(const QString &label, const bench::Summary &s)
@@ -258,7 +297,8 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
     link.SetPelvorDivisor(1000);
     link.SetWriteLog(withLog);
 
-    bench::Series release{std::size_t(samples)}, ended{std::size_t(samples)};
+    bench::Series release{std::size_t(samples)}, ended{std::size_t(samples)}, freed{std::size_t(samples)};
+    bench::Series bareRelease{std::size_t(samples)}, bareEnd{std::size_t(samples)};
     for (int i = 0; i < warmup + samples; ++i) {
         const int a = addressOf(i);
         const int p = pointOf(i);
@@ -308,6 +348,29 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
                                  .arg(row.status)
                                  .arg(row.ist)
                                  .arg(row.userNumber));
+
+        // The controller has dropped the order: the point shows 0.
+        link.SendeListe() = device::SendQueue{};
+        const QString idle = statusTelegram2At(a, p, idleBlock2());
+        t0 = bench::nowNs();
+        link.ProcessTelegram(idle);
+        t1 = bench::nowNs();
+        if (i >= warmup)
+            freed.addNs(t1 - t0, Ms);
+
+        // The same writes, bare, on the same row, with the same values.
+        const std::int64_t bareRel = bareWrite(c, BareRelease,
+            {{QStringLiteral("VRK"), a}, {QStringLiteral("POINT"), p}, {QStringLiteral("DISPENSING"), row.dispensing}});
+        const std::int64_t bareE = bareWrite(c, BareEnd,
+            {{QStringLiteral("QUALITY"), productAt(p)}, {QStringLiteral("QUALITYNAME"), productAt(p)},
+                {QStringLiteral("USERNUMBER"), QStringLiteral("007")}, {QStringLiteral("USERNAME"), QStringLiteral("007")},
+                {QStringLiteral("STATUS"), 3}, {QStringLiteral("IST"), 2.5},
+                {QStringLiteral("DISPENSINGDATETIME"), QDateTime(QDate(2026, 12, 11), QTime(9, 30))},
+                {QStringLiteral("DISPENSING"), row.dispensing}});
+        if (i >= warmup) {
+            bareRelease.addNs(bareRel, Ms);
+            bareEnd.addNs(bareE, Ms);
+        }
     }
     link.SendeListe() = device::SendQueue{};
 
@@ -315,7 +378,10 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
                 warmup);
     printLatencyHeader();
     printLatencyRow(QStringLiteral("(a) release request -> F queued, row status 1"), release.summary());
+    printBareRow(release.summary(), bareRelease.summary());
     printLatencyRow(QStringLiteral("(b) end report -> row stored, L queued"), ended.summary());
+    printBareRow(ended.summary(), bareEnd.summary());
+    printLatencyRow(QStringLiteral("(c) point free again -> stored note removed"), freed.summary());
     std::printf("\n");
     for (const QString &e : host.exceptions)
         faults.add(QStringLiteral("the host was handed an error: ") + e);

@@ -113,6 +113,12 @@ public:
         if ((mode >> (r.point % 7)) & 1)
             throw std::runtime_error("database error");
     }
+    void AllPointsIdle(int address) override
+    {
+        require(address >= 0 && address < VrkCount, "address index out of range", line);
+        if (mode & 0x40)
+            throw std::runtime_error("database error");
+    }
 
 private:
     LinkState &m_state;

@@ -148,6 +148,8 @@ void DeliveredDatabase::create(const QString &path, const Texts &texts, int sche
 
     for (const QString &sql : baseTables())
         db.executeImmediate(sql);
+    for (const SchemaUpgrade::Table &table : SchemaUpgrade::addedTables())
+        db.executeImmediate(table.sql);
     for (const QString &sql : indexes())
         db.executeImmediate(sql);
     for (const QString &sql : triggers())

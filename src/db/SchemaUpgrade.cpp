@@ -89,8 +89,56 @@ void SchemaUpgrade::ensureIndexes()
     }
 }
 
+const QVector<SchemaUpgrade::Table> &SchemaUpgrade::addedTables()
+{
+    static const QVector<Table> tables = {
+        // Per controller point, the end report stored last, written in the
+        // same transaction as the dispensing itself. A controller repeats its
+        // end report until it has dropped the order; this row lets a repeat
+        // be recognised also after the program was restarted or crashed.
+        // It is removed as soon as the point reports anything but an ended
+        // dispensing, because the controller cannot start another one there
+        // without asking for its release first.
+        {QStringLiteral("STOREDENDREPORT"),
+         QStringLiteral("CREATE TABLE STOREDENDREPORT (\n"
+                        "  VRK INTEGER NOT NULL,\n"
+                        "  POINT INTEGER NOT NULL,\n"
+                        "  ORDERNUMBER VARCHAR(20),\n"
+                        "  ORDERPOSITION VARCHAR(4),\n"
+                        "  USERNUMBER INTEGER,\n"
+                        "  QUANTITY DOUBLE PRECISION,\n"
+                        "  DISPENSING INTEGER,\n"
+                        "  STOREDDATETIME TIMESTAMP DEFAULT CURRENT_TIMESTAMP,\n"
+                        "  PRIMARY KEY (VRK, POINT))")},
+    };
+    return tables;
+}
+
+void SchemaUpgrade::ensureTable(FbConnection &connection, const Table &table)
+{
+    SqlQuery q(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+    q.bind(QStringLiteral("NAME"), table.name);
+    q.exec();
+    if (q.next() && q.value(0).toInt() > 0)
+        return;
+    connection.executeImmediate(table.sql);
+}
+
+void SchemaUpgrade::ensureTables()
+{
+    for (const Table &table : addedTables()) {
+        try {
+            ensureTable(m_connection, table);
+        } catch (const std::exception &e) {
+            // The device link tries again before it needs the table.
+            m_errorLog(QStringLiteral("CREATE # ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 void SchemaUpgrade::checkSchemaVersion()
 {
+    ensureTables();
     ensureIndexes();
     const int version = storedVersion();
     if (version >= CurrentVersion)

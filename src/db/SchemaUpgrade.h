@@ -41,16 +41,28 @@ public:
     };
     static const QVector<Index> &speedIndexes();
 
+    // Tables added after the first release of this schema version. A
+    // database made before one of them gets it at the next start.
+    struct Table {
+        QString name;
+        QString sql;
+    };
+    static const QVector<Table> &addedTables();
+
     using ErrorLog = std::function<void(const QString &line)>;
 
     SchemaUpgrade(FbConnection &connection, ErrorLog errorLog);
 
-    // Adds a missing speed index, reads the stored version, upgrades when it
+    // Adds a missing table and speed index, reads the stored version, upgrades when it
     // is older than 602 and stores the current version when it is 602 or less.
     void checkSchemaVersion();
     // Creates the speed indexes the database lacks; a failure is logged and
     // the start goes on (the program works without them, only slower).
     void ensureIndexes();
+    // Creates the added tables the database lacks; a failure is logged.
+    void ensureTables();
+    // Creates one added table when it is missing; throws when that fails.
+    static void ensureTable(FbConnection &connection, const Table &table);
     void upgradeSchema();
     int storedVersion();
 

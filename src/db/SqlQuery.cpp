@@ -30,18 +30,10 @@ void SqlQuery::exec()
         st.bind(name, value);
     m_columns = st.columnNames();
 
-    auto takeRow = [&] {
-        QVector<QVariant> row;
-        row.reserve(st.columnCount());
-        for (int i = 0; i < st.columnCount(); ++i)
-            row << st.value(i);
-        m_rows << row;
-    };
-
     if (st.isSelect()) {
         st.open(reader);
         while (st.next())
-            takeRow();
+            takeRow(st);
         reader.commit();
         return;
     }
@@ -49,8 +41,39 @@ void SqlQuery::exec()
     FbTransaction writer(*m_connection, FbTransaction::Kind::Write);
     st.execute(writer);
     if (st.columnCount() > 0)
-        takeRow();
+        takeRow(st);
     writer.commit();
+}
+
+void SqlQuery::exec(FbTransaction &tra)
+{
+    m_rows.clear();
+    m_columns.clear();
+    m_current = -1;
+
+    FbStatement st(*m_connection, tra, m_sql);
+    for (const auto &[name, value] : m_bindings)
+        st.bind(name, value);
+    m_columns = st.columnNames();
+    if (st.isSelect()) {
+        st.open(tra);
+        while (st.next())
+            takeRow(st);
+        st.close();
+        return;
+    }
+    st.execute(tra);
+    if (st.columnCount() > 0)
+        takeRow(st);
+}
+
+void SqlQuery::takeRow(FbStatement &st)
+{
+    QVector<QVariant> row;
+    row.reserve(st.columnCount());
+    for (int i = 0; i < st.columnCount(); ++i)
+        row << st.value(i);
+    m_rows << row;
 }
 
 bool SqlQuery::next()

@@ -8,6 +8,8 @@
 
 namespace qv::db {
 
+class FbStatement;
+
 // The short-lived query every operation uses: set the text, bind parameters
 // by name, run. A writing statement runs in its own short transaction that
 // commits as soon as it completes (a failure rolls back and leaves the data
@@ -20,6 +22,9 @@ public:
 
     SqlQuery &bind(const QString &name, const QVariant &value);
     void exec();
+    // Runs the statement inside tra, which the caller commits, so that
+    // several statements take effect together or not at all.
+    void exec(FbTransaction &tra);
 
     // Rows of a select, or the row a RETURNING clause gave back. Before the
     // first next() the values are those of the first row.
@@ -31,6 +36,8 @@ public:
     QVariant value(const QString &column) const;
 
 private:
+    void takeRow(FbStatement &st);
+
     FbConnection *m_connection;
     QString m_sql;
     QVector<QPair<QString, QVariant>> m_bindings;

@@ -85,4 +85,26 @@ void CommunicationLog::WriteCommunicationLog(const QString &text, bool sent)
     ::close(fd);
 }
 
+void CommunicationLog::Write(const QString &text, bool sent) noexcept
+{
+    if (!m_writeLog)
+        return;
+    try {
+        WriteCommunicationLog(text, sent);
+        m_failing = false;
+    } catch (const std::exception &error) {
+        if (m_failing)
+            return;
+        m_failing = true;
+        try {
+            if (m_onFailure)
+                m_onFailure(error);
+        } catch (...) {
+            // Reporting the failure failed as well; nothing is left to tell.
+        }
+    } catch (...) {
+        m_failing = true;
+    }
+}
+
 } // namespace qv::device

@@ -27,8 +27,7 @@ struct DeviceContext {
     {
         if (host.DebugMonitorActive())
             host.StatusDebugAnzeige(line);
-        if (log.WriteLog())
-            log.WriteCommunicationLog(line, true);
+        log.Write(line, true);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "db/FbError.h"
+#include "db/FbConnection.h"
 #include "db/SqlQuery.h"
 #include "db/TUsername.h"
 
@@ -112,21 +113,19 @@ QString DispensingRecorder::ProductName(int product)
     return q.next() ? q.value(0).toString() : number;
 }
 
-DispensingRecorder::EndReport DispensingRecorder::endReportOf(const PointReport &report)
+void DispensingRecorder::PointReported(const PointReport &report)
 {
-    EndReport end;
-    end.rawOrderNumber = report.rawOrderNumber;
-    end.orderPosition = report.orderPosition;
-    end.operatorNumber = report.operatorNumber;
-    end.statusDigit = report.statusDigit;
-    end.quantity = report.quantity;
-    return end;
+    if (report.statusDigit >= 0 && report.statusDigit <= 2)
+        m_storedEnds.forget(report.addressIndex, report.point);
+}
+
+void DispensingRecorder::AllPointsIdle(int addressIndex)
+{
+    m_storedEnds.forgetAddress(addressIndex);
 }
 
 void DispensingRecorder::HandleNoDispensing(const PointReport &report)
 {
-    // The point is free again: whatever ends there next is a new dispensing.
-    storedEnd(report).reset();
     m_ctx.host.StatusAnzeige(3, QString());
     m_ctx.reportLine(QStringLiteral("ADR [") + report.addressChar() + QStringLiteral("][") + report.pointChar()
         + QStringLiteral("] = no active dispensing"));
@@ -134,7 +133,6 @@ void DispensingRecorder::HandleNoDispensing(const PointReport &report)
 
 void DispensingRecorder::HandleDispensingRunning(const PointReport &report)
 {
-    storedEnd(report).reset();
     // The decoder stores the new digit only after this, so this is still the
     // digit of the previous report.
     const int previous = m_ctx.vrk[std::size_t(report.addressIndex)].PointStatus[std::size_t(report.point)];
@@ -207,22 +205,14 @@ void DispensingRecorder::StoreDispensingProgress(const PointReport &report)
 
 void DispensingRecorder::HandleDispensingEnded(const PointReport &report)
 {
-    // A point that last reported 0, 1 or 2 has begun a new dispensing since
-    // the end stored last: also when the decoder saw those digits and we did
-    // not (a release request goes to the release decision; a status
-    // telegram 3 without blocks clears the digits).
-    const int previous = m_ctx.vrk[std::size_t(report.addressIndex)].PointStatus[std::size_t(report.point)];
-    if (previous <= 2)
-        storedEnd(report).reset();
-
     m_ctx.reportLine(report.logHead() + QStringLiteral("Order finished (") + report.orderNumber + QStringLiteral(") ")
         + numberLocale().toString(report.quantity, 'f', 2) + QStringLiteral(" ltr"));
     m_ctx.host.StatusAnzeige(3, QStringLiteral("finished: ") + report.rawOrderNumber.trimmed());
 
     // The controller repeats its end report until it has dropped the order;
-    // one already stored is not stored again, but it is told once more to
-    // drop the order.
-    if (storedEnd(report) != endReportOf(report))
+    // one already stored (also before a restart) is not stored again, but
+    // the controller is told once more to drop the order.
+    if (!m_storedEnds.isRepeat(report))
         StoreFinishedDispensing(report, resultStatusOf(report));
 
     m_ctx.queue.append(QStringLiteral("0") + report.addressChar() + QStringLiteral("L") + report.rawOrderNumber
@@ -276,6 +266,10 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
     const QString operatorNumber = threeDigits(report.operatorNumber);
     int status = resultStatus;
 
+    // The dispensing and the note that it is stored are written together:
+    // after a crash between the two, the repeated report would otherwise
+    // be stored a second time or not at all.
+    qv::db::FbTransaction tra(m_ctx.db, qv::db::FbTransaction::Kind::Write);
     if (found) {
         ist += report.quantity;
         if (status == 3 && soll != 0 && ist + 0.1 >= soll)
@@ -295,7 +289,7 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
             .bind(QStringLiteral("IST"), ist)
             .bind(QStringLiteral("DISPENSINGDATETIME"), t)
             .bind(QStringLiteral("DISPENSING"), dispensing);
-        q.exec();
+        q.exec(tra);
     } else {
         // No order for this dispensing: it is kept as a row of its own.
         if (status == 3)
@@ -307,6 +301,7 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
                 QStringLiteral("  DISPENSINGDATETIME )"),
                 QStringLiteral("VALUES ( :ORDERNUMBER, :ORDERPOSITION, :QUALITY, :QUALITYNAME, :VRK, :POINT,"),
                 QStringLiteral("  :USERNUMBER, :USERNAME, :ADDITIONAL, :STATUS, :SOLL, :IST, 0, :DISPENSINGDATETIME )"),
+                QStringLiteral("RETURNING DISPENSING"),
             });
         q.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
             .bind(QStringLiteral("ORDERPOSITION"), report.orderPosition)
@@ -321,12 +316,15 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
             .bind(QStringLiteral("SOLL"), 0.0)
             .bind(QStringLiteral("IST"), report.quantity)
             .bind(QStringLiteral("DISPENSINGDATETIME"), t);
-        q.exec();
+        q.exec(tra);
+        dispensing = q.value(0).toLongLong();
     }
+    m_storedEnds.write(tra, report, dispensing);
+    tra.commit();
 
     // Remembered before the views refresh: the result is stored, whatever
     // the refresh does.
-    storedEnd(report) = endReportOf(report);
+    m_storedEnds.stored(report);
     m_ctx.host.ActualizeTableData(true, m_ctx.host.ResultAutoUpdate());
 }
 

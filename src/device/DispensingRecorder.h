@@ -1,11 +1,9 @@
 #pragma once
 
 #include "device/DeviceContext.h"
+#include "device/StoredEndReports.h"
 
 #include <QDateTime>
-
-#include <array>
-#include <optional>
 
 namespace qv::device {
 
@@ -14,7 +12,15 @@ namespace qv::device {
 // result (or a new row for a dispensing without order).
 class DispensingRecorder {
 public:
-    explicit DispensingRecorder(DeviceContext context) : m_ctx(context) {}
+    explicit DispensingRecorder(DeviceContext context) : m_ctx(context), m_storedEnds(context.db) {}
+
+    // Every report of a point passes here before it is handled: anything
+    // but an ended dispensing means the one stored last there is over, so
+    // an end reported next is a new dispensing. Throws when that cannot be
+    // recorded; the report is then handed on again.
+    void PointReported(const PointReport &report);
+    // A status telegram 3 without points: nothing is busy at the address.
+    void AllPointsIdle(int addressIndex);
 
     void HandleNoDispensing(const PointReport &report);
     void HandleDispensingRunning(const PointReport &report);
@@ -31,24 +37,8 @@ public:
     QString ProductName(int product);
 
 private:
-    // The end report stored last per controller point, so that a report the
-    // controller repeats (because it has not yet dropped the order) is not
-    // stored twice. Date and time are left out: they are the telegram's, the
-    // controller's clock at the poll, so a repeat a minute later differs there.
-    struct EndReport {
-        QString rawOrderNumber, orderPosition, operatorNumber;
-        int statusDigit = 0;
-        double quantity = 0;
-        bool operator==(const EndReport &) const = default;
-    };
-    static EndReport endReportOf(const PointReport &report);
-    std::optional<EndReport> &storedEnd(const PointReport &report)
-    {
-        return m_storedEnd[std::size_t(report.addressIndex) * PointCount + std::size_t(report.point - 1)];
-    }
-
     DeviceContext m_ctx;
-    std::array<std::optional<EndReport>, std::size_t(VrkCount) * PointCount> m_storedEnd{};
+    StoredEndReports m_storedEnds;
 };
 
 } // namespace qv::device

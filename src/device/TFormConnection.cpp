@@ -39,6 +39,10 @@ TFormConnection::TFormConnection(DeviceHost &host, qv::db::FbConnection &db, con
                      QStringLiteral("On");
     }
 
+    // A log that cannot be written is reported once per failure streak; the
+    // telegrams and the dispensings go on without it.
+    m_log.setFailureHandler([this](const std::exception &error) { m_host.HandleException(this, &error, nullptr); });
+
     TimerPolling.setInterval(m_pollingInterval);
     TimerTimeout.setInterval(scaled(AnswerTimeout));
     TimerTimeout.setSingleShot(true);
@@ -211,6 +215,7 @@ void TFormConnection::ProcessTelegram(const QString &line)
 
 void TFormConnection::HandlePointReport(const PointReport &report)
 {
+    m_recorder.PointReported(report);
     switch (report.statusDigit) {
     case 0:
         m_recorder.HandleNoDispensing(report);
@@ -256,8 +261,7 @@ void TFormConnection::sendQueueHead()
     m_sendeStr = FrameTelegram(telegram.payload);
     if (m_host.DebugMonitorActive())
         m_host.DebugAnzeigeLog(QStringLiteral("-> ") + m_sendeStr, true);
-    if (m_log.WriteLog())
-        m_log.WriteCommunicationLog(m_sendeStr, true);
+    m_log.Write(m_sendeStr, true);
     writeFrame(m_sendeStr);
     TimerTimeout.start();
 }
@@ -329,7 +333,9 @@ TFormConnection::Pause TFormConnection::pausePolling()
 void TFormConnection::resumePolling(const Pause &pause)
 {
     m_paused = false;
-    if (pause.pollingWasActive)
+    // The port may have closed meanwhile (the device went away); a closed
+    // port is not polled.
+    if (pause.pollingWasActive && ComPortDevice.isOpen())
         TimerPolling.start();
 }
 

@@ -84,9 +84,10 @@ private:
     bool DebugMonitorActive() const override { return m_host.DebugMonitorActive(); }
     void DebugLog(const QString &line) override { m_host.DebugAnzeigeLog(line, true); }
     void StatusPanel(int position, const QString &value) override { m_host.StatusAnzeige(position, value); }
-    void LogReceived(const QString &line) override { m_log.WriteCommunicationLog(line, false); }
+    void LogReceived(const QString &line) override { m_log.Write(line, false); }
     void Acknowledge() override { m_queue.acknowledge(); }
     void HandlePointReport(const PointReport &report) override;
+    void AllPointsIdle(int address) override { m_recorder.AllPointsIdle(address); }
 
     void sendQueueHead();
     void sendPoll(int address);

@@ -143,6 +143,7 @@ void TelegramDecoder::statusTelegram2(const QString &line, int address)
     for (int j = 1; j <= 4; ++j) {
         const int block = 20 * j - 16;
         const int digit = digitAt(line, block);
+        bool taken = true;
         if (digit != vrk.PointStatus[std::size_t(j)] || digit == 2) {
             handled = true;
             try {
@@ -152,9 +153,14 @@ void TelegramDecoder::statusTelegram2(const QString &line, int address)
                                                      field(line, 84, 6), field(line, 90, 4), m_state.PelvorDivisor));
             } catch (const std::exception &) {
                 debug(QStringLiteral("<- ** Error Status Telegram 2**"));
+                // A digit that is not remembered differs from the stored one
+                // at the next poll, so a report whose store failed (the
+                // database refused a write for a moment) is handed on again.
+                taken = false;
             }
         }
-        vrk.PointStatus[std::size_t(j)] = quint8(digit);
+        if (taken)
+            vrk.PointStatus[std::size_t(j)] = quint8(digit);
     }
     if (handled && m_events.WriteLog())
         m_events.LogReceived(line);
@@ -167,6 +173,7 @@ void TelegramDecoder::statusTelegram3(const QString &line, int address)
     const int n = (countChar >= QLatin1Char('0') && countChar <= QLatin1Char('9')) ? countChar.unicode() - '0' : 0;
     if (n == 0) {
         m_events.StatusPanel(3, QString());
+        m_events.AllPointsIdle(address);
         vrk.PointStatus.fill(0);
         return;
     }
@@ -174,6 +181,7 @@ void TelegramDecoder::statusTelegram3(const QString &line, int address)
     const QString time = field(line, 27 * n + 11, 4);
     for (int k = 1; k <= n; ++k) {
         const int block = 27 * (k - 1) + 5;
+        bool taken = false;
         try {
             const int point = pointAt(line, block);
             const int digit = digitAt(line, block + 1);
@@ -181,11 +189,18 @@ void TelegramDecoder::statusTelegram3(const QString &line, int address)
                                                  field(line, block + 2, 11), field(line, block + 13, 4),
                                                  field(line, block + 17, 6), field(line, block + 23, 4), date, time,
                                                  m_state.PelvorDivisor));
+            taken = true;
         } catch (const std::exception &) {
             debug(QStringLiteral("<- ** Error Status Telegram 3 **"));
         }
         // A block whose point or digit cannot be read ends the decode here.
-        vrk.PointStatus[std::size_t(pointAt(line, block))] = quint8(digitAt(line, block + 1));
+        const int point = pointAt(line, block);
+        const int digit = digitAt(line, block + 1);
+        // A report that failed keeps the digit before it, as with status
+        // telegram 2, so that the first running report is still told apart
+        // from later ones when it is handed on again.
+        if (taken)
+            vrk.PointStatus[std::size_t(point)] = quint8(digit);
         if (m_events.WriteLog())
             m_events.LogReceived(line);
     }

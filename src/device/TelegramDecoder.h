@@ -14,10 +14,15 @@ public:
     virtual void DebugLog(const QString &line) = 0; // with time stamp
     virtual void StatusPanel(int position, const QString &value) = 0;
     virtual bool WriteLog() const = 0;
-    virtual void LogReceived(const QString &line) = 0; // communication log, may throw
+    virtual void LogReceived(const QString &line) = 0; // communication log
     virtual void Acknowledge() = 0;
     // Routes one point to the release decision or the recording; may throw.
+    // When it throws, the point's status digit is not remembered, so the
+    // same report is handed on again at the next poll.
     virtual void HandlePointReport(const PointReport &report) = 0;
+    // A status telegram 3 without points: nothing is busy at the address.
+    // May throw; the stored digits then stay as they were.
+    virtual void AllPointsIdle(int address) = 0;
 };
 
 // The state decoding reads and changes.

@@ -44,6 +44,7 @@ private slots:
     void newerVersionsChangeOnlyTheNumber();
     void furtherLanguageColumnsGetTheEnglishText();
     void aMissingSpeedIndexIsAddedAtStart();
+    void theStoredEndReportTableIsAddedAtStart();
     void textInsertQuotesTexts_data();
     void textInsertQuotesTexts();
 
@@ -232,6 +233,29 @@ void TestSchemaUpgrade::aMissingSpeedIndexIsAddedAtStart()
     QCOMPARE(count(db, index), 1);
     QCOMPARE(version(db).toInt(), SchemaUpgrade::CurrentVersion);
     QCOMPARE(count(db, QStringLiteral("DISPENSINGDATA")), 2);
+}
+
+void TestSchemaUpgrade::theStoredEndReportTableIsAddedAtStart()
+{
+    // A database made before the table gets it; one that has it (with a row
+    // in it) keeps what it holds.
+    ProgramDataDir dir;
+    FbConnection db;
+    attachFile(db, dir.databaseFile());
+    db.executeImmediate(QStringLiteral("DROP TABLE STOREDENDREPORT"));
+    const QString table = QStringLiteral("RDB$RELATIONS WHERE RDB$RELATION_NAME = 'STOREDENDREPORT'");
+    QCOMPARE(count(db, table), 0);
+
+    QStringList log;
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(count(db, table), 1);
+
+    run(db, QStringLiteral("INSERT INTO STOREDENDREPORT (VRK, POINT, ORDERNUMBER, ORDERPOSITION, USERNUMBER, QUANTITY) "
+                           "VALUES (3, 2, '12345', '0000', 7, 2.5)"));
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(count(db, QStringLiteral("STOREDENDREPORT WHERE VRK = 3 AND POINT = 2 AND QUANTITY = 2.5")), 1);
 }
 
 void TestSchemaUpgrade::furtherLanguageColumnsGetTheEnglishText()

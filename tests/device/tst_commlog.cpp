@@ -1,5 +1,6 @@
 // The communication log: file name, line format and encoding, one file per
-// day, failures thrown to the caller; and what the polling link writes to
+// day, failures thrown to the caller (and never to a telegram or a
+// dispensing through the link); and what the polling link writes to
 // it, on a pseudo-terminal, with the switch on and off.
 
 #include "DbTest.h"
@@ -113,7 +114,7 @@ private slots:
 
     void linkWritesNothingWhileSwitchedOff();
     void linkLogsWhatItExchanges();
-    void logFailureKeepsTheTelegramOffTheLine();
+    void logFailureBlocksNothing();
 };
 
 void TestCommLog::init()
@@ -318,41 +319,47 @@ void TestCommLog::linkLogsWhatItExchanges()
     QCOMPARE(readFile(f.logFile()), content);
 }
 
-void TestCommLog::logFailureKeepsTheTelegramOffTheLine()
+void TestCommLog::logFailureBlocksNothing()
 {
     // The day's log file cannot be opened (a folder stands in its place).
     LinkFixture f;
     QVERIFY(QDir().mkpath(f.logFile()));
     f.link->SetWriteLog(true);
-    bool answered = false;
+    int polls = 0;
+    bool acknowledged = false;
     f.peer.onLine = [&](const QString &line) {
-        if (line == poll('0') && !answered) {
-            answered = true;
+        if (line.startsWith(QLatin1String(">0V"))) {
+            acknowledged = true;
+            f.peer.writeLine(FrameTelegram(QStringLiteral("0v")));
+        } else if (line == poll('0') && ++polls <= 2) {
             f.peer.writeLine(ignoredStatus3('0'));
         }
     };
     const QString order = orderPayload(QStringLiteral("9"));
     f.link->NewOrderData(order);
     f.link->ConnectToDevicePort(f.peer.slavePath(), 9600);
-    QTRY_VERIFY_WITH_TIMEOUT(answered && f.host.debugLines.contains(QStringLiteral("<- ** Telegram error **")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(acknowledged && polls >= 3, 20000);
 
-    // Each of the three attempts failed before the port: the frame never went
-    // out and no answer was waited for.
-    for (const QString &line : f.peer.lines)
-        QVERIFY2(line.size() == 6 && line.at(2) == QLatin1Char('T'), qPrintable(line));
-    QCOMPARE(f.host.exceptions.size(), 3);
-    QVERIFY2(
-        f.host.exceptions.first().startsWith(QLatin1String("TimerPolling: ")), qPrintable(f.host.exceptions.first()));
-    QCOMPARE(f.host.debugLines.count(QStringLiteral("-> ") + FrameTelegram(QStringLiteral("0") + order)), 3);
-    const qsizetype firstPoll = f.host.debugLines.indexOf(QRegularExpression(QStringLiteral("-> >.T<[0-9A-F]{2}")));
-    QVERIFY(firstPoll > 0);
-    for (qsizetype i = 0; i < firstPoll; ++i)
-        QVERIFY2(!f.host.debugLines.at(i).contains(QLatin1String("TIME OUT")), qPrintable(f.host.debugLines.at(i)));
+    // The telegram went out once and was answered; the status telegrams were
+    // decoded whole, both blocks.
+    QCOMPARE(f.peer.lines.count(FrameTelegram(QStringLiteral("0") + order)), 1);
     QVERIFY(f.link->SendeListe().isEmpty());
-    // The decoder's log line failed too: that ends the decode, the first
-    // block is handed on and stored, the second not.
+    QVERIFY(!f.host.debugLines.contains(QStringLiteral("<- ** Telegram error **")));
     QCOMPARE(f.link->VRK()[0].PointStatus[2], quint8(8));
-    QCOMPARE(f.link->VRK()[0].PointStatus[5], quint8(0));
+    QCOMPARE(f.link->VRK()[0].PointStatus[5], quint8(9));
+    // The failure is reported once for the whole streak, not once a line.
+    QCOMPARE(f.host.exceptions.size(), 1);
+    QVERIFY2(f.host.exceptions.first().contains(QLatin1String("communication log")),
+        qPrintable(f.host.exceptions.first()));
+
+    // Writable again, the log goes on; a new failure is a new streak.
+    QVERIFY(QDir(f.logFile()).removeRecursively());
+    f.link->NewOrderData(QStringLiteral("L0000000000900000"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.logFile()), 20000);
+    QVERIFY(QFile::remove(f.logFile()));
+    QVERIFY(QDir().mkpath(f.logFile()));
+    f.link->NewOrderData(QStringLiteral("L0000000000800000"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.host.exceptions.size(), 2, 20000);
     QVERIFY(f.link->isOpen());
 }
 

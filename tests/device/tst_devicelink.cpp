@@ -123,6 +123,8 @@ private slots:
     void queuedTimeoutChargedToItsAddress();
     void closingStopsTimersAndKeepsQueue();
     void pausedLinkStaysQuiet();
+    void portClosedDuringPauseStaysClosed_data();
+    void portClosedDuringPauseStaysClosed();
     void onlineListWrittenAndReadBack();
     void garbageAndLongInputAreSurvived();
     void missingPortShowsError();
@@ -434,6 +436,44 @@ void TestDeviceLink::pausedLinkStaysQuiet()
     QVERIFY(!closedPause.pollingWasActive);
     f.link->resumePolling(closedPause);
     QVERIFY(!f.link->timerPolling().isActive());
+}
+
+void TestDeviceLink::portClosedDuringPauseStaysClosed_data()
+{
+    QTest::addColumn<bool>("hangUp");
+    QTest::newRow("closed by the user") << false;
+    QTest::newRow("device gone") << true;
+}
+
+void TestDeviceLink::portClosedDuringPauseStaysClosed()
+{
+    // A restore pauses the line; meanwhile the port closes. Resuming must not
+    // start a polling timer whose ticks would write to a closed port.
+    QFETCH(bool, hangUp);
+    Fixture f({3});
+    f.peer.onLine = [&](const QString &line) {
+        if (line == poll('3'))
+            f.peer.writeLine(idleStatus('3'));
+    };
+    f.open();
+    QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.count(poll('3')) >= 2, kWait);
+    const TFormConnection::Pause pause = f.link->pausePolling();
+    QVERIFY(pause.pollingWasActive);
+    if (hangUp) {
+        f.peer.hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.link->isOpen(), kWait);
+    } else {
+        f.link->DisconnectFromDevicePort();
+    }
+    const QStringList debugBefore = f.host.debugLines;
+    f.link->resumePolling(pause);
+    QVERIFY(!f.link->timerPolling().isActive());
+    QTest::qWait(600);
+    QVERIFY(!f.link->timerPolling().isActive());
+    QVERIFY(!f.link->timerTimeout().isActive());
+    // Not a frame was tried: no poll on the monitor, no write error.
+    QCOMPARE(f.host.debugLines, debugBefore);
+    QVERIFY(f.host.exceptions.isEmpty());
 }
 
 void TestDeviceLink::onlineListWrittenAndReadBack()

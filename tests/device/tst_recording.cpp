@@ -12,6 +12,7 @@
 #include "device/DispensingRecorder.h"
 #include "device/ReleaseDecision.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private slots:
     void failedStoreIsStoredWhenRepeated_data();
     void failedStoreIsStoredWhenRepeated();
 
+    void unwritableLogBlocksNoStore();
     void linesGoWhereSwitchedOn_data();
     void linesGoWhereSwitchedOn();
 
@@ -529,63 +531,110 @@ void TestRecording::telegramDateTime()
 void TestRecording::repeatedEndReport_data()
 {
     QTest::addColumn<bool>("orderRow");
-    QTest::addColumn<QString>("between"); // what the point reports between the two end reports
+    QTest::addColumn<QString>("between"); // what happens between the two end reports
+    QTest::addColumn<QString>("second");  // how the second end report differs from the first
     QTest::addColumn<int>("stores");
 
     for (bool orderRow : {true, false}) {
         const char *kind = orderRow ? "order row" : "no order row";
-        QTest::addRow("%s: repeated", kind) << orderRow << "nothing" << 1;
-        QTest::addRow("%s: repeated a minute later", kind) << orderRow << "nothing, a minute later" << 1;
-        QTest::addRow("%s: digit 0 in between", kind) << orderRow << "0" << 2;
-        QTest::addRow("%s: release request in between", kind) << orderRow << "1" << 2;
-        QTest::addRow("%s: running in between", kind) << orderRow << "2" << 2;
-        QTest::addRow("%s: telegram 3 without points in between", kind) << orderRow << "no points" << 2;
+        // The same dispensing, reported again because the controller has not
+        // dropped the order yet.
+        QTest::addRow("%s: repeated", kind) << orderRow << "nothing" << "same" << 1;
+        QTest::addRow("%s: repeated a minute later", kind) << orderRow << "nothing" << "a minute later" << 1;
+        QTest::addRow("%s: repeated with end digit 6", kind) << orderRow << "nothing" << "digit 6" << 1;
+        QTest::addRow("%s: repeated in hundredths", kind) << orderRow << "nothing" << "rounded" << 1;
+        QTest::addRow("%s: repeated after a restart", kind) << orderRow << "restart" << "same" << 1;
+        QTest::addRow("%s: repeated after a restart, digit 6", kind) << orderRow << "restart" << "digit 6" << 1;
+        // A new dispensing with the same figures: the point was seen doing
+        // something else in between.
+        QTest::addRow("%s: digit 0 in between", kind) << orderRow << "0" << "same" << 2;
+        QTest::addRow("%s: release request in between", kind) << orderRow << "1" << "same" << 2;
+        QTest::addRow("%s: running in between", kind) << orderRow << "2" << "same" << 2;
+        QTest::addRow("%s: telegram 3 without points in between", kind) << orderRow << "no points" << "same" << 2;
+        QTest::addRow("%s: restart, then a release request", kind) << orderRow << "restart, 1" << "same" << 2;
+        QTest::addRow("%s: another operator", kind) << orderRow << "nothing" << "operator 8" << 2;
     }
 }
 
 // The controller repeats its end report until it has dropped the order; a
-// repeat must not count the quantity twice, but a new dispensing with the
-// same figures must be stored.
+// repeat must not count the quantity twice, also after the program was
+// restarted, but a new dispensing with the same figures must be stored.
 void TestRecording::repeatedEndReport()
 {
     QFETCH(bool, orderRow);
     QFETCH(QString, between);
+    QFETCH(QString, second);
     QFETCH(int, stores);
 
     m_fx->host.username.OrderCheckValue = int(orderRow ? db::TAdminOrderCheck::oCheck : db::TAdminOrderCheck::oAllowAll);
     const qint64 id = orderRow ? insertOrder(2, 0, 0) : 0;
-    ReleaseDecision release(DeviceContext{m_fx->db, m_fx->host, m_fx->queue, m_fx->log, m_fx->vrk});
+    ReleaseDecision release(m_fx->context());
     pointStatus() = 2;
 
-    PointReport end = reportOf(3, 2.0);
-    m_recorder->HandleDispensingEnded(end);
+    // Every report reaches the recorder first, as the link routes it.
+    const auto reported = [this](const PointReport &r) {
+        m_recorder->PointReported(r);
+        return r;
+    };
+    const auto restart = [this] {
+        m_recorder = std::make_unique<DispensingRecorder>(m_fx->context());
+        m_fx->vrk = VrkArray{};
+    };
+
+    PointReport end = reportOf(3, 2.004);
+    m_recorder->HandleDispensingEnded(reported(end));
     pointStatus() = 3; // as the decoder stores it afterwards
 
-    if (between == QLatin1String("nothing, a minute later")) {
-        end.time = QStringLiteral("1406");
-    } else if (between == QLatin1String("0")) {
-        m_recorder->HandleNoDispensing(reportOf(0, 0));
-        pointStatus() = 0;
-    } else if (between == QLatin1String("1")) {
-        release.HandleReleaseRequest(reportOf(1, 0));
-        pointStatus() = 1;
-    } else if (between == QLatin1String("2")) {
-        m_recorder->HandleDispensingRunning(reportOf(2, 0));
-        pointStatus() = 2;
-    } else if (between == QLatin1String("no points")) {
-        m_fx->vrk[Address].PointStatus.fill(0);
+    for (const QString &step : between.split(QStringLiteral(", "))) {
+        if (step == QLatin1String("restart")) {
+            restart();
+        } else if (step == QLatin1String("0")) {
+            m_recorder->HandleNoDispensing(reported(reportOf(0, 0)));
+            pointStatus() = 0;
+        } else if (step == QLatin1String("1")) {
+            release.HandleReleaseRequest(reported(reportOf(1, 0)));
+            pointStatus() = 1;
+        } else if (step == QLatin1String("2")) {
+            m_recorder->HandleDispensingRunning(reported(reportOf(2, 0)));
+            pointStatus() = 2;
+        } else if (step == QLatin1String("no points")) {
+            m_recorder->AllPointsIdle(Address);
+            m_fx->vrk[Address].PointStatus.fill(0);
+        }
     }
-    m_recorder->HandleDispensingEnded(end);
 
+    if (second == QLatin1String("a minute later"))
+        end.time = QStringLiteral("1406");
+    else if (second == QLatin1String("digit 6"))
+        end.statusDigit = 6;
+    else if (second == QLatin1String("rounded"))
+        end.quantity = 2.0;
+    else if (second == QLatin1String("operator 8"))
+        end.operatorNumber = QStringLiteral("8");
+    m_recorder->HandleDispensingEnded(reported(end));
+
+    double ist = 2.004 + (stores == 2 ? end.quantity : 0.0);
     if (orderRow) {
-        QCOMPARE(rowOf(id).value("IST").toDouble(), 2.0 * stores);
+        QCOMPARE(rowOf(id).value("IST").toDouble(), ist);
         QCOMPARE(autoRows(), 0);
     } else {
         QCOMPARE(autoRows(), stores);
     }
     // Told to drop the order both times.
     QCOMPARE(deleteTelegrams(), QStringList(2, QStringLiteral("03L0000001234500000")));
-    QCOMPARE(m_fx->host.statusLines.filter(QStringLiteral("Order finished")).size(), 2);
+
+    // Once the point has been seen free, the note is gone from the database
+    // too, so a restart does not take the next dispensing for a repeat.
+    m_recorder->HandleNoDispensing(reported(reportOf(0, 0)));
+    QCOMPARE(count(m_fx->db, QStringLiteral("STOREDENDREPORT")), 0);
+    restart();
+    pointStatus() = 0;
+    m_recorder->HandleDispensingEnded(reported(end));
+    ist += end.quantity;
+    if (orderRow)
+        QCOMPARE(rowOf(id).value("IST").toDouble(), ist);
+    else
+        QCOMPARE(autoRows(), stores + 1);
 }
 
 void TestRecording::failedStoreIsStoredWhenRepeated_data()
@@ -632,6 +681,31 @@ void TestRecording::failedStoreIsStoredWhenRepeated()
     }
     QCOMPARE(m_fx->host.actualizeCalls, QStringList{QStringLiteral("1,0")});
     QCOMPARE(deleteTelegrams().size(), 2);
+}
+
+void TestRecording::unwritableLogBlocksNoStore()
+{
+    // The day's log file cannot be written (a folder stands in its place):
+    // the dispensing is stored and the controller told to drop it all the
+    // same, and the failure is reported once, not once per line.
+    m_fx->log.SetWriteLog(true);
+    QVERIFY(QDir().mkpath(m_fx->log.currentFileName()));
+    QStringList failures;
+    m_fx->log.setFailureHandler([&](const std::exception &e) { failures << QString::fromLocal8Bit(e.what()); });
+    const qint64 id = insertOrder(2, 0, 0);
+    pointStatus() = 2;
+
+    m_recorder->HandleDispensingEnded(reportOf(3, 2.0));
+    m_recorder->PointReported(reportOf(0, 0));
+    m_recorder->HandleNoDispensing(reportOf(0, 0));
+    m_recorder->HandleDispensingEnded(reportOf(4, 1.0));
+
+    QCOMPARE(rowOf(id).value("IST").toDouble(), 3.0);
+    QCOMPARE(rowOf(id).value("STATUS").toInt(), 5);
+    QCOMPARE(deleteTelegrams().size(), 2);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QLatin1String("communication log")), qPrintable(failures.first()));
+    QVERIFY(m_fx->log.failing());
 }
 
 void TestRecording::linesGoWhereSwitchedOn_data()

@@ -30,6 +30,8 @@ public:
     // Throws for a report when set and returning true.
     std::function<bool(const PointReport &)> failReport;
     bool failLog = false;
+    QList<int> idleAddresses;
+    bool failIdle = false;
 
     bool DebugMonitorActive() const override { return debugActive; }
     void DebugLog(const QString &line) override { debugLines << line; }
@@ -47,6 +49,12 @@ public:
         reports << report;
         previousDigits << m_state.VRK[std::size_t(report.addressIndex)].PointStatus[std::size_t(report.point)];
         if (failReport && failReport(report))
+            throw std::runtime_error("database error");
+    }
+    void AllPointsIdle(int address) override
+    {
+        idleAddresses << address;
+        if (failIdle)
             throw std::runtime_error("database error");
     }
 
@@ -135,9 +143,10 @@ private slots:
     void reportFieldsComeFromTheirPositions();
     void digitZeroCarriesOnlyThePoint();
     void statusTelegram2HandsOnChangesAndRunning();
-    void statusTelegram2KeepsDigitsWhenHandlerThrows();
+    void statusTelegram2HandsFailedPointsOnAgain();
     void statusTelegram3CountZeroClears_data();
     void statusTelegram3CountZeroClears();
+    void statusTelegram3CountZeroFailingKeepsDigits();
     void statusTelegram3HandedOnEveryTime();
     void statusTelegram3BadPointEndsDecode();
     void unknownKindStillMarksOnline();
@@ -554,9 +563,10 @@ void TestTelegram::statusTelegram2HandsOnChangesAndRunning()
     QCOMPARE(digitsOf(d.state.VRK[6]), QList<int>(10, 0));
 }
 
-void TestTelegram::statusTelegram2KeepsDigitsWhenHandlerThrows()
+void TestTelegram::statusTelegram2HandsFailedPointsOnAgain()
 {
     Decoding d;
+    d.state.VRK[2].PointStatus[4] = 2;
     d.events.failReport = [](const PointReport &r) { return r.point != 3; };
     const QString line = statusTelegram2('2', {block2('1'), block2('4'), block2('6'), block2('9')});
     d.decoder.ProcessTelegram(line);
@@ -564,8 +574,23 @@ void TestTelegram::statusTelegram2KeepsDigitsWhenHandlerThrows()
     QCOMPARE(d.events.debugLines,
         (QStringList{QStringLiteral("<- ") + line, "<- ** Error Status Telegram 2**", "<- ** Error Status Telegram 2**",
             "<- ** Error Status Telegram 2**"}));
+    // Only the point that was handled keeps its new digit; the others keep
+    // the one before, so the same telegram hands them on again (a store the
+    // database refused is tried once more).
+    QCOMPARE(digitsOf(d.state.VRK[2]).mid(0, 4), (QList<int>{0, 0, 6, 2}));
+    d.events.reports.clear();
+    d.events.previousDigits.clear();
+    d.decoder.ProcessTelegram(line);
+    QList<int> points;
+    for (const PointReport &r : d.events.reports)
+        points << r.point;
+    QCOMPARE(points, (QList<int>{1, 2, 4}));
+    QCOMPARE(d.events.previousDigits, (QList<int>{0, 0, 2}));
+
+    // Handled at last: now remembered, and the next equal telegram is no change.
+    d.events.failReport = nullptr;
+    d.decoder.ProcessTelegram(line);
     QCOMPARE(digitsOf(d.state.VRK[2]).mid(0, 4), (QList<int>{1, 4, 6, 9}));
-    // Stored although the handling failed: the same telegram again is no change.
     d.events.reports.clear();
     d.decoder.ProcessTelegram(line);
     QCOMPARE(d.events.reports.size(), 0);
@@ -621,6 +646,23 @@ void TestTelegram::statusTelegram3CountZeroClears()
     QCOMPARE(d.events.reports.size(), 0);
     QCOMPARE(d.events.logged, QStringList());
     QCOMPARE(d.events.debugLines.last(), QStringLiteral("<- ") + line);
+    QCOMPARE(d.events.idleAddresses, QList<int>{8});
+}
+
+void TestTelegram::statusTelegram3CountZeroFailingKeepsDigits()
+{
+    // What is busy at the address cannot be recorded as over (the database
+    // refused it): the digits stay, and the next empty telegram tries again.
+    Decoding d;
+    d.decoder.ProcessTelegram(statusTelegram3('8', {block3('1', '3')}));
+    d.events.failIdle = true;
+    d.decoder.ProcessTelegram(FrameTelegram(QStringLiteral("8i0") + "150324" + "1405"));
+    QCOMPARE(digitsOf(d.state.VRK[8]), (QList<int>{3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(d.events.debugLines.last(), QStringLiteral("<- ** Telegram error **"));
+    d.events.failIdle = false;
+    d.decoder.ProcessTelegram(FrameTelegram(QStringLiteral("8i0") + "150324" + "1405"));
+    QCOMPARE(digitsOf(d.state.VRK[8]), QList<int>(10, 0));
+    QCOMPARE(d.events.idleAddresses, (QList<int>{8, 8}));
 }
 
 void TestTelegram::statusTelegram3HandedOnEveryTime()
@@ -640,13 +682,16 @@ void TestTelegram::statusTelegram3HandedOnEveryTime()
         QCOMPARE(d.events.logged, (QStringList{line, line, line}));
     }
     QCOMPARE(digitsOf(d.state.VRK[12]), (QList<int>{0, 0, 0, 2, 0, 3, 0, 0, 0, 0}));
-    // The handler errors are caught per block.
+    // The handler errors are caught per block, and a failed block keeps
+    // the digit before it: point 4 ends now, but is still taken as running.
     d.events.failReport = [](const PointReport &r) { return r.point == 4; };
     d.events.reports.clear();
     d.events.debugLines.clear();
-    d.decoder.ProcessTelegram(line);
+    const QString ended = statusTelegram3('C', {block3('3', '0'), block3('4', '3'), block3('6', '0')});
+    d.decoder.ProcessTelegram(ended);
     QCOMPARE(d.events.reports.size(), 3);
-    QCOMPARE(d.events.debugLines, (QStringList{QStringLiteral("<- ") + line, "<- ** Error Status Telegram 3 **"}));
+    QCOMPARE(d.events.debugLines, (QStringList{QStringLiteral("<- ") + ended, "<- ** Error Status Telegram 3 **"}));
+    QCOMPARE(digitsOf(d.state.VRK[12]), (QList<int>{0, 0, 0, 2, 0, 0, 0, 0, 0, 0}));
 }
 
 void TestTelegram::statusTelegram3BadPointEndsDecode()

@@ -1,0 +1,305 @@
+// Every dispensing is stored exactly once, whatever the line and the
+// database do: the real link on a pseudo-terminal, a real database, and a
+// controller at the other end that keeps reporting an ended dispensing until
+// it hears the delete-order telegram (or never hears it). A store the
+// database refuses is stored at the next report; a restart of the program
+// does not store a repeated report again; a new dispensing of the same order
+// at the same point is stored.
+
+#include "DbTest.h"
+#include "PtyPeer.h"
+#include "RecordingHost.h"
+
+#include "app/IniFile.h"
+#include "device/TFormConnection.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::test;
+
+namespace {
+
+constexpr double kScale = 0.2;
+constexpr int kWait = 20000;
+const QString Order = QStringLiteral("00000012345");
+
+// Controller 0 with one dispensing point (point 1), answering with status
+// telegram 2 ('t') or 3 ('i').
+class Controller {
+public:
+    enum class Phase { Idle, Request, Running, Ended };
+
+    Controller(PtyPeer &peer, QChar kind) : m_peer(peer), m_kind(kind)
+    {
+        m_peer.onLine = [this](const QString &line) { onLine(line); };
+    }
+
+    Phase phase = Phase::Ended;
+    double endQuantity = 2.5;
+    bool hearsDelete = true; // false: the delete-order telegram is lost on the line
+    int deletes = 0;         // delete-order telegrams received
+    int idlePolls = 0;       // polls answered while idle
+
+private:
+    void onLine(const QString &line)
+    {
+        if (line.startsWith(QLatin1String(">0T<"))) {
+            m_peer.writeLine(status());
+        } else if (line.startsWith(QLatin1String(">0L") + Order)) {
+            ++deletes;
+            if (!hearsDelete)
+                return;
+            if (phase == Phase::Ended) {
+                phase = Phase::Idle;
+                m_idleShown = false;
+            }
+            m_peer.writeLine(FrameTelegram(QStringLiteral("0l")));
+        } else if (line.startsWith(QLatin1String(">0F") + Order)) {
+            if (phase == Phase::Request && line.mid(14, 1) == QLatin1String("1")) {
+                phase = Phase::Running;
+                m_running = 0;
+            }
+            m_peer.writeLine(FrameTelegram(QStringLiteral("0f")));
+        }
+    }
+
+    QString status()
+    {
+        int digit = 0;
+        double quantity = 0;
+        QString op = QStringLiteral("0");
+        switch (phase) {
+        case Phase::Idle:
+            ++idlePolls;
+            break;
+        case Phase::Request:
+            digit = 1;
+            break;
+        case Phase::Running:
+            digit = 2;
+            // The first running report shows 0 litres, then the oil flows;
+            // the third poll finds it ended.
+            quantity = m_running == 0 ? 0 : 1.0;
+            if (++m_running > 2)
+                phase = Phase::Ended;
+            break;
+        case Phase::Ended:
+            digit = 3;
+            quantity = endQuantity;
+            op = QStringLiteral("7");
+            break;
+        }
+        const QString order = digit == 0 ? QString(11, QLatin1Char('0')) : Order;
+        const QString stamp = QStringLiteral("111226") + QStringLiteral("1530");
+        if (m_kind == QLatin1Char('t')) {
+            const QString block = QString::number(digit) + order
+                + PadLeft(QString::number(qRound(quantity * 1000)), 5, QLatin1Char('0'))
+                + PadLeft(op, 3, QLatin1Char('0'));
+            return FrameTelegram(QStringLiteral("0t") + block + QString(60, QLatin1Char('0')) + stamp);
+        }
+        // Status telegram 3 lists busy points only; a point that has just
+        // become free once more with its 0.
+        if (digit == 0) {
+            if (m_idleShown)
+                return FrameTelegram(QStringLiteral("0i0") + stamp);
+            m_idleShown = true;
+        }
+        const QString block = QStringLiteral("1") + QString::number(digit) + order + QStringLiteral("0000")
+            + PadLeft(QString::number(qRound(quantity * 1000)), 6, QLatin1Char('0')) + PadLeft(op, 4, QLatin1Char('0'));
+        return FrameTelegram(QStringLiteral("0i1") + block + stamp);
+    }
+
+    PtyPeer &m_peer;
+    QChar m_kind;
+    int m_running = 0;
+    bool m_idleShown = false;
+};
+
+// The program's side: a database copy, a window stand-in, the link. A
+// restart throws all of it away but the files.
+struct Program {
+    ProgramDataDir dir;
+    std::unique_ptr<db::FbConnection> db;
+    RecordingHost host;
+    std::unique_ptr<TFormConnection> link;
+    PtyPeer &peer;
+
+    explicit Program(PtyPeer &p, bool checkOrders) : peer(p)
+    {
+        app::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QStringLiteral("0"), QStringLiteral("On"));
+        host.username.OrderCheckValue = int(checkOrders ? db::TAdminOrderCheck::oCheck : db::TAdminOrderCheck::oAllowAll);
+        start();
+    }
+    void start()
+    {
+        db = std::make_unique<db::FbConnection>();
+        attachFile(*db, dir.databaseFile());
+        link = std::make_unique<TFormConnection>(host, *db, dir.settingsDir(), kScale);
+        link->ConnectToDevicePort(peer.slavePath(), 19200);
+    }
+    void restart()
+    {
+        link.reset();
+        db.reset();
+        host.clear();
+        start();
+    }
+    // The litres stored for order 12345 and the rows that hold them.
+    double stored() { return scalar(*db, QStringLiteral("SELECT COALESCE(SUM(IST), 0) FROM DISPENSINGDATA "
+                                                        "WHERE ORDERNUMBER = '12345'")).toDouble(); }
+    int rows() { return count(*db, QStringLiteral("DISPENSINGDATA WHERE ORDERNUMBER = '12345'")); }
+    void insertOrder()
+    {
+        run(*db, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, POINT, STATUS, "
+                                "SOLL, IST, ACTUAL) VALUES ('12345', '0000', '000', 0, 1, 2, 0, 0, 1.0)"));
+    }
+    int debugCount(const QString &line) const { return int(host.debugLines.count(line)); }
+};
+
+} // namespace
+
+class TestExactlyOnce : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusedStoreIsStoredAtTheThirdReport_data();
+    void refusedStoreIsStoredAtTheThirdReport();
+    void restartDoesNotStoreARepeat_data();
+    void restartDoesNotStoreARepeat();
+    void secondDispensingOfTheSameOrderIsStored_data();
+    void secondDispensingOfTheSameOrderIsStored();
+};
+
+namespace {
+void addKindsAndModes()
+{
+    QTest::addColumn<QChar>("kind");
+    QTest::addColumn<bool>("checkOrders");
+    for (const char kind : {'t', 'i'}) {
+        QTest::addRow("telegram %c, order row", kind) << QChar::fromLatin1(kind) << true;
+        QTest::addRow("telegram %c, no order row", kind) << QChar::fromLatin1(kind) << false;
+    }
+}
+} // namespace
+
+void TestExactlyOnce::refusedStoreIsStoredAtTheThirdReport_data()
+{
+    addKindsAndModes();
+}
+
+void TestExactlyOnce::refusedStoreIsStoredAtTheThirdReport()
+{
+    QFETCH(QChar, kind);
+    QFETCH(bool, checkOrders);
+    PtyPeer peer;
+    QVERIFY(peer.isValid());
+    Controller controller(peer, kind);
+    controller.phase = Controller::Phase::Idle;
+    Program program(peer, checkOrders);
+    if (checkOrders)
+        program.insertOrder();
+
+    // The database refuses the first two stores of an ended dispensing (a
+    // sequence counts them down; it is not rolled back with the refusal).
+    db::FbConnection &db = *program.db;
+    db.executeImmediate(QStringLiteral("CREATE SEQUENCE G_REFUSE"));
+    db.executeImmediate(QStringLiteral("ALTER SEQUENCE G_REFUSE RESTART WITH 2"));
+    db.executeImmediate(QStringLiteral("CREATE EXCEPTION E_REFUSE 'refused by the test'"));
+    db.executeImmediate(QStringLiteral("CREATE TRIGGER T_REFUSE FOR DISPENSINGDATA ACTIVE BEFORE INSERT OR UPDATE AS "
+                                       "BEGIN IF (NEW.STATUS >= 3) THEN IF (GEN_ID(G_REFUSE, -1) >= 0) THEN "
+                                       "EXCEPTION E_REFUSE; END"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(controller.idlePolls >= 2, kWait);
+    controller.phase = Controller::Phase::Ended;
+    QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 1, kWait);
+    const QString error = kind == QLatin1Char('t') ? QStringLiteral("<- ** Error Status Telegram 2**")
+                                                   : QStringLiteral("<- ** Error Status Telegram 3 **");
+    QCOMPARE(program.debugCount(error), 2);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT GEN_ID(G_REFUSE, 0) FROM RDB$DATABASE")).toInt(), -1);
+    QCOMPARE(program.stored(), 2.5);
+    QCOMPARE(program.rows(), 1);
+    // The controller has dropped it; a few more cycles change nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.idlePolls >= 5, kWait);
+    QCOMPARE(program.stored(), 2.5);
+    QCOMPARE(program.rows(), 1);
+    QCOMPARE(controller.deletes, 1);
+}
+
+void TestExactlyOnce::restartDoesNotStoreARepeat_data()
+{
+    addKindsAndModes();
+}
+
+void TestExactlyOnce::restartDoesNotStoreARepeat()
+{
+    QFETCH(QChar, kind);
+    QFETCH(bool, checkOrders);
+    PtyPeer peer;
+    QVERIFY(peer.isValid());
+    Controller controller(peer, kind);
+    controller.hearsDelete = false; // it keeps reporting the ended dispensing
+    Program program(peer, checkOrders);
+    if (checkOrders)
+        program.insertOrder();
+
+    QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 2, kWait);
+    QCOMPARE(program.stored(), 2.5);
+    QCOMPARE(program.rows(), 1);
+
+    for (int restart = 1; restart <= 2; ++restart) {
+        program.restart();
+        const int before = controller.deletes;
+        // Told again to drop the order, and nothing stored again.
+        QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= before + 2, kWait);
+        QCOMPARE(program.stored(), 2.5);
+        QCOMPARE(program.rows(), 1);
+        QCOMPARE(count(*program.db, QStringLiteral("DISPENSINGDATA WHERE ADDITIONAL = 'auto stored value'")),
+            checkOrders ? 0 : 1);
+        QVERIFY(program.host.actualizeCalls.isEmpty());
+    }
+}
+
+void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored_data()
+{
+    QTest::addColumn<QChar>("kind");
+    QTest::addColumn<bool>("restart");
+    for (const char kind : {'t', 'i'}) {
+        QTest::addRow("telegram %c", kind) << QChar::fromLatin1(kind) << false;
+        QTest::addRow("telegram %c, restart while the point is free", kind) << QChar::fromLatin1(kind) << true;
+    }
+}
+
+void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored()
+{
+    // The same order, dispensed twice at the same point with the same
+    // quantity by the same operator: two dispensings, both billed.
+    QFETCH(QChar, kind);
+    QFETCH(bool, restart);
+    for (const bool checkOrders : {true, false}) {
+        PtyPeer peer;
+        QVERIFY(peer.isValid());
+        Controller controller(peer, kind);
+        Program program(peer, checkOrders);
+        if (checkOrders)
+            program.insertOrder();
+
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idlePolls >= 2, kWait);
+        QCOMPARE(program.stored(), 2.5);
+        if (restart) {
+            program.restart();
+            const int idle = controller.idlePolls;
+            QTRY_VERIFY_WITH_TIMEOUT(controller.idlePolls >= idle + 2, kWait);
+        }
+        controller.phase = Controller::Phase::Request;
+        QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 2 && controller.phase == Controller::Phase::Idle, kWait);
+        QVERIFY2(qAbs(program.stored() - 5.0) < 1e-9, qPrintable(QString::number(program.stored())));
+        QCOMPARE(program.rows(), checkOrders ? 1 : 2);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExactlyOnce)
+#include "tst_exactlyonce.moc"
