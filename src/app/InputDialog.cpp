@@ -151,7 +151,9 @@ bool ShowInputDialog(QWidget *Owner, const QString &Caption, const QString &Prom
 
     auto *edit = new QLineEdit(&dialog);
     edit->setObjectName(QStringLiteral("Edit"));
-    edit->setMaxLength(maxInputLength);
+    // maxLength cuts what setText is given as well as what is typed: a
+    // longer given value is shown whole, and only typing stops at the limit.
+    edit->setMaxLength(qMax(maxInputLength, int(Value.size())));
     edit->setText(Value);
     edit->setGeometry(layout.edit);
     edit->selectAll();

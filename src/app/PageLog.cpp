@@ -5,12 +5,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace qv::app {
 
 PageLog::PageLog(MainServices &main, QWidget *parent) : QWidget(parent), m_main(main)
 {
     ui.setupUi(this);
+    ui.MemoDEBUG->setMaximumBlockCount(MonitorLines);
+    ui.MemoStatus->setMaximumBlockCount(MonitorLines);
     connect(ui.ButtonDebugCopy, &QPushButton::clicked, this, &PageLog::ButtonDebugCopyClick);
     connect(ui.ButtonDebugClear, &QPushButton::clicked, this, &PageLog::ButtonDebugClearClick);
     connect(ui.ButtonDebugStop, &QPushButton::clicked, this, &PageLog::ButtonDebugStopClicked);
@@ -20,15 +23,20 @@ PageLog::PageLog(MainServices &main, QWidget *parent) : QWidget(parent), m_main(
 
 void PageLog::appendDebugLine(const QString &line)
 {
-    // Without auto scrolling the view stays where the user left it.
+    // Without auto scrolling the view stays on the lines the user left it
+    // on; once the log is full, each new line drops the oldest one, and the
+    // position (counted in lines) moves up with it.
     QScrollBar *bar = ui.MemoDEBUG->verticalScrollBar();
+    const QTextDocument *log = ui.MemoDEBUG->document();
     const bool follow = ui.CheckBoxScolling->isChecked();
     const int position = bar->value();
+    const int lines = log->isEmpty() ? 0 : log->blockCount();
     ui.MemoDEBUG->appendPlainText(line);
+    const int dropped = lines + 1 - log->blockCount();
     if (follow)
         bar->setValue(bar->maximum());
     else
-        bar->setValue(position);
+        bar->setValue(qMax(0, position - dropped));
 }
 
 void PageLog::appendStatusLine(const QString &line)

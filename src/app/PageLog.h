@@ -15,6 +15,10 @@ class PageLog : public QWidget {
 public:
     explicit PageLog(MainServices &main, QWidget *parent = nullptr);
 
+    // Lines each log keeps: the newest ones. A monitor left open for days on
+    // a busy line would otherwise grow without end.
+    static constexpr int MonitorLines = 5000;
+
     Ui::PageLog ui;
 
     void appendDebugLine(const QString &line);

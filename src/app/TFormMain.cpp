@@ -1,6 +1,7 @@
 #include "app/TFormMain.h"
 
 #include "app/Clock.h"
+#include "app/DatabaseLocation.h"
 #include "app/ErrorLog.h"
 #include "app/FixedWidthTabWidget.h"
 #include "app/IniFile.h"
@@ -8,13 +9,13 @@
 #include "app/PageLog.h"
 #include "app/PageQuorvane.h"
 #include "app/Platform.h"
-#include "device/TFormConnection.h"
 #include "app/QuorvaneApplication.h"
 #include "app/UserInteraction.h"
 #include "db/DisplayFormats.h"
 #include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
 #include "db/TDatenmodul.h"
+#include "device/TFormConnection.h"
 #include "language/PageSpeech.h"
 #include "language/TaggedTexts.h"
 #include "maintenance/PageDataBase.h"
@@ -420,7 +421,10 @@ void TFormMain::FormShow()
         // shape, damaged) is treated like a missing one, so nothing works on
         // half-loaded settings.
         HandleException(this, &e, nullptr);
-        m_db->Disconnect();
+        // Without a data module (a window built on its own) there is
+        // nothing to disconnect, but still no database to work on.
+        if (m_db)
+            m_db->Disconnect();
         enterNoDatabaseState();
     } catch (const std::exception &e) {
         HandleException(this, &e, nullptr);
@@ -454,12 +458,10 @@ void TFormMain::runStartUpSequence()
     // 1. Connect: the local file through the embedded engine, or a server
     // named in settings.ini.
     const QString ini = SettingsIniFile();
-    const QString server = IniReadString(ini, QStringLiteral("DATABASE"), QStringLiteral("Server"), QString()).trimmed();
-    const int port = IniReadString(ini, QStringLiteral("DATABASE"), QStringLiteral("Port"), QStringLiteral("3050")).toInt();
-    const QString database =
-        server.isEmpty() ? m_dirs.DatabaseDirectory + QStringLiteral("oil.fdb")
-                         : IniReadString(ini, QStringLiteral("DATABASE"), QStringLiteral("Database"), QStringLiteral("oil"));
-    if (!m_db->ConnectToDatabase(server, database, m_dirs.ExeProgramDirectory, port > 0 ? port : 3050)) {
+    const qv::db::FbConnectionParams where
+        = DatabaseLocation(ini, m_dirs.DatabaseDirectory + QStringLiteral("oil.fdb"));
+    const QString &database = where.database;
+    if (!m_db->ConnectToDatabase(where)) {
         // 2. No database: only the title page, no login, the notice. The
         // sequence runs again the next time the window is shown.
         WriteErrorLog(QStringLiteral("# Database: ") + database + QStringLiteral(" - ") + m_db->lastConnectError());

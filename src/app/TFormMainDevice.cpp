@@ -60,7 +60,10 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
     if (ResultData && m_db->QueryGridResultData()->isOpen()) {
         try {
             m_db->QueryGridResultData()->refresh();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            if (m_debugMonitorActive)
+                DebugAnzeigeLog(
+                    QStringLiteral("result data: refresh failed - ") + QString::fromUtf8(e.what()).simplified(), true);
         }
     }
 }

@@ -173,8 +173,9 @@ void TFormMain::ShowResultData()
     if (!m_db || !m_db->isConnected())
         return;
     try {
+        // Not closed first: a statement that fails leaves the grid open on
+        // its old rows, and the next refresh tries again.
         qv::db::GridModel *grid = m_db->QueryGridResultData();
-        grid->close();
         grid->setStatement(qv::results::ShowResultDataStatement(m_username.Einheit));
         grid->clearParameters();
         grid->open(m_db->connection());

@@ -27,7 +27,11 @@ struct FbConnectionParams {
     int port = 3050;
     QString database;
     QString user = QStringLiteral("SYSDBA");
-    QString password = QStringLiteral("masterkey");
+    // The administrator password our servers are installed with; a server
+    // set up with another one names it in settings.ini. The embedded engine
+    // checks none.
+    static inline const QString DefaultPassword = QStringLiteral("plumbrook");
+    QString password = DefaultPassword;
 
     // The string the client library understands: "path" or "host/port:db".
     QString connectString() const;

@@ -44,67 +44,76 @@ void GridModel::clearParameters()
 
 void GridModel::open(FbConnection &connection)
 {
-    m_connection = &connection;
-    beginResetModel();
-    try {
-        m_statement.reset();
-        m_transaction.reset();
-        m_rows.clear();
-        m_atEnd = false;
-        m_transaction = std::make_unique<FbTransaction>(connection, FbTransaction::Kind::ReadOnlyCommitted);
-        m_statement = std::make_unique<FbStatement>(connection, *m_transaction, m_sql);
-        for (const auto &[name, value] : m_parameters)
-            m_statement->bind(name, value);
-        m_fields = m_statement->columnNames();
-        mapDisplayColumns();
-        m_statement->open(*m_transaction);
-        m_rows = readBatch(BatchSize);
-    } catch (...) {
-        m_statement.reset();
-        m_transaction.reset();
-        m_rows.clear();
-        m_atEnd = false;
-        endResetModel();
-        throw;
+    // Everything is read aside first. A grid that emptied itself on a failed
+    // select would also stop being refreshed, and then silently stop
+    // following the controllers.
+    auto transaction = std::make_unique<FbTransaction>(connection, FbTransaction::Kind::ReadOnlyCommitted);
+    auto statement = std::make_unique<FbStatement>(connection, *transaction, m_sql);
+    for (const auto &[name, value] : m_parameters)
+        statement->bind(name, value);
+    const QStringList fields = statement->columnNames();
+    statement->open(*transaction);
+    bool atEnd = false;
+    QVector<QVector<QVariant>> rows = readBatch(*statement, BatchSize, atEnd);
+    if (atEnd) {
+        // Everything is read: nothing needs to stay open.
+        statement.reset();
+        transaction->commit();
+        transaction.reset();
     }
+
+    beginResetModel();
+    endCursor();
+    m_connection = &connection;
+    m_transaction = std::move(transaction);
+    m_statement = std::move(statement);
+    m_fields = fields;
+    mapDisplayColumns();
+    m_rows = std::move(rows);
+    m_open = true;
     endResetModel();
 }
 
 void GridModel::refresh()
 {
-    if (isOpen() && m_connection)
+    if (m_open && m_connection)
         open(*m_connection);
 }
 
 void GridModel::close()
+{
+    endCursor();
+    m_open = false;
+}
+
+void GridModel::endCursor()
 {
     m_statement.reset();
     if (m_transaction) {
         try {
             m_transaction->commit();
         } catch (...) {
+            // A read-only transaction has nothing to lose; the handle goes
+            // with the object either way.
         }
         m_transaction.reset();
     }
 }
 
-QVector<QVector<QVariant>> GridModel::readBatch(int count)
+QVector<QVector<QVariant>> GridModel::readBatch(FbStatement &statement, int count, bool &atEnd)
 {
     QVector<QVector<QVariant>> rows;
-    if (!m_statement)
-        return rows;
     rows.reserve(count);
+    atEnd = false;
     for (int i = 0; i < count; ++i) {
-        if (!m_statement->next()) {
-            // Everything is read: end the transaction, keep the rows.
-            m_atEnd = true;
-            close();
+        if (!statement.next()) {
+            atEnd = true;
             break;
         }
         QVector<QVariant> row;
-        row.reserve(m_statement->columnCount());
-        for (int c = 0; c < m_statement->columnCount(); ++c)
-            row << m_statement->value(c);
+        row.reserve(statement.columnCount());
+        for (int c = 0; c < statement.columnCount(); ++c)
+            row << statement.value(c);
         rows << row;
     }
     return rows;
@@ -253,14 +262,25 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_statement != nullptr && !m_atEnd;
+    return !parent.isValid() && m_statement != nullptr;
 }
 
 void GridModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    const QVector<QVector<QVariant>> rows = readBatch(BatchSize);
+    bool atEnd = false;
+    QVector<QVector<QVariant>> rows;
+    try {
+        rows = readBatch(*m_statement, BatchSize, atEnd);
+    } catch (...) {
+        // The cursor is dead after a failed fetch; the rows read so far stay,
+        // and the next refresh starts over.
+        endCursor();
+        throw;
+    }
+    if (atEnd)
+        endCursor();
     if (rows.isEmpty())
         return;
     const int first = int(m_rows.size());

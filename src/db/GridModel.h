@@ -41,12 +41,17 @@ public:
     void setParameter(const QString &name, const QVariant &value);
     void clearParameters();
 
-    // Opens (or re-opens) the select on the connection; the first batch is read.
+    // Opens (or re-opens) the select on the connection; the first batch is
+    // read. The new rows replace the shown ones only once they are read: a
+    // select that fails throws and leaves the grid as it was, rows, cursor
+    // and open state alike, so that the next refresh tries again.
     void open(FbConnection &connection);
+    // Ends the cursor and its transaction; the rows read stay shown, and the
+    // grid counts as closed until it is opened again.
     void close();
     // Re-runs the current statement with its parameters, if it is open.
     void refresh();
-    bool isOpen() const { return m_statement != nullptr || m_atEnd; }
+    bool isOpen() const { return m_open; }
 
     // Display formats apply by field name (case-insensitive).
     void setFieldFormat(const QString &field, const ColumnFormat &format);
@@ -80,7 +85,10 @@ public:
     static constexpr int BatchSize = 256;
 
 private:
-    QVector<QVector<QVariant>> readBatch(int count);
+    // Up to count rows from statement; atEnd tells when it had no more.
+    static QVector<QVector<QVariant>> readBatch(FbStatement &statement, int count, bool &atEnd);
+    // Releases the cursor and commits its read-only transaction.
+    void endCursor();
     // The statement's column behind a grid column; -1 when it has none.
     int sourceColumn(int column) const;
     void mapDisplayColumns();
@@ -98,7 +106,7 @@ private:
     QHash<QString, Qt::Alignment> m_titleAlignments;
     QStringList m_displayColumns;
     QVector<int> m_columnMap; // grid column -> statement column
-    bool m_atEnd = false;
+    bool m_open = false;
 };
 
 } // namespace qv::db

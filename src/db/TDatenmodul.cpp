@@ -24,14 +24,22 @@ bool TDatenmodul::ConnectToDatabase(const QString &ServerName, const QString &Da
                                     const QString &DllDirectory, int PortNumber)
 {
     Q_UNUSED(DllDirectory);
+    FbConnectionParams p;
+    p.server = ServerName;
+    p.port = PortNumber;
+    p.database = DatabaseName;
+    // A reconnect (after a restore) logs in as the connection did before,
+    // with the password settings.ini may have named.
+    p.password = m_connection.params().password;
+    return ConnectToDatabase(p);
+}
+
+bool TDatenmodul::ConnectToDatabase(const FbConnectionParams &params)
+{
     m_lastConnectError.clear();
     try {
         Disconnect();
-        FbConnectionParams p;
-        p.server = ServerName;
-        p.port = PortNumber;
-        p.database = DatabaseName;
-        m_connection.attach(p);
+        m_connection.attach(params);
     } catch (const std::exception &e) {
         m_lastConnectError = QString::fromUtf8(e.what());
     }

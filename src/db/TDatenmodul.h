@@ -19,9 +19,12 @@ public:
 
     // (Re)connects; never throws. An empty server name opens the local file
     // through the embedded engine. The client library comes from the system,
-    // so DllDirectory is only kept for the record.
+    // so DllDirectory is only kept for the record. The password is the one
+    // the last connection used (the standard one at first).
     bool ConnectToDatabase(const QString &ServerName, const QString &DatabaseName, const QString &DllDirectory,
                            int PortNumber);
+    // The same with every attach parameter given, the password among them.
+    bool ConnectToDatabase(const FbConnectionParams &params);
     void Disconnect();
     bool isConnected() const { return m_connection.isAttached(); }
     // Why the last connect failed, for the error log.

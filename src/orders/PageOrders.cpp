@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QValidator>
 
@@ -70,7 +71,62 @@ const GridColumn openOrdersColumns[] = {
 constexpr int NoProductTag = 2285;
 const char *const NoProductFallback = "No product is assigned to a dispensing point.";
 
+// Whether after is before with one stretch of characters taken out.
+bool isCutFrom(const QString &before, const QString &after)
+{
+    if (after.size() >= before.size())
+        return false;
+    qsizetype head = 0;
+    while (head < after.size() && after.at(head) == before.at(head))
+        ++head;
+    return QStringView(before).endsWith(QStringView(after).mid(head));
+}
+
 } // namespace
+
+// The preset field takes five typed characters, but the program writes back
+// a preset held to the unit's maximum, which can be longer ("211.32" pints,
+// "2113.36" with the gateway option). A maxLength would cut that text on
+// setText and the order would be stored with less than was shown, so the
+// limit lives here: the program's own text goes in whole; from there the
+// user may delete characters, but any change that types or pastes into it
+// must leave at most five.
+class PresetFilter : public CharacterFilter {
+public:
+    PresetFilter(QLineEdit *field, QObject *parent) : CharacterFilter(IsPresetChar, parent), m_field(field) { }
+
+    void write(const QString &text)
+    {
+        m_writing = true;
+        m_field->setText(text);
+        m_writing = false;
+    }
+
+    State validate(QString &input, int &position) const override
+    {
+        // Undo and redo return to earlier texts without a way to refuse
+        // them; each was let in once, so it is again.
+        if (!m_writing && !m_letIn.contains(input)) {
+            if (CharacterFilter::validate(input, position) == Invalid)
+                return Invalid;
+            if (input.size() > PresetLength && !isCutFrom(m_current, input))
+                return Invalid;
+        }
+        if (m_writing)
+            m_letIn.clear(); // setText starts a new undo history
+        m_letIn.insert(input);
+        m_current = input;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit *m_field;
+    bool m_writing = false;
+    // Every change of the text passes here: the text as it stands, and the
+    // texts let in since the program last wrote one.
+    mutable QString m_current;
+    mutable QSet<QString> m_letIn;
+};
 
 PageOrders::PageOrders(qv::app::MainServices &main, QWidget *parent) : QWidget(parent), m_main(main)
 {
@@ -81,7 +137,8 @@ PageOrders::PageOrders(qv::app::MainServices &main, QWidget *parent) : QWidget(p
 
     ui.EditAuftragsnummer->setValidator(new CharacterFilter(IsOrderNumberChar, this));
     ui.EditPosition->setValidator(new CharacterFilter(IsPositionChar, this));
-    ui.EditVorwahlmenge->setValidator(new CharacterFilter(IsPresetChar, this));
+    m_presetFilter = new PresetFilter(ui.EditVorwahlmenge, this);
+    ui.EditVorwahlmenge->setValidator(m_presetFilter);
     for (QWidget *w : {static_cast<QWidget *>(ui.EditAuftragsnummer), static_cast<QWidget *>(ui.EditPosition),
              static_cast<QWidget *>(ui.EditVorwahlmenge), static_cast<QWidget *>(ui.ButtonAuftragSenden)})
         w->installEventFilter(this);
@@ -236,7 +293,7 @@ void PageOrders::ShowAbgabeLimits(double min, double max)
     follow(ui.LabelMinAbgabeWert, ui.LabelMinAbgabe, 6);
     follow(ui.LabelMaxAbgabe, ui.LabelMinAbgabeWert, 12);
     follow(ui.LabelMaxAbgabeWert, ui.LabelMaxAbgabe, 6);
-    ui.EditVorwahlmenge->setText(FormatPreset(min));
+    m_presetFilter->write(FormatPreset(min));
 }
 
 void PageOrders::ResetSearchDates()
@@ -353,7 +410,7 @@ void PageOrders::EditPositionExit()
 
 void PageOrders::EditVorwahlmengeExit()
 {
-    ui.EditVorwahlmenge->setText(PresetFieldText(ui.EditVorwahlmenge->text(), m_main.MinPreset(), m_main.MaxPreset()));
+    m_presetFilter->write(PresetFieldText(ui.EditVorwahlmenge->text(), m_main.MinPreset(), m_main.MaxPreset()));
 }
 
 void PageOrders::ButtonAuftragSendenExit()
@@ -444,7 +501,8 @@ void PageOrders::ButtonAuftragSendenClick()
 void PageOrders::openGrid(const QString &sql, const QVector<QPair<QString, QVariant>> &parameters)
 {
     ui.DBGridOpenOrders->setUpdatesEnabled(false);
-    m_grid->close();
+    // Not closed first: should the new statement fail, the grid keeps its
+    // rows and stays open, so the next refresh tries again.
     m_grid->setStatement(sql);
     m_grid->clearParameters();
     for (const auto &[name, value] : parameters)
@@ -500,8 +558,12 @@ void PageOrders::RefreshGrid()
         return;
     try {
         m_grid->refresh();
-    } catch (const std::exception &) {
-        // The grid keeps showing what it showed.
+    } catch (const std::exception &e) {
+        // The grid keeps showing what it showed, and the next refresh tries
+        // again; the technician sees why on the debug monitor.
+        if (m_main.DebugMonitorActive())
+            m_main.DebugAnzeigeLog(
+                QStringLiteral("open orders: refresh failed - ") + QString::fromUtf8(e.what()).simplified(), true);
     }
 }
 

@@ -17,6 +17,8 @@ class GridModel;
 
 namespace qv::orders {
 
+class PresetFilter;
+
 // The orders tab: the open-orders grid above, and below it the pages that
 // create an order, search the grid and change an order's status. It also
 // prints the order labels.
@@ -111,6 +113,8 @@ private:
 
     qv::app::MainServices &m_main;
     qv::db::GridModel *m_grid = nullptr;
+    // Every text the program puts into the preset field goes through it.
+    PresetFilter *m_presetFilter = nullptr;
     // The cursor across a refresh: the row's key, and its place.
     qint64 m_keptKey = -1;
     int m_keptRow = -1;

@@ -278,6 +278,44 @@ private slots:
         QCOMPARE(frame.right(), screen.right());
     }
 
+    // Typing stops at 255 characters, but a longer value the caller gives is
+    // shown and given back whole.
+    void lengthLimitsTypingOnly_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("typed"); // appended at the end of the given value
+        QTest::addColumn<QString>("value");
+        const QString x300(300, QLatin1Char('x'));
+        const QString y300(300, QLatin1Char('y'));
+        QTest::newRow("long value, untouched") << x300 << QString() << x300;
+        QTest::newRow("long value, typed onto") << x300 << "z" << x300;
+        QTest::newRow("typed from empty") << QString() << y300 << y300.left(255);
+        QTest::newRow("short value, typed onto") << "abc" << y300 << "abc" + y300.left(252);
+    }
+
+    void lengthLimitsTypingOnly()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, typed);
+        QFETCH(QString, value);
+
+        QString shown;
+        whenModal([&](QDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>();
+            if (!edit)
+                return;
+            shown = edit->text();
+            edit->end(false);
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QString edited = given;
+        QVERIFY(ShowInputDialog(nullptr, QStringLiteral("Value"), QStringLiteral("Value"), QStringLiteral("OK"),
+            QStringLiteral("Abort"), edited));
+        QCOMPARE(shown, given);
+        QCOMPARE(edited, value);
+    }
+
     void realTypedConfirmation()
     {
         QWidget owner;

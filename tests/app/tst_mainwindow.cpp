@@ -7,6 +7,7 @@
 
 #include "app/Clock.h"
 #include "app/IniFile.h"
+#include "app/PageLog.h"
 #include "app/Platform.h"
 #include "app/QuorvaneApplication.h"
 #include "app/ServiceCode.h"
@@ -18,19 +19,21 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
-#include <QFileInfo>
-#include <QScrollBar>
-#include <QPlainTextEdit>
-#include <QSystemTrayIcon>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -93,6 +96,36 @@ private slots:
         QCOMPARE(p.window->Username().WorkstationKey, p.key());
         QCOMPARE(p.find<QLabel>("LabelVersion")->text(), app::GetWindowsVersion() + QLatin1Char(' '));
         QCOMPARE(p.find<QLabel>("LabelUserDir")->text(), p.dir.path());
+    }
+
+    // The connection is made from settings.ini's [DATABASE] section, the
+    // server password among it (the embedded engine opens the file anyway).
+    void startUpConnectsWithThePasswordOfTheSettings_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("standard") << QString() << "plumbrook";
+        QTest::newRow("named") << "[DATABASE]\nPassword=geheim\n"
+                               << "geheim";
+    }
+
+    void startUpConnectsWithThePasswordOfTheSettings()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, password);
+        Program p;
+        if (!ini.isEmpty()) {
+            QFile f(p.dir.settingsIni());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini.toUtf8());
+        }
+        p.start();
+        QVERIFY(p.datenmodul->isConnected());
+        QCOMPARE(p.datenmodul->connection().params().database, p.dir.databaseFile());
+        QCOMPARE(p.datenmodul->connection().params().password, password);
+        // Connecting again (as a restore does) keeps it.
+        QVERIFY(p.datenmodul->ConnectToDatabase(QString(), p.dir.databaseFile(), QString(), 3050));
+        QCOMPARE(p.datenmodul->connection().params().password, password);
     }
 
     void noDatabaseFile()
@@ -319,6 +352,76 @@ private slots:
         QTest::mouseClick(p.find<QPushButton>("ButtonDebugClear"), Qt::LeftButton);
         QTest::mouseClick(p.find<QPushButton>("ButtonDebugCopy"), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    // A monitor left open for days on a busy line keeps only the newest
+    // lines of both logs, so the program's memory stays flat; the view, copy
+    // and clear work on what it holds.
+    void debugMonitorKeepsTheNewestLines()
+    {
+        Program p;
+        p.start();
+        p.window->ToggleDebugMonitor();
+        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetLog"));
+        auto *debug = p.find<QPlainTextEdit>("MemoDEBUG");
+        auto *status = p.find<QPlainTextEdit>("MemoStatus");
+        const int kept = app::PageLog::MonitorLines;
+        const int written = kept + 250;
+        for (int i = 0; i < written; ++i) {
+            p.window->DebugAnzeigeLog(QStringLiteral("poll %1").arg(i), false);
+            p.window->StatusMonitorLine(QStringLiteral("decision %1").arg(i));
+        }
+        const QString firstKept = QString::number(written - kept);
+        const QString last = QString::number(written - 1);
+        for (const auto &[log, prefix] : {std::pair{debug, "poll "}, std::pair{status, "decision "}}) {
+            const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), kept);
+            QCOMPARE(lines.first(), QLatin1String(prefix) + firstKept);
+            QCOMPARE(lines.last(), QLatin1String(prefix) + last);
+        }
+
+        // Without auto scrolling the view stays on its line while the oldest
+        // lines drop out above it.
+        p.find<QCheckBox>("CheckBoxScolling")->setChecked(false);
+        QScrollBar *bar = debug->verticalScrollBar();
+        bar->setValue(100);
+        const QString top = debug->document()->findBlockByNumber(bar->value()).text();
+        for (int i = 0; i < 3; ++i)
+            p.window->DebugAnzeigeLog(QStringLiteral("more %1").arg(i), false);
+        QCOMPARE(debug->document()->findBlockByNumber(bar->value()).text(), top);
+        QCOMPARE(debug->document()->blockCount(), kept);
+        p.find<QCheckBox>("CheckBoxScolling")->setChecked(true);
+
+        QTest::mouseClick(p.find<QPushButton>("ButtonDebugCopy"), Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied.count(QLatin1Char('\n')), 2 * kept);
+        QVERIFY2(copied.startsWith(QStringLiteral("poll %1\n").arg(written - kept + 3)), qPrintable(copied.left(40)));
+        QVERIFY(copied.contains(QStringLiteral("\nmore 2\ndecision %1\n").arg(firstKept)));
+        QVERIFY(copied.endsWith(QStringLiteral("\ndecision %1\n").arg(last)));
+        QTest::mouseClick(p.find<QPushButton>("ButtonDebugClear"), Qt::LeftButton);
+        QVERIFY(debug->toPlainText().isEmpty() && status->toPlainText().isEmpty());
+        QTest::mouseClick(p.find<QPushButton>("ButtonDebugCopy"), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        p.window->DebugAnzeigeLog(QStringLiteral("after clear"), false);
+        QCOMPARE(debug->toPlainText(), QStringLiteral("after clear"));
+    }
+
+    // A window built on its own, without a data module, runs its start-up
+    // into the no-database state and records why, instead of crashing.
+    void startUpWithoutDataModule()
+    {
+        Program p;
+        p.window = std::make_unique<app::TFormMain>(QCoreApplication::applicationFilePath());
+        for (int showing = 0; showing < 2; ++showing) {
+            p.window->show();
+            QVERIFY(p.window->isNoDatabaseState());
+            QVERIFY(p.window->Programmstart());
+            QCOMPARE(p.visibleTabs(), QStringList{QStringLiteral("TabSheetQuorvane")});
+            QVERIFY(p.find<QLabel>("LabelNoDatabase")->isVisible());
+            p.window->hide();
+        }
+        QVERIFY2(p.errorLog().contains(QStringLiteral("no data module")), qPrintable(p.errorLog()));
+        QVERIFY(p.window->close());
     }
 
     void nextLanguageWithAltF12()

@@ -247,6 +247,147 @@ private slots:
         QVERIFY2(shown.first().contains(QStringLiteral("product")), qPrintable(shown.first()));
     }
 
+    // Leaving the preset field holds it to the unit's maximum. That text can
+    // be longer than the five characters a user may type; it must be shown
+    // and stored whole, or the order gets less than the maximum.
+    void presetAtTheUnitsMaximum_data()
+    {
+        QTest::addColumn<QString>("unit"); // its radio button
+        QTest::addColumn<bool>("gateway");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("litres"); // the maximum converted back and rounded to hundredths
+
+        const QLocale c = QLocale::c();
+        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99" << 99.99;
+        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99" << 999.99;
+        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41" << 99.97;
+        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17" << 999.99;
+        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32" << 99.99;
+        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36" << 999.99;
+        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66" << 99.99;
+        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68" << 999.99;
+        QTest::newRow("pints, gateway, decimal comma")
+            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36" << 999.99;
+    }
+
+    void presetAtTheUnitsMaximum()
+    {
+        QFETCH(QString, unit);
+        QFETCH(bool, gateway);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        QFETCH(double, litres);
+
+        QLocale::setDefault(locale);
+        Program p;
+        p.start();
+        showOrdersTab(p);
+        p.find<QRadioButton>(unit.toLatin1().constData())->click();
+        if (gateway)
+            p.find<QCheckBox>("CheckBoxPelvor")->click();
+        QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), shown + QLatin1Char(' '));
+
+        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, QStringLiteral("999999"));
+        QCOMPARE(preset->text(), QStringLiteral("99999")); // the sixth key is refused
+        p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
+        QCOMPARE(preset->text(), shown);
+
+        createOrder(p, QStringLiteral("77"));
+        QCOMPARE(
+            p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'")).toDouble(), litres);
+        // Still whole when the next position is created from the same field.
+        QCOMPARE(preset->text(), shown);
+    }
+
+    // After the program wrote a maximum longer than five characters, the user
+    // may shorten it, undo that, or replace it, but never type it longer.
+    void presetFieldTakesFiveTypedCharacters()
+    {
+        Program p;
+        p.start();
+        showOrdersTab(p);
+        p.find<QRadioButton>("RadioButtonPints")->click();
+        p.find<QCheckBox>("CheckBoxPelvor")->click();
+        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, QStringLiteral("5000"));
+        number->setFocus();
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+
+        preset->setFocus();
+        preset->end(false);
+        QTest::keyClick(preset, Qt::Key_Backspace);
+        QCOMPARE(preset->text(), QStringLiteral("2113.3"));
+        QTest::keyClicks(preset, QStringLiteral("5"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.3"));
+        preset->undo();
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        // The field is as strict after the undo as before it.
+        QTest::keyClicks(preset, QStringLiteral("1x"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+        preset->selectAll();
+        preset->paste();
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
+        preset->selectAll();
+        preset->paste();
+        QCOMPARE(preset->text(), QStringLiteral("12.5"));
+        QTest::keyClicks(preset, QStringLiteral("xy1"));
+        QCOMPARE(preset->text(), QStringLiteral("12.51"));
+        number->setFocus();
+        QCOMPARE(preset->text(), QStringLiteral("12.51"));
+    }
+
+    // A refresh of the open orders that fails (here: the statement names a
+    // column that was dropped) keeps what the grid shows and says why on the
+    // debug monitor; the next refresh after the cause is gone follows again.
+    void aFailedRefreshKeepsTheGrid()
+    {
+        Program p;
+        prepare(p,
+            {QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('1', '0000', "
+                            "'011')"),
+                QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('2', "
+                               "'0000', '011')")});
+        p.start();
+        showOrdersTab(p);
+        p.window->ToggleDebugMonitor();
+        const db::GridModel *grid = p.window->ordersPage()->grid();
+        auto *view = p.find<QTableView>("DBGridOpenOrders");
+        auto *selected = p.find<QLabel>("LabelSelectOrdernumber");
+        QCOMPARE(grid->rowCount(), 2);
+        view->selectRow(gridRow(p, QStringLiteral("1")));
+        QCOMPARE(selected->text(), QStringLiteral("1"));
+
+        p.exec(QStringLiteral("ALTER TABLE DISPENSINGDATA DROP ACTUAL"));
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            // As the device link asks after every change it records.
+            p.window->ActualizeTableData(true, false);
+            QCOMPARE(grid->rowCount(), 2);
+            QCOMPARE(selected->text(), QStringLiteral("1"));
+            QVERIFY(p.find<QPushButton>("ButtonDeleteOrder")->isEnabled());
+        }
+        const QString monitor = p.find<QPlainTextEdit>("MemoDEBUG")->toPlainText();
+        QCOMPARE(monitor.count(QStringLiteral("open orders: refresh failed")), 2);
+        QVERIFY2(monitor.contains(QStringLiteral("ACTUAL")), qPrintable(monitor));
+
+        p.exec(QStringLiteral("ALTER TABLE DISPENSINGDATA ADD ACTUAL DOUBLE PRECISION DEFAULT 0"));
+        p.exec(QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('3', '0000', "
+                              "'011')"));
+        p.window->ActualizeTableData(true, false);
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->rawValue(0, QStringLiteral("ORDERNUMBER")).toString(), QStringLiteral("3"));
+        QCOMPARE(selected->text(), QStringLiteral("1"));
+        QCOMPARE(p.find<QPlainTextEdit>("MemoDEBUG")->toPlainText(), monitor);
+    }
+
     void theStatusPage()
     {
         Program p;

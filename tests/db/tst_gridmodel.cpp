@@ -52,6 +52,8 @@ private slots:
     void joinsHideRowsWithoutNames();
     void writersAreNotBlockedWhileOpen();
     void openGridDoesNotHoldBackGarbageCollection();
+    void failedRefreshKeepsItsRows_data();
+    void failedRefreshKeepsItsRows();
 
 private:
     std::unique_ptr<ProgramDataDir> m_dir;
@@ -290,6 +292,66 @@ void TestGridModel::openGridDoesNotHoldBackGarbageCollection()
     QVERIFY(grid.canFetchMore());
     readAll(grid);
     QCOMPARE(grid.rowCount(), kRows);
+}
+
+void TestGridModel::failedRefreshKeepsItsRows_data()
+{
+    // Real causes of a select that fails, and what mends each.
+    QTest::addColumn<QStringList>("breakIt");
+    QTest::addColumn<QStringList>("mendIt");
+    QTest::newRow("a column it names is dropped")
+        << QStringList{QStringLiteral("ALTER TABLE DISPENSINGDATA DROP ACTUAL")}
+        << QStringList{QStringLiteral("ALTER TABLE DISPENSINGDATA ADD ACTUAL DOUBLE PRECISION DEFAULT 0")};
+    QTest::newRow("a table it joins is dropped")
+        << QStringList{QStringLiteral(
+                           "CREATE TABLE STATUS_KEPT (STATUS INTEGER, TOKEN VARCHAR(10), LABEL VARCHAR(40))"),
+               QStringLiteral("INSERT INTO STATUS_KEPT SELECT STATUS, TOKEN, LABEL FROM STATUS"),
+               QStringLiteral("DROP TABLE STATUS")}
+        << QStringList{QStringLiteral("CREATE TABLE STATUS (STATUS INTEGER NOT NULL PRIMARY KEY, TOKEN VARCHAR(10), "
+                                      "LABEL VARCHAR(40))"),
+               QStringLiteral("INSERT INTO STATUS SELECT STATUS, TOKEN, LABEL FROM STATUS_KEPT")};
+}
+
+void TestGridModel::failedRefreshKeepsItsRows()
+{
+    QFETCH(QStringList, breakIt);
+    QFETCH(QStringList, mendIt);
+
+    GridModel &grid = *m_dm->QueryGridOpenOrders();
+    grid.open(m_dm->connection());
+    readAll(grid);
+    QCOMPARE(grid.rowCount(), kRows);
+    const QStringList before = orderNumbers(grid);
+
+    for (const QString &sql : std::as_const(breakIt))
+        run(m_dm->connection(), sql);
+    QSignalSpy resets(&grid, &QAbstractItemModel::modelAboutToBeReset);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY_THROWS_EXCEPTION(std::exception, grid.refresh());
+        // Everything shown stays, the grid stays open for the next try, and
+        // the failed select left no transaction behind.
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(orderNumbers(grid), before);
+        QCOMPARE(grid.rawValue(0, QStringLiteral("IST")).toDouble(), 1234.5);
+        QCOMPARE(grid.rawValue(0, QStringLiteral("LABEL")).toString(), QStringLiteral("interrupted"));
+        QVERIFY(grid.isOpen());
+        QCOMPARE(otherOpenTransactions(m_dm->connection()), 0);
+    }
+
+    // Once the cause is gone, the next refresh shows what is new.
+    for (const QString &sql : std::as_const(mendIt))
+        run(m_dm->connection(), sql);
+    FbTransaction tra(m_dm->connection(), FbTransaction::Kind::Write);
+    FbStatement insert(m_dm->connection(), tra,
+        QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, DISPENSINGDATETIME) "
+                       "VALUES ('after', '011', 0, :T)"));
+    insert.bind(QStringLiteral("T"), kNewest.addDays(2));
+    insert.execute(tra);
+    tra.commit();
+    grid.refresh();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(grid.rawValue(0, QStringLiteral("ORDERNUMBER")).toString(), QStringLiteral("after"));
+    QCOMPARE(grid.rawValue(1, QStringLiteral("ORDERNUMBER")).toString(), before.first());
 }
 
 QTEST_GUILESS_MAIN(TestGridModel)
