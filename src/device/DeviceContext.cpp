@@ -4,11 +4,14 @@
 
 namespace qv::device {
 
-int ProductAtPoint(qv::db::FbConnection &db, int addressIndex, int point)
+int ProductAtPoint(qv::db::FbConnection &db, int addressIndex, int point, qv::db::FbTransaction *tra)
 {
     qv::db::SqlQuery q(db, QStringLiteral("SELECT QUALITY FROM QUALITY WHERE VRK = :VRK AND POINT = :POINT"));
     q.bind(QStringLiteral("VRK"), addressIndex).bind(QStringLiteral("POINT"), point);
-    q.exec();
+    if (tra)
+        q.exec(*tra);
+    else
+        q.exec();
     if (!q.next())
         return 0;
     // The master data page stores three digits; anything else (a null, a

@@ -7,7 +7,8 @@
 
 namespace qv::db {
 class FbConnection;
-}
+class FbTransaction;
+} // namespace qv::db
 
 namespace qv::device {
 
@@ -32,7 +33,7 @@ struct DeviceContext {
 };
 
 // The product connected at a dispensing point (table QUALITY); 0 when there
-// is none or it is not a number.
-int ProductAtPoint(qv::db::FbConnection &db, int addressIndex, int point);
+// is none or it is not a number. Read inside tra when one is given.
+int ProductAtPoint(qv::db::FbConnection &db, int addressIndex, int point, qv::db::FbTransaction *tra = nullptr);
 
 } // namespace qv::device

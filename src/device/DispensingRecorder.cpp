@@ -78,6 +78,14 @@ int rowRank(int status)
     }
 }
 
+void execIn(qv::db::SqlQuery &q, qv::db::FbTransaction *tra)
+{
+    if (tra)
+        q.exec(*tra);
+    else
+        q.exec();
+}
+
 } // namespace
 
 QDateTime DispensingRecorder::TelegramDateTime(const QString &date, const QString &time)
@@ -96,20 +104,20 @@ QDateTime DispensingRecorder::TelegramDateTime(const QString &date, const QStrin
     return qv::app::Clock::now();
 }
 
-QString DispensingRecorder::OperatorName(int operatorNumber)
+QString DispensingRecorder::OperatorName(int operatorNumber, qv::db::FbTransaction *tra)
 {
     qv::db::SqlQuery q(m_ctx.db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = :USERNUMBER"));
     q.bind(QStringLiteral("USERNUMBER"), operatorNumber);
-    q.exec();
+    execIn(q, tra);
     return q.next() ? q.value(0).toString() : QString();
 }
 
-QString DispensingRecorder::ProductName(int product)
+QString DispensingRecorder::ProductName(int product, qv::db::FbTransaction *tra)
 {
     const QString number = threeDigits(QString::number(product));
     qv::db::SqlQuery q(m_ctx.db, QStringLiteral("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = :QUALITY"));
     q.bind(QStringLiteral("QUALITY"), number);
-    q.exec();
+    execIn(q, tra);
     return q.next() ? q.value(0).toString() : number;
 }
 
@@ -221,10 +229,13 @@ void DispensingRecorder::HandleDispensingEnded(const PointReport &report)
 
 void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int resultStatus)
 {
-    // Everything is looked up before the one writing statement, so a failure
-    // anywhere leaves the row as it was and the repeated report stores it.
-    const QString operatorName = OperatorName(report.operatorNumber.toInt());
-    const int product = ProductAtPoint(m_ctx.db, report.addressIndex, report.point);
+    // One transaction for the look-ups and the writes: the dispensing and
+    // the note that it is stored take effect together, or, on a failure
+    // anywhere, not at all, and the repeated report stores them. Reading in
+    // it also spares a transaction per look-up on every end report.
+    qv::db::FbTransaction tra(m_ctx.db, qv::db::FbTransaction::Kind::Write);
+    const QString operatorName = OperatorName(report.operatorNumber.toInt(), &tra);
+    const int product = ProductAtPoint(m_ctx.db, report.addressIndex, report.point, &tra);
     const QDateTime t = TelegramDateTime(report.date, report.time);
 
     qv::db::SqlQuery rows(m_ctx.db,
@@ -240,7 +251,7 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
     rows.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
         .bind(QStringLiteral("VRK"), report.addressIndex)
         .bind(QStringLiteral("POINT"), report.point);
-    rows.exec();
+    rows.exec(tra);
 
     // The statement has no order. A point can hold an earlier, interrupted
     // run of the same order number beside the one running now; the quantity
@@ -261,15 +272,11 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
         ist = rows.value(QStringLiteral("IST")).toDouble();
     }
 
-    const QString productName = ProductName(product);
+    const QString productName = ProductName(product, &tra);
     const QString productNumber = threeDigits(QString::number(product));
     const QString operatorNumber = threeDigits(report.operatorNumber);
     int status = resultStatus;
 
-    // The dispensing and the note that it is stored are written together:
-    // after a crash between the two, the repeated report would otherwise
-    // be stored a second time or not at all.
-    qv::db::FbTransaction tra(m_ctx.db, qv::db::FbTransaction::Kind::Write);
     if (found) {
         ist += report.quantity;
         if (status == 3 && soll != 0 && ist + 0.1 >= soll)

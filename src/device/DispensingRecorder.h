@@ -33,8 +33,9 @@ public:
     // The date and time a controller sent (DDMMYY, HHMM); now when it is not
     // a valid date and time.
     static QDateTime TelegramDateTime(const QString &date, const QString &time);
-    QString OperatorName(int operatorNumber);
-    QString ProductName(int product);
+    // Both read inside tra when one is given.
+    QString OperatorName(int operatorNumber, qv::db::FbTransaction *tra = nullptr);
+    QString ProductName(int product, qv::db::FbTransaction *tra = nullptr);
 
 private:
     DeviceContext m_ctx;
