@@ -19,49 +19,52 @@ SqlQuery &SqlQuery::bind(const QString &name, const QVariant &value)
 
 void SqlQuery::exec()
 {
-    m_rows.clear();
-    m_columns.clear();
-    m_current = -1;
-
     // Prepare in a read-only transaction: cheap, and a select then runs in it.
     FbTransaction reader(*m_connection, FbTransaction::Kind::ReadOnlyCommitted);
-    FbStatement st(*m_connection, reader, m_sql);
-    for (const auto &[name, value] : m_bindings)
-        st.bind(name, value);
-    m_columns = st.columnNames();
-
-    if (st.isSelect()) {
-        st.open(reader);
-        while (st.next())
-            takeRow(st);
+    const std::unique_ptr<FbStatement> st = prepare(reader);
+    if (st->isSelect()) {
+        readAll(*st, reader);
         reader.commit();
         return;
     }
     reader.commit();
     FbTransaction writer(*m_connection, FbTransaction::Kind::Write);
-    st.execute(writer);
-    if (st.columnCount() > 0)
-        takeRow(st);
+    execute(*st, writer);
     writer.commit();
 }
 
 void SqlQuery::exec(FbTransaction &tra)
 {
+    const std::unique_ptr<FbStatement> st = prepare(tra);
+    if (st->isSelect()) {
+        readAll(*st, tra);
+        st->close();
+    } else {
+        execute(*st, tra);
+    }
+}
+
+std::unique_ptr<FbStatement> SqlQuery::prepare(FbTransaction &tra)
+{
     m_rows.clear();
     m_columns.clear();
     m_current = -1;
-
-    FbStatement st(*m_connection, tra, m_sql);
+    auto st = std::make_unique<FbStatement>(*m_connection, tra, m_sql);
     for (const auto &[name, value] : m_bindings)
-        st.bind(name, value);
-    m_columns = st.columnNames();
-    if (st.isSelect()) {
-        st.open(tra);
-        while (st.next())
-            takeRow(st);
-        st.close();
-        return;
-    }
+        st->bind(name, value);
+    m_columns = st->columnNames();
+    return st;
+}
+
+void SqlQuery::readAll(FbStatement &st, FbTransaction &tra)
+{
+    st.open(tra);
+    while (st.next())
+        takeRow(st);
+}
+
+void SqlQuery::execute(FbStatement &st, FbTransaction &tra)
+{
     st.execute(tra);
     if (st.columnCount() > 0)
         takeRow(st);

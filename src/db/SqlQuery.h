@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 namespace qv::db {
 
 class FbStatement;
@@ -36,6 +38,11 @@ public:
     QVariant value(const QString &column) const;
 
 private:
+    // Prepared in tra with the bindings; the previous result is dropped.
+    std::unique_ptr<FbStatement> prepare(FbTransaction &tra);
+    void readAll(FbStatement &st, FbTransaction &tra);
+    // A non-select; a RETURNING clause leaves its row.
+    void execute(FbStatement &st, FbTransaction &tra);
     void takeRow(FbStatement &st);
 
     FbConnection *m_connection;
