@@ -13,7 +13,7 @@
 //         and the note that the end report is stored, in one transaction,
 //         the L telegram queued;
 //     (c) the point free again (digit 0) after the controller dropped the
-//         order -> the note removed.
+//         order -> the note cleared.
 //     Beside (a) and (b): the bare database writes of the same answer (the
 //     same UPDATE, prepared, executed and committed through the Firebird
 //     layer on the same row) in the same run, and the ratio of the medians,
@@ -381,7 +381,7 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
     printBareRow(release.summary(), bareRelease.summary());
     printLatencyRow(QStringLiteral("(b) end report -> row stored, L queued"), ended.summary());
     printBareRow(ended.summary(), bareEnd.summary());
-    printLatencyRow(QStringLiteral("(c) point free again -> stored note removed"), freed.summary());
+    printLatencyRow(QStringLiteral("(c) point free again -> stored note cleared"), freed.summary());
     std::printf("\n");
     for (const QString &e : host.exceptions)
         faults.add(QStringLiteral("the host was handed an error: ") + e);

@@ -96,7 +96,7 @@ const QVector<SchemaUpgrade::Table> &SchemaUpgrade::addedTables()
         // same transaction as the dispensing itself. A controller repeats its
         // end report until it has dropped the order; this row lets a repeat
         // be recognised also after the program was restarted or crashed.
-        // It is removed as soon as the point reports anything but an ended
+        // It is cleared as soon as the point reports anything but an ended
         // dispensing, because the controller cannot start another one there
         // without asking for its release first.
         {QStringLiteral("STOREDENDREPORT"),

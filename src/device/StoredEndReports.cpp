@@ -9,7 +9,11 @@ namespace qv::device {
 
 namespace {
 const QString TableName = QStringLiteral("STOREDENDREPORT");
-}
+// A note is cleared, not deleted: the point's row stays, so the next store
+// there updates it in place and the commit writes no index page for it.
+const QString ClearNotes = QStringLiteral("UPDATE STOREDENDREPORT SET ORDERNUMBER = NULL, ORDERPOSITION = NULL, "
+                                          "USERNUMBER = NULL, QUANTITY = NULL, DISPENSING = NULL WHERE VRK = :VRK");
+} // namespace
 
 StoredEndReports::Entry StoredEndReports::entryOf(const PointReport &report)
 {
@@ -33,7 +37,8 @@ void StoredEndReports::load()
     while (q.next()) {
         const int address = q.value(0).toInt();
         const int point = q.value(1).toInt();
-        if (address < 0 || address >= VrkCount || point < 1 || point > PointCount)
+        // A point whose note was cleared keeps its row, without an order.
+        if (address < 0 || address >= VrkCount || point < 1 || point > PointCount || q.value(2).isNull())
             continue;
         at(address, point) =
             Entry{q.value(2).toString(), q.value(3).toString(), q.value(4).toInt(), q.value(5).toDouble()};
@@ -90,7 +95,7 @@ void StoredEndReports::forget(int addressIndex, int point)
 {
     if (!has(addressIndex, point))
         return;
-    qv::db::SqlQuery q(m_db, QStringLiteral("DELETE FROM STOREDENDREPORT WHERE VRK = :VRK AND POINT = :POINT"));
+    qv::db::SqlQuery q(m_db, ClearNotes + QStringLiteral(" AND POINT = :POINT"));
     q.bind(QStringLiteral("VRK"), addressIndex).bind(QStringLiteral("POINT"), point);
     q.exec();
     at(addressIndex, point).reset();
@@ -104,7 +109,7 @@ void StoredEndReports::forgetAddress(int addressIndex)
         any = any || at(addressIndex, point).has_value();
     if (!any)
         return;
-    qv::db::SqlQuery q(m_db, QStringLiteral("DELETE FROM STOREDENDREPORT WHERE VRK = :VRK"));
+    qv::db::SqlQuery q(m_db, ClearNotes);
     q.bind(QStringLiteral("VRK"), addressIndex);
     q.exec();
     for (int point = 1; point <= PointCount; ++point)

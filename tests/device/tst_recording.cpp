@@ -626,7 +626,7 @@ void TestRecording::repeatedEndReport()
     // Once the point has been seen free, the note is gone from the database
     // too, so a restart does not take the next dispensing for a repeat.
     m_recorder->HandleNoDispensing(reported(reportOf(0, 0)));
-    QCOMPARE(count(m_fx->db, QStringLiteral("STOREDENDREPORT")), 0);
+    QCOMPARE(count(m_fx->db, QStringLiteral("STOREDENDREPORT WHERE ORDERNUMBER IS NOT NULL")), 0);
     restart();
     pointStatus() = 0;
     m_recorder->HandleDispensingEnded(reported(end));
