@@ -2,6 +2,8 @@
 // point from key-in to the delete, its faults and commands, and the program
 // on a pseudo-terminal.
 
+#include "Journal.h"
+#include "SendSchedule.h"
 #include "SimCommands.h"
 #include "Simulator.h"
 #include "device/Telegram.h"
@@ -616,6 +618,191 @@ private slots:
         QVERIFY(l.run(QStringLiteral("controller 0 t\nkey 0 1 42\nfault 0 silence\n>0F0000000004210000\n"
                                      "fault 0 none")));
         QCOMPARE(pointIn(l.poll(u'0'), 1).digit, 1);
+    }
+
+    // Telegrams the controller never hears (L with lostdelete) and
+    // acknowledgements that never reach the PC (lostack): the point acts or
+    // not accordingly, and the log says what went missing.
+    void lostTelegrams_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("telegram"); // payload from the PC
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("digit"); // point 1 at the next poll
+        QTest::addColumn<QStringList>("events"); // starts of lines that must be logged
+
+        const QString ended = QStringLiteral("flow 0 1 1 1 3 9\nkey 0 1 42\n>0F0000000004210000\n>0T\n+2000\n");
+        const QString drop = QStringLiteral("0L0000000004200000");
+        const QString release = QStringLiteral("0F0000000004210000");
+        const QString lostDrop = QStringLiteral("LOST 0 <- ") + FrameTelegram(drop);
+        const QString lostL = QStringLiteral("LOST 0 -> ") + FrameTelegram(QStringLiteral("0l"));
+        const QString lostF = QStringLiteral("LOST 0 -> ") + FrameTelegram(QStringLiteral("0f"));
+
+        QTest::newRow("delete unheard") << ended + "fault 0 lostdelete" << drop << false << 3 << QStringList{lostDrop};
+        QTest::newRow("delete unheard on the whole line")
+            << ended + "fault * lostdelete" << drop << false << 3 << QStringList{lostDrop};
+        QTest::newRow("delete heard again") << ended + "fault 0 lostdelete\nfault 0 lostdelete off" << drop << true << 0
+                                            << QStringList{"DELETED 0 1 00000000042 0000"};
+        QTest::newRow("delete acted on, acknowledgement lost")
+            << ended + "fault 0 lostack" << drop << false << 0 << QStringList{"DELETED 0 1", lostL};
+        QTest::newRow("release acted on, acknowledgement lost")
+            << "key 0 1 42\nfault 0 lostack" << release << false << 2 << QStringList{"RELEASED 0 1", lostF};
+        QTest::newRow("release heard while deletes are lost")
+            << "key 0 1 42\nfault 0 lostdelete" << release << true << 2 << QStringList{"RELEASED 0 1"};
+        QTest::newRow("new order kept, acknowledgement lost")
+            << "fault * lostack"
+            << newOrder(u'0', QStringLiteral("00000000077"), QStringLiteral("011"), QStringLiteral("01000"),
+                   QStringLiteral("0000"), QString())
+            << false << 0
+            << QStringList{"ORDER 0 00000000077", QStringLiteral("LOST 0 -> ") + FrameTelegram(QStringLiteral("0v"))};
+        QTest::newRow("polls answered while acknowledgements are lost") << "fault 0 lostack\nfault 0 lostdelete"
+                                                                        << "0T" << true << 0 << QStringList();
+    }
+
+    void lostTelegrams()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, telegram);
+        QFETCH(bool, answered);
+        QFETCH(int, digit);
+        QFETCH(QStringList, events);
+
+        Line l;
+        QVERIFY(l.run(QStringLiteral("controller 0 t\n") + setup));
+        QCOMPARE(l.exchange(telegram).size(), answered ? 1 : 0);
+        for (const QString &e : events)
+            QVERIFY2(l.sawEventStarting(e), qPrintable(e + QStringLiteral(" in\n") + l.events.join(u'\n')));
+        QCOMPARE(pointIn(l.poll(u'0'), 1).digit, digit);
+    }
+
+    // A slow controller stays slow in order: once its delay is shortened,
+    // its next answer still waits for the late one made before it. Other
+    // controllers and the line's echo are not held back.
+    void answersKeepTheirOrder()
+    {
+        Line l;
+        QVERIFY(l.run(QStringLiteral("controller 0 t\ncontroller 1 t\nkey 0 1 42\nfault 0 late 300\nfault * echo")));
+        SendSchedule schedule;
+        const auto send = [&](const QString &payload) {
+            for (const Output &out : l.exchange(payload))
+                schedule.add(out, l.clockMs);
+        };
+        send(QStringLiteral("0T")); // the echo, and the status late by 300 ms
+        l.clockMs = 10;
+        QVERIFY(l.run(QStringLiteral("fault 0 late 0")));
+        send(QStringLiteral("0F0000000004210000")); // echo, and the acknowledgement made at once
+        send(QStringLiteral("1T"));
+
+        const auto texts = [](const QList<Output> &outs) {
+            QStringList t;
+            for (const Output &o : outs)
+                t << o.text.left(3);
+            return t;
+        };
+        QCOMPARE(texts(schedule.takeDue(10)), (QStringList{">0T", ">0F", ">1T", ">1t"}));
+        QCOMPARE(schedule.nextDue(), 300);
+        QVERIFY(schedule.takeDue(299).isEmpty());
+        QCOMPARE(texts(schedule.takeDue(300)), (QStringList{">0t", ">0f"}));
+        QVERIFY(schedule.isEmpty());
+    }
+
+    // The journal: one line per dispensing that reached its end digit,
+    // written when it ends, with the fields exactly as the status telegram
+    // reports them; appended to what the file holds, and read back as written.
+    void journal_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qint64>("thousandths"); // the quantities added up
+
+        const auto line = [](const char *address, int point, const char *kind, const char *order, const char *number,
+                              const char *position, const char *quantity, int code, const char *op, const char *date,
+                              const char *time) {
+            return QStringLiteral("{\"address\":\"%1\",\"point\":%2,\"kind\":\"%3\",\"order\":\"%4\","
+                                  "\"number\":\"%5\",\"position\":\"%6\",\"quantity\":%7,\"code\":%8,"
+                                  "\"operator\":\"%9\",")
+                       .arg(QLatin1String(address))
+                       .arg(point)
+                       .arg(QLatin1String(kind), QLatin1String(order), QLatin1String(number), QLatin1String(position),
+                           QLatin1String(quantity))
+                       .arg(code)
+                       .arg(QLatin1String(op))
+                + QStringLiteral("\"date\":\"%1\",\"time\":\"%2\"}").arg(QLatin1String(date), QLatin1String(time));
+        };
+        const QString t = QStringLiteral("controller 0 t\nflow 0 2 1 1.2346 3 17\nkey 0 2 12345\n"
+                                         ">0F0000001234510000\n>0T\n");
+        const QString i = QStringLiteral("controller 5 i\nflow 5 7 1 1.2346 5 1234\nkey 5 7 98765 0003\n"
+                                         ">5F0000009876510003\n>5T\nclock 150626 0730\n");
+
+        QTest::newRow("t, thousandths") << t + "+2000"
+                                        << QStringList{line("0", 2, "t", "00000012345", "12345", "0000", "1.235", 3,
+                                               "017", "311224", "2359")}
+                                        << qint64(1235);
+        QTest::newRow("t with the gateway, hundredths")
+            << "gateway on\n" + t + "+2000"
+            << QStringList{line("0", 2, "t", "00000012345", "12345", "0000", "1.23", 3, "017", "311224", "2359")}
+            << qint64(1230);
+        QTest::newRow("i, always thousandths")
+            << "gateway on\n" + i + "+2000"
+            << QStringList{line("5", 7, "i", "00000098765", "98765", "0003", "1.235", 5, "1234", "150626", "0730")}
+            << qint64(1235);
+        QTest::newRow("ended before the release, padded with blanks")
+            << "controller 0 t\nkey 0 1 \"        777\" - 3\nend 0 1 4 5"
+            << QStringList{line("0", 1, "t", "        777", "777", "0000", "0.000", 4, "005", "311224", "2359")}
+            << qint64(0);
+        QTest::newRow("two in the order they end")
+            << i + "+2000\n" + t + "+2000"
+            << QStringList{line("5", 7, "i", "00000098765", "98765", "0003", "1.235", 5, "1234", "150626", "0730"),
+                   line("0", 2, "t", "00000012345", "12345", "0000", "1.235", 3, "017", "150626", "0730")}
+            << qint64(2470);
+        QTest::newRow("refused, cancelled, still running: nothing")
+            << "controller 0 t\nkey 0 1 55\n>0F0000000005500000\nkey 0 2 56\ncancel 0 2\n"
+               "flow 0 3 1\nkey 0 3 57\n>0F0000000005710000\n>0T\n+5000"
+            << QStringList() << qint64(0);
+    }
+
+    void journal()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, lines);
+        QFETCH(qint64, thousandths);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.jsonl"));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier run\n");
+        }
+        Journal journal;
+        QString error;
+        QVERIFY2(journal.open(path, &error), qPrintable(error));
+        Line l;
+        QList<CompletedDispensing> ended;
+        l.sim.setJournal([&](const CompletedDispensing &d) {
+            ended << d;
+            QVERIFY(journal.write(d));
+        });
+        QVERIFY(l.run(setup));
+        // The ended points are reported again; the journal does not repeat them.
+        for (Controller *c : l.sim.controllers()) {
+            l.poll(c->address());
+            l.poll(c->address());
+        }
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList written = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(written, QStringList{QStringLiteral("an earlier run")} + lines);
+        qint64 sum = 0;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const std::optional<CompletedDispensing> read = ParseJournalLine(lines.at(k));
+            QVERIFY(read);
+            QCOMPARE(*read, ended.at(k));
+            sum += read->thousandths();
+        }
+        QCOMPARE(sum, thousandths);
+        QVERIFY(!ParseJournalLine(QStringLiteral("an earlier run")));
     }
 
     void dateAndTime_data()

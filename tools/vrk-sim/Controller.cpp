@@ -38,6 +38,8 @@ Faults Faults::merged(const Faults &other) const
     f.silence = silence || other.silence;
     f.badCrc = badCrc || other.badCrc;
     f.echo = echo || other.echo;
+    f.lostDelete = lostDelete || other.lostDelete;
+    f.lostAck = lostAck || other.lostAck;
     f.lateMs = std::max(lateMs, other.lateMs);
     // A controller's own garbage setting wins over the global one.
     f.garbage = other.garbage > 0 ? other.garbage : garbage;
@@ -58,6 +60,10 @@ QString Faults::describe() const
         parts << QStringLiteral("late %1").arg(lateMs);
     if (garbage > 0)
         parts << QStringLiteral("garbage %1%2").arg(garbage).arg(garbageLf ? QStringLiteral(" lf") : QString());
+    if (lostDelete)
+        parts << QStringLiteral("lostdelete");
+    if (lostAck)
+        parts << QStringLiteral("lostack");
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1Char(','));
 }
 

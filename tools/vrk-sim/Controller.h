@@ -35,8 +35,10 @@ struct Faults {
     int lateMs = 0; // answers held back this long
     int garbage = 0; // answers replaced by this many random bytes
     bool garbageLf = false;
+    bool lostDelete = false; // "L" telegrams are not heard: no clearing, no acknowledgement
+    bool lostAck = false; // F, L and V are acted on, but their acknowledgements never arrive
 
-    bool any() const { return silence || badCrc || echo || lateMs > 0 || garbage > 0; }
+    bool any() const { return silence || badCrc || echo || lateMs > 0 || garbage > 0 || lostDelete || lostAck; }
     Faults merged(const Faults &other) const;
     QString describe() const; // "none" or e.g. "badcrc,late 200"
 };

@@ -66,6 +66,23 @@ bool onOffArg(const QString &word)
     fail(QStringLiteral("on or off expected: ") + word);
 }
 
+// The faults that are simply on or off, by their command word; nullptr for
+// any other word.
+bool *switchedFault(Faults &faults, const QString &kind)
+{
+    if (kind == QLatin1String("silence"))
+        return &faults.silence;
+    if (kind == QLatin1String("badcrc"))
+        return &faults.badCrc;
+    if (kind == QLatin1String("echo"))
+        return &faults.echo;
+    if (kind == QLatin1String("lostdelete"))
+        return &faults.lostDelete;
+    if (kind == QLatin1String("lostack"))
+        return &faults.lostAck;
+    return nullptr;
+}
+
 void check(const QString &error)
 {
     if (!error.isEmpty())
@@ -117,6 +134,7 @@ QStringList CommandInterpreter::help()
         QStringLiteral("stop A P                      end the running dispensing with its planned code"),
         QStringLiteral("cancel A P                    withdraw a keyed order that waits for its release"),
         QStringLiteral("fault A|* silence|badcrc|echo [off]   fault A|* late MS   fault A|* garbage N [lf]"),
+        QStringLiteral("fault A|* lostdelete|lostack [off]   L telegrams unheard / acknowledgements lost"),
         QStringLiteral("fault A|* none                clear the faults of A (of the whole line with *)"),
         QStringLiteral("garbage A|* N [lf]            the next answer becomes N random bytes"),
         QStringLiteral("gateway on|off                quantities of t and the V preset in 1/100 l"),
@@ -241,7 +259,7 @@ void CommandInterpreter::pointCommand(const QStringList &args)
 
 void CommandInterpreter::faultCommand(const QStringList &args)
 {
-    needCount(args, 2, 4, "fault A|* silence|badcrc|echo [off] | late MS | garbage N [lf] | none");
+    needCount(args, 2, 4, "fault A|* silence|badcrc|echo|lostdelete|lostack [off] | late MS | garbage N [lf] | none");
     const std::optional<QChar> address = addressOrAllArg(args.at(1));
     Faults *faults = &m_sim.globalFaults();
     if (address) {
@@ -255,13 +273,9 @@ void CommandInterpreter::faultCommand(const QStringList &args)
     if (kind == QLatin1String("none")) {
         needCount(args, 2, 2, "fault A|* none");
         *faults = Faults{};
-    } else if (kind == QLatin1String("silence") || kind == QLatin1String("badcrc") || kind == QLatin1String("echo")) {
-        needCount(args, 2, 3, "fault A|* silence|badcrc|echo [off]");
-        const bool on = option.isEmpty() || onOffArg(option);
-        bool &flag = kind == QLatin1String("silence") ? faults->silence
-            : kind == QLatin1String("badcrc")         ? faults->badCrc
-                                                      : faults->echo;
-        flag = on;
+    } else if (bool *flag = switchedFault(*faults, kind)) {
+        needCount(args, 2, 3, "fault A|* silence|badcrc|echo|lostdelete|lostack [off]");
+        *flag = option.isEmpty() || onOffArg(option);
     } else if (kind == QLatin1String("late")) {
         needCount(args, 3, 3, "fault A|* late MS");
         faults->lateMs = intArg(option, 0, 60000, "MS");

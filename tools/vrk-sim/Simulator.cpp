@@ -144,7 +144,11 @@ void Simulator::receiveLine(const QByteArray &line)
         handleRelease(*c, text);
         break;
     case 'L':
-        handleDelete(*c, text);
+        // Heard by nobody: the point keeps its end and nothing answers.
+        if (faultsOf(*c).lostDelete)
+            report(QStringLiteral("LOST %1 <- ").arg(c->address()) + text);
+        else
+            handleDelete(*c, text);
         break;
     case 'V':
         handleNewOrder(*c, text);
@@ -167,17 +171,37 @@ void Simulator::advance(Controller &c)
 {
     for (DispensingPoint &p : c.points()) {
         if (p.advance(now()))
-            reportEnd(c.address(), p);
+            reportEnd(c, p);
     }
 }
 
-void Simulator::reportEnd(QChar address, const DispensingPoint &p)
+void Simulator::reportEnd(const Controller &c, const DispensingPoint &p)
 {
     report(QStringLiteral("END %1 %2 %3 %4 %5 %6")
-               .arg(address)
+               .arg(c.address())
                .arg(p.number())
                .arg(p.digit())
                .arg(p.order() + QLatin1Char(' ') + p.position(), Litres(p.quantity()), p.operatorNo()));
+    if (!m_journal)
+        return;
+    // The fields exactly as the next status telegram carries them, so the
+    // journal can be held against what the PC stored without rounding.
+    const bool four = c.kind() == StatusKind::Four;
+    const int unitsPerLitre = four ? divisor() : 1000;
+    const QString dateTime = dateTimeField();
+    CompletedDispensing d;
+    d.address = c.address();
+    d.kind = KindLetter(c.kind());
+    d.point = p.number();
+    d.order = p.order();
+    d.number = NormalisedOrder(p.order());
+    d.position = four ? QStringLiteral("0000") : p.position();
+    d.quantity = FieldLitres(QuantityField(p.quantity(), unitsPerLitre, four ? 5 : 6), unitsPerLitre);
+    d.code = p.digit();
+    d.operatorNo = FixedField(p.operatorNo(), four ? 3 : 4);
+    d.date = dateTime.left(6);
+    d.time = dateTime.mid(6, 4);
+    m_journal(d);
 }
 
 QByteArray Simulator::randomBytes(int count, bool lf)
@@ -207,7 +231,7 @@ void Simulator::answer(Controller &c, const QString &payload)
     if (!garbage && f.garbage > 0)
         garbage = Garbage{f.garbage, f.garbageLf};
 
-    Output out{Output::Kind::Send, {}, {}, f.lateMs};
+    Output out{Output::Kind::Send, {}, {}, f.lateMs, AddressIndex(c.address())};
     if (garbage) {
         out.bytes = randomBytes(garbage->bytes, garbage->lf);
         out.text = QStringLiteral("[garbage %1] %2").arg(garbage->bytes).arg(QString::fromLatin1(out.bytes.toHex(' ')));
@@ -221,6 +245,15 @@ void Simulator::answer(Controller &c, const QString &payload)
         out.bytes = out.text.toLatin1() + '\n';
     }
     m_output.append(out);
+}
+
+void Simulator::acknowledge(Controller &c, QChar kind)
+{
+    const QString payload = QString(c.address()) + kind;
+    if (faultsOf(c).lostAck)
+        report(QStringLiteral("LOST %1 -> ").arg(c.address()) + FrameTelegram(payload));
+    else
+        answer(c, payload);
 }
 
 void Simulator::handlePoll(Controller &c)
@@ -257,7 +290,7 @@ void Simulator::handleRelease(Controller &c, const QString &line)
     }
     if (!known)
         report(QStringLiteral("WARN release for no keyed order: %1 %2 %3").arg(c.address()).arg(order, position));
-    answer(c, QString(c.address()) + QLatin1Char('f'));
+    acknowledge(c, QLatin1Char('f'));
 }
 
 void Simulator::handleDelete(Controller &c, const QString &line)
@@ -288,7 +321,7 @@ void Simulator::handleDelete(Controller &c, const QString &line)
     c.removeOrder(order, position);
     if (!matched)
         report(QStringLiteral("WARN delete for no known order: %1 %2 %3").arg(c.address()).arg(order, position));
-    answer(c, QString(c.address()) + QLatin1Char('l'));
+    acknowledge(c, QLatin1Char('l'));
 }
 
 void Simulator::handleNewOrder(Controller &c, const QString &line)
@@ -308,7 +341,7 @@ void Simulator::handleNewOrder(Controller &c, const QString &line)
     o.text = line.mid(36, textEnd - 36);
     c.storeOrder(o);
     report(QStringLiteral("ORDER %1 ").arg(c.address()) + orderFields(o, presetLitres(o)));
-    answer(c, QString(c.address()) + QLatin1Char('v'));
+    acknowledge(c, QLatin1Char('v'));
 }
 
 DispensingPoint *Simulator::point(QChar address, int number, QString *error)
@@ -366,7 +399,7 @@ QString Simulator::end(QChar address, int number, int code, const QString &opera
         return QStringLiteral("end code must be 3..6, not %1").arg(code);
     if (!p->end(code, operatorNo))
         return QStringLiteral("point %1 %2 has no order keyed in or running").arg(address).arg(number);
-    reportEnd(address, *p);
+    reportEnd(*controller(address), *p);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controller.h"
+#include "Journal.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,13 +20,16 @@ class Demo;
 
 // What the simulator has to say: a line for its log, or bytes for the line
 // to the PC. Sends are shown as "-> " + text when they are written, which
-// for a late answer is delayMs after they were made.
+// for a late answer is delayMs after they were made. The answers of one
+// controller still go out in the order they were made (SendSchedule); the
+// echo is the line's, not a controller's (controller -1).
 struct Output {
     enum class Kind { Event, Send };
     Kind kind = Kind::Event;
     QString text;
     QByteArray bytes;
     int delayMs = 0;
+    int controller = -1; // address index of the answering controller
 };
 
 // The controllers on one line. It does no I/O of its own: the caller feeds
@@ -70,6 +74,10 @@ public:
     // address) is replaced by that many random bytes.
     void garbageOnce(std::optional<QChar> address, int bytes, bool lf);
 
+    // Called with every dispensing that reaches its end digit, as it ends.
+    using JournalSink = std::function<void(const CompletedDispensing &)>;
+    void setJournal(JournalSink sink) { m_journal = std::move(sink); }
+
     void setDemo(bool on);
     bool demo() const { return m_demo != nullptr; }
 
@@ -102,8 +110,10 @@ private:
 
     Faults faultsOf(const Controller &c) const { return m_globalFaults.merged(c.faults()); }
     void advance(Controller &c);
-    void reportEnd(QChar address, const DispensingPoint &p);
+    void reportEnd(const Controller &c, const DispensingPoint &p);
     void answer(Controller &c, const QString &payload);
+    // The acknowledgement ("f", "l", "v") of a telegram the controller acted on.
+    void acknowledge(Controller &c, QChar kind);
     QByteArray randomBytes(int count, bool lf);
     void handlePoll(Controller &c);
     void handleRelease(Controller &c, const QString &line);
@@ -119,6 +129,7 @@ private:
     Faults m_globalFaults;
     std::map<int, Garbage> m_garbageOnce; // by address index, -1 for any
     std::unique_ptr<Demo> m_demo;
+    JournalSink m_journal;
     QList<Output> m_output;
 };
 

@@ -2,6 +2,7 @@
 // without a workshop. The simulation lives in vrk_sim_core; this file puts
 // it on a pseudo-terminal or a real port and feeds it commands.
 
+#include "SendSchedule.h"
 #include "SimCommands.h"
 #include "SimPort.h"
 #include "Simulator.h"
@@ -12,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -55,6 +57,9 @@ public:
             drain();
         });
         m_tick.start(TickMs);
+        m_sendTimer.setSingleShot(true);
+        m_sendTimer.setTimerType(Qt::PreciseTimer);
+        connect(&m_sendTimer, &QTimer::timeout, this, [this] { sendDue(); });
     }
 
     void queue(const QStringList &lines)
@@ -74,14 +79,34 @@ public:
         for (const Output &out : m_sim.takeOutput()) {
             if (out.kind == Output::Kind::Event)
                 printLine(out.text);
-            else if (out.delayMs <= 0)
-                send(out);
             else
-                QTimer::singleShot(out.delayMs, this, [this, out] { send(out); });
+                schedule(out);
         }
     }
 
 private:
+    void schedule(const Output &out)
+    {
+        const qint64 now = m_sim.now();
+        if (m_schedule.add(out, now) <= now)
+            sendDue();
+        else
+            armFor(now);
+    }
+
+    void sendDue()
+    {
+        const qint64 now = m_sim.now();
+        for (const Output &out : m_schedule.takeDue(now))
+            send(out);
+        // A timer that fired a hair early leaves its send behind; look again.
+        if (!m_schedule.isEmpty())
+            armFor(now);
+    }
+
+    // One timer, set for the earliest held send.
+    void armFor(qint64 now) { m_sendTimer.start(int(std::max<qint64>(1, m_schedule.nextDue() - now))); }
+
     void send(const Output &out)
     {
         m_port.write(out.bytes);
@@ -135,6 +160,8 @@ private:
     bool m_waiting = false;
     std::unique_ptr<QSocketNotifier> m_stdin;
     QByteArray m_stdinPending;
+    SendSchedule m_schedule;
+    QTimer m_sendTimer;
 };
 
 } // namespace
@@ -166,13 +193,30 @@ int main(int argc, char *argv[])
         QStringLiteral("Fixed date and time for the telegrams."), QStringLiteral("DDMMYY HHMM"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
         QStringLiteral("Seed of the random numbers, for a repeatable run."), QStringLiteral("n"));
+    const QCommandLineOption journalOption(QStringLiteral("journal"),
+        QStringLiteral("Append one JSON line per completed dispensing to FILE."), QStringLiteral("file"));
     parser.addOptions({controllerOption, portOption, baudOption, linkOption, scriptOption, demoOption, gatewayOption,
-        clockOption, seedOption});
+        clockOption, seedOption, journalOption});
     parser.process(app);
 
     Simulator sim;
     if (parser.isSet(seedOption))
         sim.setSeed(parser.value(seedOption).toUInt());
+
+    Journal journal;
+    if (parser.isSet(journalOption)) {
+        QString error;
+        if (!journal.open(parser.value(journalOption), &error)) {
+            std::fprintf(stderr, "vrk-sim: %s\n", qPrintable(error));
+            return 2;
+        }
+        sim.setJournal([&journal](const CompletedDispensing &d) {
+            // Said out loud: whoever holds the journal against the PC's
+            // records would count a dispensing missing here as lost there.
+            if (!journal.write(d))
+                std::fprintf(stderr, "vrk-sim: journal: %s\n", qPrintable(journal.errorString()));
+        });
+    }
 
     // The options are commands too, so they are checked the same way.
     QStringList setup;
