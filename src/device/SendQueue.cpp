@@ -29,7 +29,7 @@ SendQueue::Telegram SendQueue::takeHead()
         m_lastRetryCopy = m_nextId;
         append(QString::number(attempt) + rest);
     }
-    return {rest.isEmpty() ? QChar() : rest.at(0), rest};
+    return {rest.isEmpty() ? QChar() : rest.at(0), rest, attempt >= 3};
 }
 
 void SendQueue::acknowledge()

@@ -16,6 +16,7 @@ public:
     struct Telegram {
         QChar address;
         QString payload; // address character + kind letter + fields
+        bool lastAttempt = false; // no retry copy was queued
     };
 
     void append(const QString &entry);

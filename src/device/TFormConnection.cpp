@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qv::device {
 
@@ -253,6 +254,7 @@ void TFormConnection::sendQueueHead()
     TimerTimeout.stop();
     const SendQueue::Telegram telegram = m_queue.takeHead();
     const int address = AddressIndex(telegram.address);
+    m_unansweredDelete = telegram.lastAttempt && telegram.payload.mid(1, 1) == QLatin1String("L") ? address : -1;
     // An unanswered queued telegram counts against the controller it was
     // sent to, not against the one polled before it.
     if (address >= 0)
@@ -269,6 +271,7 @@ void TFormConnection::sendQueueHead()
 void TFormConnection::sendPoll(int address)
 {
     TimerTimeout.stop();
+    m_unansweredDelete = -1;
     m_abfrageAdresse = address;
     const QChar a = AddressChar(address);
     m_host.StatusAnzeige(2, QStringLiteral("ADR ") + a);
@@ -294,6 +297,8 @@ void TFormConnection::writeFrame(const QString &frame)
 void TFormConnection::TimerTimeoutTimer()
 {
     TimerTimeout.stop();
+    if (m_unansweredDelete >= 0)
+        askAgainForEndedPoints(std::exchange(m_unansweredDelete, -1));
     TVrkState &vrk = m_state.VRK[std::size_t(m_abfrageAdresse)];
     if (vrk.TimeoutCounter + 1 > 3) {
         if (vrk.Online && m_host.DebugMonitorActive())
@@ -310,6 +315,26 @@ void TFormConnection::TimerTimeoutTimer()
     }
     m_state.ConnectionStatusCounter = std::max(-1, m_state.ConnectionStatusCounter - 1);
     TimerPollingTimer();
+}
+
+// A controller that never heard any of the three delete-order telegrams
+// keeps reporting its ended dispensing, and a status telegram 2 hands an
+// unchanged digit on no more: the point would stay blocked until the next
+// start. Forgetting the ended digits of the address makes the next status
+// telegram hand them on again; the stored note keeps them from being stored
+// twice, and the delete-order telegram is queued anew.
+void TFormConnection::askAgainForEndedPoints(int address)
+{
+    if (address < 0 || address >= VrkCount)
+        return;
+    TVrkState &vrk = m_state.VRK[std::size_t(address)];
+    for (int point = 1; point <= PointCount; ++point)
+        if (vrk.PointStatus[std::size_t(point)] >= 3 && vrk.PointStatus[std::size_t(point)] <= 6)
+            vrk.PointStatus[std::size_t(point)] = 0;
+    if (m_host.DebugMonitorActive())
+        m_host.DebugAnzeigeLog(QStringLiteral("ADR[") + vrk.Address
+                                   + QStringLiteral("] delete-order telegram unanswered, ended points asked again"),
+            true);
 }
 
 // --- Queue and pausing -------------------------------------------------------------

@@ -85,7 +85,11 @@ private:
     void DebugLog(const QString &line) override { m_host.DebugAnzeigeLog(line, true); }
     void StatusPanel(int position, const QString &value) override { m_host.StatusAnzeige(position, value); }
     void LogReceived(const QString &line) override { m_log.Write(line, false); }
-    void Acknowledge() override { m_queue.acknowledge(); }
+    void Acknowledge() override
+    {
+        m_queue.acknowledge();
+        m_unansweredDelete = -1;
+    }
     void HandlePointReport(const PointReport &report) override;
     void AllPointsIdle(int address) override { m_recorder.AllPointsIdle(address); }
 
@@ -96,6 +100,7 @@ private:
     void portOpened();
     void portClosed();
     void storeOnlineList();
+    void askAgainForEndedPoints(int address);
     int scaled(int ms) const;
 
     DeviceHost &m_host;
@@ -110,6 +115,9 @@ private:
     DispensingRecorder m_recorder;
     QString m_sendeStr;
     qint32 m_abfrageAdresse = 0;
+    // The address of a delete-order telegram on its last attempt that waits
+    // for its answer; -1 for none.
+    int m_unansweredDelete = -1;
     QByteArray m_deviceMessage; // bytes received since the last line feed
     int m_pollingInterval;
     bool m_paused = false; // between pausePolling and resumePolling

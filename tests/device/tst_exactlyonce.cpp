@@ -170,6 +170,8 @@ private slots:
     void refusedStoreIsStoredAtTheThirdReport();
     void restartDoesNotStoreARepeat_data();
     void restartDoesNotStoreARepeat();
+    void lostDeleteTelegramsAreSentAgain_data();
+    void lostDeleteTelegramsAreSentAgain();
     void secondDispensingOfTheSameOrderIsStored_data();
     void secondDispensingOfTheSameOrderIsStored();
 };
@@ -261,6 +263,37 @@ void TestExactlyOnce::restartDoesNotStoreARepeat()
             checkOrders ? 0 : 1);
         QVERIFY(program.host.actualizeCalls.isEmpty());
     }
+}
+
+void TestExactlyOnce::lostDeleteTelegramsAreSentAgain_data()
+{
+    addKindsAndModes();
+}
+
+void TestExactlyOnce::lostDeleteTelegramsAreSentAgain()
+{
+    // The controller hears none of the three delete-order telegrams. The
+    // link asks again until it does, so the point does not stay blocked
+    // (with status telegram 2, whose unchanged digit is not handed on, it
+    // would until the next start), and nothing is stored twice meanwhile.
+    QFETCH(QChar, kind);
+    QFETCH(bool, checkOrders);
+    PtyPeer peer;
+    QVERIFY(peer.isValid());
+    Controller controller(peer, kind);
+    controller.hearsDelete = false;
+    Program program(peer, checkOrders);
+    if (checkOrders)
+        program.insertOrder();
+
+    QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 7, kWait);
+    QCOMPARE(program.stored(), 2.5);
+    QCOMPARE(program.rows(), 1);
+
+    controller.hearsDelete = true;
+    QTRY_VERIFY_WITH_TIMEOUT(controller.phase == Controller::Phase::Idle && controller.idlePolls >= 3, kWait);
+    QCOMPARE(program.stored(), 2.5);
+    QCOMPARE(program.rows(), 1);
 }
 
 void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored_data()
