@@ -165,7 +165,7 @@ QString SchemaUpgrade::textInsert(const QStringList &languageColumns, const Text
 {
     QString columns = QStringLiteral("INSERT INTO SPEECH (TAG");
     for (const QString &c : languageColumns)
-        columns += QStringLiteral(", ") + c;
+        columns += QStringLiteral(", ") + QuoteIdentifier(c);
     columns += QLatin1Char(')');
     QString values = QStringLiteral("VALUES (") + QString::number(text.tag);
     for (int i = 0; i < languageColumns.size(); ++i)

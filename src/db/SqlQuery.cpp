@@ -4,6 +4,13 @@
 
 namespace qv::db {
 
+QString QuoteIdentifier(const QString &name)
+{
+    QString inner = name.toUpper();
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 SqlQuery::SqlQuery(FbConnection &connection, const QString &sql) : m_connection(&connection), m_sql(sql) {}
 
 SqlQuery::SqlQuery(FbConnection &connection, const QStringList &lines)

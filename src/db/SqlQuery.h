@@ -12,6 +12,11 @@ namespace qv::db {
 
 class FbStatement;
 
+// An identifier for a statement text where no parameter can stand (a table,
+// a column): in double quotes, inner quotes doubled, and in capitals, as
+// the engine reads an unquoted name. Whatever the text, it stays one name.
+QString QuoteIdentifier(const QString &name);
+
 // The short-lived query every operation uses: set the text, bind parameters
 // by name, run. A writing statement runs in its own short transaction that
 // commits as soon as it completes (a failure rolls back and leaves the data

@@ -84,17 +84,18 @@ void TDatenmodul::UpdateOneTableDataRecord(const QString &Tabelle, const QString
 void TDatenmodul::updateOne(const QString &Tabelle, const QString &Feld, const QVariant &value,
                             const QString &Bedingung, const QString &BedingungWert)
 {
-    // The condition value goes into the statement text unquoted; only a plain
-    // number is safe there. Anchored to the whole text: "$" alone would also
-    // let a trailing line break through.
+    // The condition value is a workstation key or a row's key: digits only.
+    // It is bound as a parameter all the same, and the names are quoted, so
+    // no text given here can become part of the statement. Anchored to the
+    // whole text: "$" alone would also let a trailing line break through.
     static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
     if (!digits.match(BedingungWert).hasMatch())
         throw FbError(QStringLiteral("refused update of %1.%2: the condition value \"%3\" is not a number")
                           .arg(Tabelle, Feld, BedingungWert));
-    SqlQuery q(m_connection, QStringLiteral("UPDATE ") + Tabelle + QStringLiteral(" SET ") + Feld
-                                 + QStringLiteral(" = :VALUE WHERE ") + Bedingung + QStringLiteral(" = ")
-                                 + BedingungWert);
-    q.bind(QStringLiteral("VALUE"), value);
+    SqlQuery q(m_connection, QStringLiteral("UPDATE ") + QuoteIdentifier(Tabelle) + QStringLiteral(" SET ")
+                                 + QuoteIdentifier(Feld) + QStringLiteral(" = :VALUE WHERE ")
+                                 + QuoteIdentifier(Bedingung) + QStringLiteral(" = :CONDITION"));
+    q.bind(QStringLiteral("VALUE"), value).bind(QStringLiteral("CONDITION"), BedingungWert);
     q.exec();
 }
 

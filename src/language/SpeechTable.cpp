@@ -11,7 +11,9 @@ QString SpeechTable::missingText(int tag)
 
 QString SpeechTable::GetSpeechText(const QString &speech, int tag)
 {
-    const QString column = speech + QLatin1Char('_');
+    // The language code comes from the settings row: quoted, it can name a
+    // column and nothing more.
+    const QString column = db::QuoteIdentifier(speech + QLatin1Char('_'));
     db::SqlQuery q(m_connection, QStringList{QStringLiteral("SELECT TAG, ") + column, QStringLiteral("FROM SPEECH"),
                                              QStringLiteral("WHERE TAG = :ID")});
     q.bind(QStringLiteral("ID"), tag);
@@ -23,7 +25,7 @@ QString SpeechTable::GetSpeechText(const QString &speech, int tag)
 
 QMap<int, QString> SpeechTable::allTexts(const QString &speech)
 {
-    const QString column = speech + QLatin1Char('_');
+    const QString column = db::QuoteIdentifier(speech + QLatin1Char('_'));
     db::SqlQuery q(m_connection, QStringList{QStringLiteral("SELECT TAG, ") + column, QStringLiteral("FROM SPEECH")});
     q.exec();
     QMap<int, QString> texts;

@@ -28,6 +28,8 @@ private slots:
     void updateWithoutMatchingRowChangesNothing();
     void updateRefusesConditionThatIsNotDigits_data();
     void updateRefusesConditionThatIsNotDigits();
+    void updateNamesStayNames_data();
+    void updateNamesStayNames();
 
 private:
     // Every settings row as one text each, to see what an update changed.
@@ -180,6 +182,38 @@ void TestDatenmodul::updateRefusesConditionThatIsNotDigits()
                                                                      QStringLiteral("IDENTIFICATIONNUMBER"),
                                                                      condition));
     QCOMPARE(settingsRows(), before);
+}
+
+void TestDatenmodul::updateNamesStayNames_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("conditionColumn");
+
+    QTest::newRow("table with a second assignment")
+        << "SETTINGS SET USERPASSWORD = 'x' WHERE 1 = 1 OR SPEECH" << "SPEECH" << "IDENTIFICATIONNUMBER";
+    QTest::newRow("field with a second assignment") << "SETTINGS" << "SPEECH = 'XX', USERPASSWORD"
+                                                    << "IDENTIFICATIONNUMBER";
+    QTest::newRow("condition column widened") << "SETTINGS" << "SPEECH" << "IDENTIFICATIONNUMBER OR 1 = 1 OR UNIT";
+    QTest::newRow("a quote in the name") << "SETTINGS" << "SPEECH\" = 'XX', \"UNIT" << "IDENTIFICATIONNUMBER";
+}
+
+// The names are quoted: whatever text a caller passes names one table or
+// column (or none), never a piece of the statement.
+void TestDatenmodul::updateNamesStayNames()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, conditionColumn);
+    const QStringList before = settingsRows();
+    QVERIFY_THROWS_EXCEPTION(
+        FbError, m_dm->UpdateOneTableDataRecord(table, field, QStringLiteral("XX"), conditionColumn, QStringLiteral("123")));
+    QCOMPARE(settingsRows(), before);
+
+    // Names in small letters still name what they named unquoted.
+    m_dm->UpdateOneTableDataRecord(QStringLiteral("settings"), QStringLiteral("speech"), QStringLiteral("FR"),
+                                   QStringLiteral("identificationnumber"), QStringLiteral("123"));
+    QCOMPARE(settingsRows().at(1), QStringLiteral("123|FR|ltr|2|0"));
 }
 
 QTEST_GUILESS_MAIN(TestDatenmodul)

@@ -2,9 +2,11 @@
 // has a German and an English text, and the file reader honours the formats
 // text files come in.
 
+#include "DbTest.h"
 #include "TestSupport.h"
 
 #include "app/TFormMain.h"
+#include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
 #include "language/SpeechTable.h"
 #include "language/TaggedTexts.h"
@@ -118,6 +120,26 @@ private slots:
         // The confirmation prompt carries the place of the confirmation word.
         QVERIFY(de.texts.value(9000).contains(QStringLiteral("###")));
         QVERIFY(en.texts.value(9000).contains(QStringLiteral("###")));
+    }
+
+    void languageCodeNamesOnlyAColumn()
+    {
+        // The language code comes from the settings row. Quoted into the
+        // statement, a code names a column or fails; it never reads more.
+        test::ProgramDataDir dir;
+        db::FbConnection connection;
+        test::attachFile(connection, dir.databaseFile());
+        test::run(connection, QStringLiteral("UPDATE SETTINGS SET USERPASSWORD = 'secret'"));
+        language::SpeechTable table(connection);
+        const QString english = table.GetSpeechText(QStringLiteral("EN"), 1040);
+        QVERIFY(!english.isEmpty());
+        QCOMPARE(table.GetSpeechText(QStringLiteral("en"), 1040), english);
+        QCOMPARE(table.allTexts(QStringLiteral("en")).value(1040), english);
+        for (const QString &code : {QStringLiteral("EN_, (SELECT FIRST 1 USERPASSWORD FROM SETTINGS) AS X, DE"),
+                 QStringLiteral("EN\" FROM SPEECH --")}) {
+            QVERIFY_THROWS_EXCEPTION(db::FbError, table.GetSpeechText(code, 1040));
+            QVERIFY_THROWS_EXCEPTION(db::FbError, table.allTexts(code));
+        }
     }
 
     void everyTagTheProgramUsesHasBothTexts()
