@@ -1,7 +1,10 @@
 #include "db/FbApi.h"
 
+#include "db/LockFolder.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <ibase.h>
@@ -35,19 +38,22 @@ Firebird::IProvider *provider()
 void prepareEnvironment()
 {
     // The embedded engine keeps its lock files in /tmp/firebird, which only
-    // root may write on a stock installation. A normal user gets a folder of
-    // their own unless the environment already names one.
+    // root may write on a stock installation. Unless the environment names
+    // a folder, one that only this user can write is used: the standard one
+    // when it is such, else one of our own under /tmp, else one under the
+    // user's runtime or data folder.
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
-    const QString standard = QStringLiteral("/tmp/firebird");
-    QFileInfo info(standard);
-    if (info.isDir() && info.isWritable())
-        return;
-    if (!info.exists() && geteuid() == 0)
-        return;
-    const QString own = QDir::tempPath() + QStringLiteral("/quorvane-firebird-") + QString::number(geteuid());
-    QDir().mkpath(own);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
+    const QString uid = QString::number(geteuid());
+    QStringList candidates{QDir::tempPath() + QStringLiteral("/quorvane-firebird-") + uid};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        candidates << runtime + QStringLiteral("/quorvane-firebird");
+    candidates << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/quorvane-firebird-") + uid;
+    const QString folder = ChooseLockFolder(QStringLiteral("/tmp/firebird"), candidates);
+    if (!folder.isEmpty())
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
 Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}

@@ -3,10 +3,17 @@
 
 #include "DbTest.h"
 
+#include "db/LockFolder.h"
 #include "db/TDatenmodul.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv::db;
 using namespace qv::test;
@@ -23,6 +30,8 @@ private slots:
     void connectStringForServers();
     void reconnectingWorks();
     void secondConnectionOnTheSameFile();
+    void lockFolderOnlyWhereNobodyElseWrites_data();
+    void lockFolderOnlyWhereNobodyElseWrites();
 };
 
 void TestConnection::connectFailsWithoutRaising_data()
@@ -169,6 +178,68 @@ void TestConnection::secondConnectionOnTheSameFile()
     second.detach();
     QVERIFY(!second.isAttached());
     QCOMPARE(dm.GetUsernameForNumber(7), QStringLiteral("Meier"));
+}
+
+void TestConnection::lockFolderOnlyWhereNobodyElseWrites_data()
+{
+    // What stands at the engine's standard folder and at our first choice
+    // under /tmp: missing, private, writable for all, a link to a private
+    // folder, or owned by someone else.
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("chosen"); // "", "first" or "second"
+
+    QTest::newRow("standard private") << "private" << "missing" << "";
+    QTest::newRow("standard writable for all") << "open" << "missing" << "first";
+    QTest::newRow("standard a link") << "link" << "missing" << "first";
+    QTest::newRow("first writable for all") << "open" << "open" << "second";
+    QTest::newRow("first a link to a private folder") << "open" << "link" << "second";
+    QTest::newRow("first already ours") << "open" << "private" << "first";
+    if (::geteuid() == 0) {
+        QTest::newRow("standard missing, as root") << "missing" << "missing" << "";
+        QTest::newRow("standard someone else's") << "foreign" << "missing" << "first";
+        QTest::newRow("first someone else's") << "open" << "foreign" << "second";
+    }
+}
+
+void TestConnection::lockFolderOnlyWhereNobodyElseWrites()
+{
+    QFETCH(QString, standard);
+    QFETCH(QString, first);
+    QFETCH(QString, chosen);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString target = base.filePath(QStringLiteral("target"));
+    QVERIFY(QDir().mkdir(target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto make = [&](const QString &path, const QString &kind) {
+        if (kind == QLatin1String("missing"))
+            return;
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, path));
+            return;
+        }
+        QVERIFY(QDir().mkdir(path));
+        ::chmod(QFile::encodeName(path).constData(), kind == QLatin1String("open") ? 0777 : 0700);
+        if (kind == QLatin1String("foreign"))
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    };
+    const QString standardPath = base.filePath(QStringLiteral("firebird"));
+    const QString firstPath = base.filePath(QStringLiteral("tmp/quorvane-firebird"));
+    const QString secondPath = base.filePath(QStringLiteral("data/quorvane-firebird"));
+    QVERIFY(QDir().mkpath(base.filePath(QStringLiteral("tmp"))));
+    make(standardPath, standard);
+    make(firstPath, first);
+
+    const QString folder = ChooseLockFolder(standardPath, {firstPath, secondPath});
+    const QString expected = chosen == QLatin1String("first") ? firstPath
+        : chosen == QLatin1String("second")                   ? secondPath
+                                                              : QString();
+    QCOMPARE(folder, expected);
+    if (!folder.isEmpty()) {
+        QVERIFY(IsPrivateFolder(folder));
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFileDevice::Permissions());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
