@@ -32,6 +32,8 @@ public:
     // Runs the statement inside tra, which the caller commits, so that
     // several statements take effect together or not at all.
     void exec(FbTransaction &tra);
+    // Inside tra when one is given, else on its own as exec().
+    void exec(FbTransaction *tra) { tra ? exec(*tra) : exec(); }
 
     // Rows of a select, or the row a RETURNING clause gave back. Before the
     // first next() the values are those of the first row.

@@ -8,10 +8,7 @@ int ProductAtPoint(qv::db::FbConnection &db, int addressIndex, int point, qv::db
 {
     qv::db::SqlQuery q(db, QStringLiteral("SELECT QUALITY FROM QUALITY WHERE VRK = :VRK AND POINT = :POINT"));
     q.bind(QStringLiteral("VRK"), addressIndex).bind(QStringLiteral("POINT"), point);
-    if (tra)
-        q.exec(*tra);
-    else
-        q.exec();
+    q.exec(tra);
     if (!q.next())
         return 0;
     // The master data page stores three digits; anything else (a null, a

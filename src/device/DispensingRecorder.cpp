@@ -78,14 +78,6 @@ int rowRank(int status)
     }
 }
 
-void execIn(qv::db::SqlQuery &q, qv::db::FbTransaction *tra)
-{
-    if (tra)
-        q.exec(*tra);
-    else
-        q.exec();
-}
-
 } // namespace
 
 QDateTime DispensingRecorder::TelegramDateTime(const QString &date, const QString &time)
@@ -108,7 +100,7 @@ QString DispensingRecorder::OperatorName(int operatorNumber, qv::db::FbTransacti
 {
     qv::db::SqlQuery q(m_ctx.db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = :USERNUMBER"));
     q.bind(QStringLiteral("USERNUMBER"), operatorNumber);
-    execIn(q, tra);
+    q.exec(tra);
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -117,7 +109,7 @@ QString DispensingRecorder::ProductName(int product, qv::db::FbTransaction *tra)
     const QString number = threeDigits(QString::number(product));
     qv::db::SqlQuery q(m_ctx.db, QStringLiteral("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = :QUALITY"));
     q.bind(QStringLiteral("QUALITY"), number);
-    execIn(q, tra);
+    q.exec(tra);
     return q.next() ? q.value(0).toString() : number;
 }
 
