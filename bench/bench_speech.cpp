@@ -15,6 +15,7 @@
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
+#include "device/TFormConnection.h"
 #include "language/SpeechTable.h"
 #include "language/TaggedTexts.h"
 
@@ -151,9 +152,11 @@ int main(int argc, char **argv)
                 qPrintable(bench::fileSystemType(folder.databaseFile())));
 
     try {
-        app::TFormMain window(QCoreApplication::applicationFilePath());
         db::TDatenmodul datenmodul;
-        window.setDatenmodul(&datenmodul);
+        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
+                              [](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
+                                  return std::make_unique<device::TFormConnection>(host, db, userData);
+                              });
         return run(window, datenmodul, switches, lookups);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_speech: %s\n", e.what());

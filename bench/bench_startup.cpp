@@ -15,6 +15,7 @@
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
+#include "device/TFormConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,13 +48,15 @@ int childMain(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const qint64 afterApplication = clock.nsecsElapsed();
 
-    app::TFormMain window(QCoreApplication::applicationFilePath());
-    const qint64 afterWindow = clock.nsecsElapsed();
     db::TDatenmodul datenmodul;
-    window.setDatenmodul(&datenmodul);
+    const qint64 afterDatenmodul = clock.nsecsElapsed();
+    app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
+                          [](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
+                              return std::make_unique<device::TFormConnection>(host, db, userData);
+                          });
     QObject::connect(&window, &app::TFormMain::programEnding, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    const qint64 afterDatenmodul = clock.nsecsElapsed();
+    const qint64 afterWindow = clock.nsecsElapsed();
 
     // Without a tray (offscreen) the window never starts hidden; showing it
     // runs the start-up sequence.
@@ -166,9 +169,10 @@ bool runChild(const QString &programData, Run &run, QString &error)
     run.toExit = double(exitedAt - started) / ms;
     run.beforeMain = double(entry - started) / ms;
     run.application = double(fields.value("application")) / ms;
-    run.window = double(fields.value("window") - fields.value("application")) / ms;
-    run.datenmodul = double(fields.value("datenmodul") - fields.value("window")) / ms;
-    run.startUp = double(fields.value("done") - fields.value("datenmodul")) / ms;
+    // The data module first, then the window with its device link.
+    run.datenmodul = double(fields.value("datenmodul") - fields.value("application")) / ms;
+    run.window = double(fields.value("window") - fields.value("datenmodul")) / ms;
+    run.startUp = double(fields.value("done") - fields.value("window")) / ms;
     run.inProcess = double(fields.value("done")) / ms;
     run.delivery = double(markerAt - (entry + fields.value("done"))) / ms;
     run.teardown = double(exitedAt - markerAt) / ms;
@@ -219,8 +223,8 @@ bool runSeries(const QString &title, const QString &templateDb, bool fresh, int 
     bench::printRow(QStringLiteral("  before main() (exec, dynamic loading)"), column(&Run::beforeMain));
     bench::printRow(QStringLiteral("  in process: main() -> end of start-up"), column(&Run::inProcess));
     bench::printRow(QStringLiteral("    QuorvaneApplication"), column(&Run::application));
-    bench::printRow(QStringLiteral("    TFormMain (nine pages, tray)"), column(&Run::window));
     bench::printRow(QStringLiteral("    TDatenmodul"), column(&Run::datenmodul));
+    bench::printRow(QStringLiteral("    TFormMain (nine pages, tray, link)"), column(&Run::window));
     bench::printRow(QStringLiteral("    show(): start-up sequence"), column(&Run::startUp));
     bench::printRow(QStringLiteral("  report reaches the parent"), column(&Run::delivery));
     bench::printRow(QStringLiteral("process start -> process exit"), column(&Run::toExit));

@@ -1,6 +1,6 @@
 #include "app/DatabaseLocation.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 namespace qv::app {
 
@@ -8,7 +8,7 @@ qv::db::FbConnectionParams DatabaseLocation(const QString &settingsIni, const QS
 {
     const QString section = QStringLiteral("DATABASE");
     auto read = [&](const char *key) {
-        return IniReadString(settingsIni, section, QString::fromLatin1(key), QString()).trimmed();
+        return qv::core::IniReadString(settingsIni, section, QString::fromLatin1(key), QString()).trimmed();
     };
 
     qv::db::FbConnectionParams p;

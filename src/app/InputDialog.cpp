@@ -1,6 +1,6 @@
 #include "app/InputDialog.h"
 
-#include "app/UserInteraction.h"
+#include "core/UserInteraction.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,13 +12,12 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <optional>
 
 namespace qv::app {
 
 namespace {
 
-constexpr int maxInputLength = 255;
+constexpr int maxInputLength = qv::core::UserInteraction::MaxInputLength;
 constexpr int lineBreakExtraHeight = 24;
 
 // Products in font units are rounded as an integer multiply-then-divide.
@@ -119,14 +118,6 @@ InputDialogLayout InputDialogLayout::compute(const QFont &font, const QString &p
 bool ShowInputDialog(QWidget *Owner, const QString &Caption, const QString &Prompt, const QString &OkCaption,
                      const QString &CancelCaption, QString &Value)
 {
-    std::optional<QString> queued;
-    if (UserInteraction::takeNextInput(queued)) {
-        if (!queued)
-            return false;
-        Value = queued->left(maxInputLength); // what the edit line would have taken
-        return true;
-    }
-
     const QFont font = ownerFont(Owner);
     const QRect screen = screenRect(Owner);
     const QRect owner = ownerRect(Owner, screen);
@@ -174,20 +165,6 @@ bool ShowInputDialog(QWidget *Owner, const QString &Caption, const QString &Prom
         return false;
     Value = edit->text();
     return true;
-}
-
-bool ConfirmByTypedWord(QWidget *Owner, const TextLookup &text)
-{
-    const QString word = text(1090);
-    const QChar accent(0x00B4);
-    QString prompt = text(9000);
-    prompt.replace(QLatin1String("###"), accent + word + accent);
-    QString typed;
-    if (!ShowInputDialog(Owner, text(1010), prompt, text(1020), text(1150), typed))
-        return false;
-    // Without a word (a text table lacking it) an empty input must not
-    // count as the confirmation of a deletion.
-    return !word.isEmpty() && typed.toUpper() == word.toUpper();
 }
 
 } // namespace qv::app

@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 
 class QFont;
 class QWidget;
@@ -30,11 +29,5 @@ struct InputDialogLayout {
 // confirmed, false and value unchanged otherwise.
 bool ShowInputDialog(QWidget *Owner, const QString &Caption, const QString &Prompt, const QString &OkCaption,
                      const QString &CancelCaption, QString &Value);
-
-// The typed confirmation before a destructive deletion: the prompt of tag
-// 9000 with "###" replaced by the confirmation word (tag 1090) in acute
-// accents; true only when the typed text equals that word, ignoring case.
-using TextLookup = std::function<QString(int tag)>;
-bool ConfirmByTypedWord(QWidget *Owner, const TextLookup &text);
 
 } // namespace qv::app

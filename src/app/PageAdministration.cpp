@@ -1,61 +1,339 @@
 #include "app/PageAdministration.h"
 
+#include "ui_PageAdministration.h"
+
 #include "app/AdminPasswords.h"
-#include "app/IniFile.h"
-#include "app/MainServices.h"
+#include "app/StoredPorts.h"
+#include "core/Directories.h"
+#include "core/IniFile.h"
+#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationSettings.h"
+#include "device/TFormConnection.h"
 #include "language/SpeechTable.h"
+#include "masterdata/DisplayUnit.h"
+#include "masterdata/WorkstationOptions.h"
+#include "orders/BarcodePrinter.h"
 
 #include <QEvent>
+#include <QFileInfo>
+#include <QSerialPortInfo>
 
 namespace qv::app {
 
-PageAdministration::PageAdministration(MainServices &main, QWidget *parent) : QWidget(parent), m_main(main)
+namespace {
+
+// Checks one button of a group of exclusive radio buttons, or none.
+void checkOnly(const std::initializer_list<QRadioButton *> &group, QRadioButton *chosen)
 {
-    ui.setupUi(this);
-    ui.ButtonSaveNewPassword->installEventFilter(this);
-    connect(ui.ButtonSaveNewPassword, &QPushButton::clicked, this, &PageAdministration::ButtonSaveNewPasswordClick);
-    connect(ui.CheckBoxMinimiert, &QCheckBox::toggled, this, &PageAdministration::CheckBoxMinimiertClick);
+    for (QRadioButton *b : group) {
+        b->setAutoExclusive(false);
+        b->setChecked(b == chosen);
+        b->setAutoExclusive(true);
+    }
 }
+
+// Selects the entry equal to text (without regard to case); -1 when none.
+int selectEntry(QComboBox *box, const QString &text)
+{
+    const int index = text.isEmpty() ? -1 : box->findText(text, Qt::MatchFixedString);
+    box->setCurrentIndex(index);
+    if (index < 0 && box->isEditable())
+        box->setEditText(QString());
+    return index;
+}
+
+// Selects the stored port when it was connected at the last run and says
+// so; otherwise selects the first entry. A stored port that no longer exists
+// leaves the box without a selection.
+bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
+{
+    if (!stored.connect) {
+        if (box->count() > 0)
+            box->setCurrentIndex(0);
+        return false;
+    }
+    // Pseudo-terminals and devices plugged in late are not listed; a stored
+    // one that exists is offered all the same.
+    if (!stored.port.isEmpty() && box->findText(stored.port, Qt::MatchFixedString) < 0
+        && QFileInfo::exists(stored.port))
+        box->addItem(stored.port);
+    selectEntry(box, stored.port);
+    return true;
+}
+
+} // namespace
+
+PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::TFormConnection &link,
+                                       qv::orders::BarcodePrinter &labelPrinter,
+                                       const qv::core::Directories &folders, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link),
+      m_labelPrinter(labelPrinter)
+{
+    ui->setupUi(this);
+    ui->LabelProgrammverzeichnis->setText(folders.ExeProgramDirectory);
+    ui->LabelUserDir->setText(folders.ProgramDataDirectory);
+    ui->ButtonSaveNewPassword->installEventFilter(this);
+    connectHandlers();
+}
+
+PageAdministration::~PageAdministration() = default;
+
+void PageAdministration::connectHandlers()
+{
+    connect(ui->ButtonSaveNewPassword, &QPushButton::clicked, this, &PageAdministration::ButtonSaveNewPasswordClick);
+    connect(ui->CheckBoxMinimiert, &QCheckBox::toggled, this, &PageAdministration::CheckBoxMinimiertClick);
+
+    auto whenChecked = [this](QRadioButton *button, void (PageAdministration::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                (this->*handler)();
+        });
+    };
+    for (QRadioButton *b : {ui->RadioButtonLitre, ui->RadioButtonGallons, ui->RadioButtonPints, ui->RadioButtonQuarts})
+        whenChecked(b, &PageAdministration::RadioButtonLitreClick);
+    for (QRadioButton *b : {ui->RadioButtonKomma0, ui->RadioButtonKomma1, ui->RadioButtonKomma2, ui->RadioButtonKomma3})
+        whenChecked(b, &PageAdministration::RadioButtonKomma0Click);
+    for (QRadioButton *b :
+         {ui->RadioButtonCheckAllOrders, ui->RadioButtonAllowAllOrders, ui->RadioButtonRefuseAllOrdres})
+        whenChecked(b, &PageAdministration::RadioButtonCheckAllOrdersClick);
+    connect(ui->CheckBoxPelvor, &QCheckBox::toggled, this, &PageAdministration::CheckBoxPelvorClick);
+
+    connect(ui->ButtonConnectToDevice, &QPushButton::clicked, this, &PageAdministration::ButtonConnectToDeviceClick);
+    connect(ui->ButtonConnectBarcode, &QPushButton::clicked, this, &PageAdministration::ButtonConnectBarcodeClick);
+    connect(&m_labelPrinter, &qv::orders::BarcodePrinter::opened, this, [this] { SetBarcodePortStatus(true); });
+    connect(&m_labelPrinter, &qv::orders::BarcodePrinter::closed, this, [this] { SetBarcodePortStatus(false); });
+}
+
+bool PageAdministration::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ButtonSaveNewPassword && event->type() == QEvent::FocusOut)
+        ButtonSaveNewPasswordExit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageAdministration::placeTexts()
+{
+    const auto &texts = context().texts;
+    ui->ButtonConnectToDevice->setText(ui->ComboBoxCOM->isEnabled() ? texts.TEXT_CONNECT : texts.TEXT_DISCONNECT);
+    ui->ButtonConnectBarcode->setText(ui->ComboBoxPortBarcode->isEnabled() ? texts.TEXT_CONNECT
+                                                                           : texts.TEXT_DISCONNECT);
+    // The caption is followed by its value: it gets a colon (the texts carry
+    // none, and the tagged caption has just been reset, so it never doubles).
+    ui->LabelVersionText->setText(ui->LabelVersionText->text() + QLatin1Char(':'));
+    placeValueLabels();
+}
+
+void PageAdministration::placeValueLabels()
+{
+    const QLabel *caption = ui->LabelVersionText;
+    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    ui->LabelVersion->move(end + 6, ui->LabelVersion->y());
+}
+
+void PageAdministration::setStartMinimised(bool minimised)
+{
+    ui->CheckBoxMinimiert->setChecked(minimised);
+}
+
+void PageAdministration::setSystemVersion(const QString &version)
+{
+    ui->LabelVersion->setText(version + QLatin1Char(' '));
+}
+
+// --- Password and start option -----------------------------------------------
 
 void PageAdministration::ButtonSaveNewPasswordClick()
 {
-    qv::db::TUsername &u = m_main.Username();
-    const auto result = AdminPasswords::change(m_main.Datenmodul(), u.WorkstationKey, u.Passwort,
-                                               ui.EditPasswort->text(), ui.EditNewPass->text(),
-                                               ui.EditConfirmPass->text());
+    qv::db::TUsername &u = context().username;
+    const auto result = AdminPasswords::change(context().datenmodul, u.WorkstationKey, u.Passwort,
+                                               ui->EditPasswort->text(), ui->EditNewPass->text(),
+                                               ui->EditConfirmPass->text());
     switch (result) {
     case AdminPasswords::ChangeResult::WrongOldPassword:
         return;
     case AdminPasswords::ChangeResult::Mismatch:
-        ui.EditNewPass->setFocus();
+        ui->EditNewPass->setFocus();
         return;
     case AdminPasswords::ChangeResult::Changed:
-        ui.EditPasswort->clear();
-        ui.EditNewPass->clear();
-        ui.EditConfirmPass->clear();
-        ui.ButtonSaveNewPassword->setText(m_main.Texts().TEXT_OK);
+        ui->EditPasswort->clear();
+        ui->EditNewPass->clear();
+        ui->EditConfirmPass->clear();
+        ui->ButtonSaveNewPassword->setText(context().texts.TEXT_OK);
         return;
     }
 }
 
 void PageAdministration::ButtonSaveNewPasswordExit()
 {
-    ui.ButtonSaveNewPassword->setText(m_main.Texts().TEXT_SAVE);
+    ui->ButtonSaveNewPassword->setText(context().texts.TEXT_SAVE);
 }
 
 void PageAdministration::CheckBoxMinimiertClick()
 {
-    if (!m_main.Programmstart())
-        IniWriteBool(m_main.SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"),
-                     ui.CheckBoxMinimiert->isChecked());
+    if (!context().shell.Programmstart())
+        qv::core::IniWriteBool(context().shell.SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"),
+                               ui->CheckBoxMinimiert->isChecked());
 }
 
-bool PageAdministration::eventFilter(QObject *watched, QEvent *event)
+// --- Display unit, decimals, order-check mode, gateway option ----------------
+
+void PageAdministration::applyStoredOptions(const qv::db::WorkstationRow &row)
 {
-    if (watched == ui.ButtonSaveNewPassword && event->type() == QEvent::FocusOut)
-        ButtonSaveNewPasswordExit();
-    return QWidget::eventFilter(watched, event);
+    const qv::db::TUsername &u = context().username;
+    const auto modes = {ui->RadioButtonCheckAllOrders, ui->RadioButtonAllowAllOrders, ui->RadioButtonRefuseAllOrdres};
+    const int mode = u.OrderCheckValue;
+    checkOnly(modes, mode >= 0 && mode <= 2 ? std::data(modes)[mode] : nullptr);
+
+    const QString unit = u.Einheit.Einheit;
+    QRadioButton *unitButton = unit == QLatin1String("gal") ? ui->RadioButtonGallons
+        : unit == QLatin1String("pt")                       ? ui->RadioButtonPints
+        : unit == QLatin1String("qt")                       ? ui->RadioButtonQuarts
+                                                            : ui->RadioButtonLitre;
+    unitButton->setChecked(true);
+    ui->CheckBoxPelvor->setChecked(row.pelvor != 0);
+    const int decimals = u.Einheit.Nachkommastellen;
+    QRadioButton *decimalsButton = decimals == 0 ? ui->RadioButtonKomma0
+        : decimals == 1                          ? ui->RadioButtonKomma1
+        : decimals == 3                          ? ui->RadioButtonKomma3
+                                                 : ui->RadioButtonKomma2;
+    decimalsButton->setChecked(true);
+}
+
+void PageAdministration::RadioButtonLitreClick()
+{
+    if (context().shell.Programmstart())
+        return;
+    const QString unit = ui->RadioButtonGallons->isChecked() ? QStringLiteral("gal")
+        : ui->RadioButtonPints->isChecked()                  ? QStringLiteral("pt")
+        : ui->RadioButtonQuarts->isChecked()                 ? QStringLiteral("qt")
+                                                             : QStringLiteral("ltr");
+    qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeUnit(unit);
+    // The preset limit is converted into the new unit.
+    CheckBoxPelvorClick();
+    emit displayUnitChanged();
+}
+
+void PageAdministration::RadioButtonKomma0Click()
+{
+    if (context().shell.Programmstart())
+        return;
+    const int decimals = ui->RadioButtonKomma3->isChecked() ? 3
+        : ui->RadioButtonKomma1->isChecked()                ? 1
+        : ui->RadioButtonKomma0->isChecked()                ? 0
+                                                            : 2;
+    qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeDecimals(decimals);
+    emit displayUnitChanged();
+}
+
+void PageAdministration::RadioButtonCheckAllOrdersClick()
+{
+    if (context().shell.Programmstart())
+        return;
+    const int mode = ui->RadioButtonRefuseAllOrdres->isChecked() ? 2
+        : ui->RadioButtonAllowAllOrders->isChecked()              ? 1
+                                                                  : 0;
+    qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeOrderCheck(mode);
+}
+
+bool PageAdministration::gatewayOption() const
+{
+    return ui->CheckBoxPelvor->isChecked();
+}
+
+void PageAdministration::CheckBoxPelvorClick()
+{
+    const bool gateway = gatewayOption();
+    m_link.SetPelvorDivisor(qv::masterdata::GatewayDivisor(gateway));
+    emit gatewayChanged(gateway);
+    emit presetLimitsChanged(0, qv::masterdata::MaxPresetFor(gateway, context().username.Einheit.FaktorZahl));
+    if (!context().shell.Programmstart())
+        qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeGateway(gateway);
+}
+
+// --- The controller port and the label printer's port -------------------------
+
+void PageAdministration::FillPortLists()
+{
+    // The same list for the controllers and the label printer.
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (QComboBox *box : {ui->ComboBoxCOM, ui->ComboBoxPortBarcode}) {
+        box->clear();
+        for (const QSerialPortInfo &info : ports)
+            box->addItem(info.systemLocation());
+    }
+}
+
+void PageAdministration::restorePortConnections()
+{
+    FillPortLists();
+    const QString ini = context().shell.SettingsIniFile();
+    // Without a selection (the stored port is gone) nothing is attempted.
+    const StoredPort controllers = StoredPort::read(ini, StoredPort::ControllerSection);
+    if (restoreStoredPort(controllers, ui->ComboBoxCOM)) {
+        selectEntry(ui->ComboBoxBaudrate, controllers.baudrate);
+        if (ui->ComboBoxCOM->currentIndex() >= 0)
+            ButtonConnectToDeviceClick();
+    }
+    if (restoreStoredPort(StoredPort::read(ini, StoredPort::LabelPrinterSection), ui->ComboBoxPortBarcode)
+        && ui->ComboBoxPortBarcode->currentIndex() >= 0)
+        ButtonConnectBarcodeClick();
+}
+
+void PageAdministration::ButtonConnectToDeviceClick()
+{
+    if (m_link.isOpen()) {
+        m_link.DisconnectFromDevicePort();
+        return;
+    }
+    const QString port = ui->ComboBoxCOM->currentText().trimmed();
+    if (port.isEmpty())
+        return;
+    bool ok = false;
+    int baudrate = ui->ComboBoxBaudrate->currentText().toInt(&ok);
+    if (!ok)
+        baudrate = 9600;
+    m_link.ConnectToDevicePort(port, baudrate);
+}
+
+void PageAdministration::SetDevicePortStatus(bool connected)
+{
+    const auto &texts = context().texts;
+    ui->ButtonConnectToDevice->setText(connected ? texts.TEXT_DISCONNECT : texts.TEXT_CONNECT);
+    ui->ComboBoxCOM->setEnabled(!connected);
+    ui->ComboBoxBaudrate->setEnabled(!connected);
+    const QString port = ui->ComboBoxCOM->currentText();
+    StoredPort::write(context().shell.SettingsIniFile(), StoredPort::ControllerSection, connected, port,
+                      ui->ComboBoxBaudrate->currentText());
+    if (context().shell.DebugMonitorActive())
+        context().shell.DebugAnzeigeLog(port + (connected ? QStringLiteral(" OPEN") : QStringLiteral(" CLOSE")), true);
+    context().shell.StatusAnzeige(1, QString());
+    context().shell.StatusAnzeige(2, QString());
+}
+
+void PageAdministration::ButtonConnectBarcodeClick()
+{
+    if (m_labelPrinter.isOpen()) {
+        m_labelPrinter.close();
+        return;
+    }
+    const QString port = ui->ComboBoxPortBarcode->currentText().trimmed();
+    if (port.isEmpty())
+        return;
+    if (!m_labelPrinter.open(port))
+        context().user.warning(window()->windowTitle(), m_labelPrinter.errorText());
+}
+
+void PageAdministration::SetBarcodePortStatus(bool connected)
+{
+    const auto &texts = context().texts;
+    ui->ButtonConnectBarcode->setText(connected ? texts.TEXT_DISCONNECT : texts.TEXT_CONNECT);
+    ui->ComboBoxPortBarcode->setEnabled(!connected);
+    emit labelPortChanged(connected);
+    if (context().shell.Programmstart())
+        return;
+    StoredPort::write(context().shell.SettingsIniFile(), StoredPort::LabelPrinterSection, connected,
+                      ui->ComboBoxPortBarcode->currentText());
 }
 
 } // namespace qv::app

@@ -1,31 +1,85 @@
 #pragma once
 
-#include "ui_PageAdministration.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class PageAdministration;
+}
+namespace qv::db {
+struct WorkstationRow;
+}
+namespace qv::device {
+class TFormConnection;
+}
+namespace qv::orders {
+class BarcodePrinter;
+}
+
+namespace qv::core {
+struct Directories;
+}
 
 namespace qv::app {
 
-class MainServices;
-
 // The administration page: password change, start-minimised option, the
-// program's folders and the operating system.
-class PageAdministration : public QWidget {
+// controller and label printer ports, the display unit and decimals, the
+// order-check mode, the gateway option, the program's folders and the
+// operating system.
+class PageAdministration : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageAdministration(MainServices &main, QWidget *parent = nullptr);
+    PageAdministration(const qv::pages::PageContext &context, qv::device::TFormConnection &link,
+                       qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders,
+                       QWidget *parent = nullptr);
+    ~PageAdministration() override;
 
-    Ui::PageAdministration ui;
+    // The options as loaded for the workstation: the boxes show them and
+    // their effects apply; nothing is written back.
+    void applyStoredOptions(const qv::db::WorkstationRow &row);
+    void setStartMinimised(bool minimised);
+    void setSystemVersion(const QString &version);
+    bool gatewayOption() const;
+    // The gateway option's effects: the link's divisor and the preset limit
+    // (stored too once the start-up is over).
+    void CheckBoxPelvorClick();
+    // Lists the serial ports and reconnects the ports that were connected
+    // when the program last ran.
+    void restorePortConnections();
+    // The controller port has opened or closed.
+    void SetDevicePortStatus(bool connected);
+    void placeTexts() override;
 
-    void ButtonSaveNewPasswordClick();
-    void ButtonSaveNewPasswordExit();
-    void CheckBoxMinimiertClick();
+signals:
+    // The display unit or its decimals changed: the views show quantities anew.
+    void displayUnitChanged();
+    // The preset limits in the display unit.
+    void presetLimitsChanged(double min, double max);
+    void gatewayChanged(bool gateway);
+    // The label printer's port opened or closed.
+    void labelPortChanged(bool open);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MainServices &m_main;
+    void connectHandlers();
+    void ButtonSaveNewPasswordClick();
+    void ButtonSaveNewPasswordExit();
+    void CheckBoxMinimiertClick();
+    void RadioButtonLitreClick();
+    void RadioButtonKomma0Click();
+    void RadioButtonCheckAllOrdersClick();
+    void FillPortLists();
+    void ButtonConnectToDeviceClick();
+    void ButtonConnectBarcodeClick();
+    void SetBarcodePortStatus(bool connected);
+    void placeValueLabels();
+
+    std::unique_ptr<Ui::PageAdministration> ui;
+    qv::device::TFormConnection &m_link;
+    qv::orders::BarcodePrinter &m_labelPrinter;
 };
 
 } // namespace qv::app

@@ -1,37 +1,43 @@
 #include "app/PageLog.h"
 
-#include "app/MainServices.h"
+#include "ui_PageLog.h"
+
+#include "language/SpeechTable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextDocument>
 
 namespace qv::app {
 
-PageLog::PageLog(MainServices &main, QWidget *parent) : QWidget(parent), m_main(main)
+PageLog::PageLog(const qv::pages::PageContext &context, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageLog>())
 {
-    ui.setupUi(this);
-    ui.MemoDEBUG->setMaximumBlockCount(MonitorLines);
-    ui.MemoStatus->setMaximumBlockCount(MonitorLines);
-    connect(ui.ButtonDebugCopy, &QPushButton::clicked, this, &PageLog::ButtonDebugCopyClick);
-    connect(ui.ButtonDebugClear, &QPushButton::clicked, this, &PageLog::ButtonDebugClearClick);
-    connect(ui.ButtonDebugStop, &QPushButton::clicked, this, &PageLog::ButtonDebugStopClicked);
-    connect(ui.ButtonCloseDebugWindows, &QPushButton::clicked, this, &PageLog::ButtonCloseDebugWindowsClick);
-    connect(ui.CheckBoxSaveLOG, &QCheckBox::toggled, this, &PageLog::CheckBoxSaveLOGClicked);
+    ui->setupUi(this);
+    ui->MemoDEBUG->setMaximumBlockCount(MonitorLines);
+    ui->MemoStatus->setMaximumBlockCount(MonitorLines);
+    connect(ui->ButtonDebugCopy, &QPushButton::clicked, this, &PageLog::ButtonDebugCopyClick);
+    connect(ui->ButtonDebugClear, &QPushButton::clicked, this, &PageLog::ButtonDebugClearClick);
+    connect(ui->ButtonDebugStop, &QPushButton::clicked, this, &PageLog::monitorStopToggled);
+    connect(ui->ButtonCloseDebugWindows, &QPushButton::clicked, this, &PageLog::closeRequested);
+    connect(ui->CheckBoxSaveLOG, &QCheckBox::toggled, this, &PageLog::communicationLogSwitched);
 }
+
+PageLog::~PageLog() = default;
 
 void PageLog::appendDebugLine(const QString &line)
 {
     // Without auto scrolling the view stays on the lines the user left it
     // on; once the log is full, each new line drops the oldest one, and the
     // position (counted in lines) moves up with it.
-    QScrollBar *bar = ui.MemoDEBUG->verticalScrollBar();
-    const QTextDocument *log = ui.MemoDEBUG->document();
-    const bool follow = ui.CheckBoxScolling->isChecked();
+    QScrollBar *bar = ui->MemoDEBUG->verticalScrollBar();
+    const QTextDocument *log = ui->MemoDEBUG->document();
+    const bool follow = ui->CheckBoxScolling->isChecked();
     const int position = bar->value();
     const int lines = log->isEmpty() ? 0 : log->blockCount();
-    ui.MemoDEBUG->appendPlainText(line);
+    ui->MemoDEBUG->appendPlainText(line);
     const int dropped = lines + 1 - log->blockCount();
     if (follow)
         bar->setValue(bar->maximum());
@@ -41,30 +47,39 @@ void PageLog::appendDebugLine(const QString &line)
 
 void PageLog::appendStatusLine(const QString &line)
 {
-    ui.MemoStatus->appendPlainText(line);
+    ui->MemoStatus->appendPlainText(line);
 }
 
 void PageLog::ButtonDebugCopyClick()
 {
-    QString text = ui.MemoDEBUG->toPlainText();
+    QString text = ui->MemoDEBUG->toPlainText();
     if (!text.isEmpty())
         text += QLatin1Char('\n');
-    text += ui.MemoStatus->toPlainText();
-    if (!ui.MemoStatus->toPlainText().isEmpty())
+    text += ui->MemoStatus->toPlainText();
+    if (!ui->MemoStatus->toPlainText().isEmpty())
         text += QLatin1Char('\n');
     QGuiApplication::clipboard()->setText(text);
 }
 
 void PageLog::ButtonDebugClearClick()
 {
-    ui.MemoDEBUG->clear();
-    ui.MemoStatus->clear();
+    ui->MemoDEBUG->clear();
+    ui->MemoStatus->clear();
 }
 
-void PageLog::ButtonCloseDebugWindowsClick()
+void PageLog::setMonitorRunning(bool running)
 {
-    m_main.ToggleDebugMonitor();
-    m_main.SelectFirstPage();
+    ui->ButtonDebugStop->setText(running ? context().texts.TEXT_STOP : context().texts.TEXT_START);
+}
+
+void PageLog::setCommunicationLog(bool on)
+{
+    {
+        const QSignalBlocker blocker(ui->CheckBoxSaveLOG);
+        ui->CheckBoxSaveLOG->setChecked(on);
+    }
+    // The link takes the switch whether or not the box changed.
+    emit communicationLogSwitched(on);
 }
 
 } // namespace qv::app

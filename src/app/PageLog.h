@@ -1,39 +1,45 @@
 #pragma once
 
-#include "ui_PageLog.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class PageLog;
+}
 
 namespace qv::app {
 
-class MainServices;
-
 // The debug monitor: the device link's telegram log, the decision log of the
 // release logic, and their buttons.
-class PageLog : public QWidget {
+class PageLog : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageLog(MainServices &main, QWidget *parent = nullptr);
+    explicit PageLog(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ~PageLog() override;
 
     // Lines each log keeps: the newest ones. A monitor left open for days on
     // a busy line would otherwise grow without end.
     static constexpr int MonitorLines = 5000;
 
-    Ui::PageLog ui;
-
     void appendDebugLine(const QString &line);
     void appendStatusLine(const QString &line);
-
-    void ButtonDebugCopyClick();
-    void ButtonDebugClearClick();
-    void ButtonCloseDebugWindowsClick();
+    // The stop button names what it will do: stop a running monitor, start a
+    // stopped one.
+    void setMonitorRunning(bool running);
+    // The communication log switch as stored; its signal follows.
+    void setCommunicationLog(bool on);
 
 signals:
-    void ButtonDebugStopClicked();
-    void CheckBoxSaveLOGClicked(bool checked);
+    void monitorStopToggled();
+    void communicationLogSwitched(bool on);
+    void closeRequested();
 
 private:
-    MainServices &m_main;
+    void ButtonDebugCopyClick();
+    void ButtonDebugClearClick();
+
+    std::unique_ptr<Ui::PageLog> ui;
 };
 
 } // namespace qv::app

@@ -1,11 +1,13 @@
 #include "app/PageQuorvane.h"
 
+#include "ui_PageQuorvane.h"
+
 #include "app/AdminPasswords.h"
-#include "app/Clock.h"
-#include "app/MainServices.h"
 #include "app/ServiceCode.h"
+#include "core/Clock.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "language/SpeechTable.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -45,44 +47,80 @@ QPixmap companyPicture(const QSize &size)
 
 } // namespace
 
-PageQuorvane::PageQuorvane(MainServices &main, QWidget *parent) : QWidget(parent), m_main(main)
+PageQuorvane::PageQuorvane(const qv::pages::PageContext &context, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageQuorvane>())
 {
-    ui.setupUi(this);
-    ui.ImageCompany->setPixmap(companyPicture(ui.ImageCompany->size()));
-    ui.ImageCompany->installEventFilter(this);
-    connect(ui.ButtonAdminLogin, &QPushButton::clicked, this, &PageQuorvane::ButtonAdminLoginClick);
-    connect(ui.EditAdminPasswort, &QLineEdit::textChanged, this, &PageQuorvane::EditAdminPasswortChange);
-    connect(ui.EditAdminPasswort, &QLineEdit::returnPressed, this, &PageQuorvane::ButtonAdminLoginClick);
-    connect(ui.ButtonResetPasswort, &QPushButton::clicked, this, &PageQuorvane::ButtonResetPasswortClick);
+    ui->setupUi(this);
+    ui->ImageCompany->setPixmap(companyPicture(ui->ImageCompany->size()));
+    ui->ImageCompany->installEventFilter(this);
+    // Notices that only appear when needed.
+    ui->LabelNoDatabase->setVisible(false);
+    ui->LabelDebugAnzeige->setVisible(false);
+    connect(ui->ButtonAdminLogin, &QPushButton::clicked, this, &PageQuorvane::ButtonAdminLoginClick);
+    connect(ui->EditAdminPasswort, &QLineEdit::textChanged, this, &PageQuorvane::EditAdminPasswortChange);
+    connect(ui->EditAdminPasswort, &QLineEdit::returnPressed, this, &PageQuorvane::ButtonAdminLoginClick);
+    connect(ui->ButtonResetPasswort, &QPushButton::clicked, this, &PageQuorvane::ButtonResetPasswortClick);
+}
+
+PageQuorvane::~PageQuorvane() = default;
+
+void PageQuorvane::setCaption(const QString &caption, const QColor &accent)
+{
+    ui->LabelTitleCaption->setText(caption);
+    ui->LabelTitleCaption->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+}
+
+void PageQuorvane::setAdminMode(bool loggedIn)
+{
+    m_loggedIn = loggedIn;
+    placeTexts();
+}
+
+void PageQuorvane::placeTexts()
+{
+    const auto &texts = context().texts;
+    ui->ButtonAdminLogin->setText(m_loggedIn ? texts.TEXT_LOGOUT : texts.TEXT_LOGIN);
+}
+
+void PageQuorvane::setNoDatabase(bool noDatabase)
+{
+    ui->EditAdminPasswort->setEnabled(!noDatabase);
+    ui->ButtonAdminLogin->setEnabled(!noDatabase);
+    ui->LabelNoDatabase->setVisible(noDatabase);
+}
+
+void PageQuorvane::setDebugMonitorShown(bool shown)
+{
+    ui->LabelDebugAnzeige->setVisible(shown);
 }
 
 void PageQuorvane::ButtonAdminLoginClick()
 {
-    if (m_main.IsLoggedIn()) {
-        m_main.SetAdminState(false);
+    if (m_loggedIn) {
+        emit adminStateRequested(false);
         return;
     }
     // The typed text stays in the field after a login.
-    m_main.SetAdminState(AdminPasswords::matches(ui.EditAdminPasswort->text(), m_main.Username().Passwort));
+    emit adminStateRequested(AdminPasswords::matches(ui->EditAdminPasswort->text(), context().username.Passwort));
 }
 
 void PageQuorvane::EditAdminPasswortChange(const QString &text)
 {
-    ui.ButtonResetPasswort->setVisible(text == ServiceCodeForDate(Clock::today()));
+    ui->ButtonResetPasswort->setVisible(text == ServiceCodeForDate(qv::core::Clock::today()));
 }
 
 void PageQuorvane::ButtonResetPasswortClick()
 {
-    qv::db::TUsername &u = m_main.Username();
-    AdminPasswords::reset(m_main.Datenmodul(), u.WorkstationKey, u.Passwort);
-    ui.EditAdminPasswort->clear();
-    m_main.SetAdminState(true);
+    qv::db::TUsername &u = context().username;
+    AdminPasswords::reset(context().datenmodul, u.WorkstationKey, u.Passwort);
+    ui->EditAdminPasswort->clear();
+    emit adminStateRequested(true);
 }
 
 bool PageQuorvane::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.ImageCompany && event->type() == QEvent::MouseButtonDblClick) {
-        m_main.ToggleDebugMonitor();
+    if (watched == ui->ImageCompany && event->type() == QEvent::MouseButtonDblClick) {
+        emit debugMonitorToggleRequested();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,31 +1,49 @@
 #pragma once
 
-#include "ui_PageQuorvane.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <QColor>
+
+#include <memory>
+
+namespace Ui {
+class PageQuorvane;
+}
 
 namespace qv::app {
 
-class MainServices;
-
-// The title page: caption, logo, administrator login, help button and the
-// no-database notice.
-class PageQuorvane : public QWidget {
+// The title page: caption, logo, administrator login, the service code's
+// password reset and the no-database notice.
+class PageQuorvane : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageQuorvane(MainServices &main, QWidget *parent = nullptr);
+    explicit PageQuorvane(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ~PageQuorvane() override;
 
-    Ui::PageQuorvane ui;
+    void setCaption(const QString &caption, const QColor &accent);
+    // Login or logout on the button, as the state is.
+    void setAdminMode(bool loggedIn);
+    // Without a database nobody can log in, and the notice says why.
+    void setNoDatabase(bool noDatabase);
+    void setDebugMonitorShown(bool shown);
+    void placeTexts() override;
 
-    void ButtonAdminLoginClick();
-    void EditAdminPasswortChange(const QString &text);
-    void ButtonResetPasswortClick();
+signals:
+    // The login decided (true: logged in) or the logout asked for.
+    void adminStateRequested(bool loggedIn);
+    // The logo was double-clicked.
+    void debugMonitorToggleRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MainServices &m_main;
+    void ButtonAdminLoginClick();
+    void EditAdminPasswortChange(const QString &text);
+    void ButtonResetPasswortClick();
+
+    std::unique_ptr<Ui::PageQuorvane> ui;
+    bool m_loggedIn = false;
 };
 
 } // namespace qv::app

@@ -19,15 +19,15 @@ int main(int argc, char **argv)
     qv::db::initialiseClientLibrary();
     qv::app::quitOnTerminationSignals(app);
 
-    // The window first (its creation touches no database), then the data module.
-    qv::app::TFormMain window(QCoreApplication::applicationFilePath());
+    // The data module (its creation touches no database), then the window,
+    // which builds the device link it hosts. The link reads its online list
+    // from the user data folder; the window ends it first, so it stores that
+    // list while the window and the database are still there.
     qv::db::TDatenmodul datenmodul;
-    window.setDatenmodul(&datenmodul);
-    // Then the device link, which reads its online list from the user data
-    // folder. Declared last, it is destroyed first: it stores that list
-    // while the window and the database are still there.
-    qv::device::TFormConnection connection(window, datenmodul.connection(), window.directories().UserDataDirectory);
-    window.setConnection(&connection);
+    qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
+                              [](qv::device::DeviceHost &host, qv::db::FbConnection &db, const QString &userData) {
+                                  return std::make_unique<qv::device::TFormConnection>(host, db, userData);
+                              });
     // The window has asked already; quit() would send it a second close.
     QObject::connect(
         &window, &qv::app::TFormMain::programEnding, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

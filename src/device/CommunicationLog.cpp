@@ -1,6 +1,6 @@
 #include "device/CommunicationLog.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 
 #include <QFile>
 #include <QLocale>
@@ -40,14 +40,14 @@ QString timeSeparator()
 
 QString CommunicationLog::currentFileName() const
 {
-    return fileNameFor(m_directory, qv::app::Clock::today());
+    return fileNameFor(m_directory, qv::core::Clock::today());
 }
 
 void CommunicationLog::WriteCommunicationLog(const QString &text, bool sent)
 {
     // One reading of the clock for the stamp and the file name, so a line
     // written on the stroke of midnight goes to the file of its own date.
-    const QDateTime now = qv::app::Clock::now();
+    const QDateTime now = qv::core::Clock::now();
     const QString separator = timeSeparator();
     const QString stamp = now.toString(QStringLiteral("dd.MM.yyyy - hh")) + separator +
                           now.toString(QStringLiteral("mm")) + separator + now.toString(QStringLiteral("ss"));

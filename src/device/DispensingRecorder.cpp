@@ -1,6 +1,6 @@
 #include "device/DispensingRecorder.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "db/FbError.h"
 #include "db/FbConnection.h"
 #include "db/SqlQuery.h"
@@ -93,7 +93,7 @@ QDateTime DispensingRecorder::TelegramDateTime(const QString &date, const QStrin
                 return result;
         }
     }
-    return qv::app::Clock::now();
+    return qv::core::Clock::now();
 }
 
 QString DispensingRecorder::OperatorName(int operatorNumber, qv::db::FbTransaction *tra)

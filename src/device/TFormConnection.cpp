@@ -1,6 +1,6 @@
 #include "device/TFormConnection.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <cmath>
 #include <utility>
@@ -36,7 +36,7 @@ TFormConnection::TFormConnection(DeviceHost &host, qv::db::FbConnection &db, con
 
     for (int i = 0; i < VrkCount; ++i) {
         TVrkState &vrk = m_state.VRK[std::size_t(i)];
-        vrk.Online = qv::app::IniReadString(m_settingsFile, OnlineSection, QString::number(i), QString()) ==
+        vrk.Online = qv::core::IniReadString(m_settingsFile, OnlineSection, QString::number(i), QString()) ==
                      QStringLiteral("On");
     }
 
@@ -103,10 +103,10 @@ void TFormConnection::closeLink()
 void TFormConnection::storeOnlineList()
 {
     try {
-        qv::app::IniEraseSection(m_settingsFile, OnlineSection);
+        qv::core::IniEraseSection(m_settingsFile, OnlineSection);
         for (int i = 0; i < VrkCount; ++i)
             if (m_state.VRK[std::size_t(i)].Online)
-                qv::app::IniWriteString(m_settingsFile, OnlineSection, QString::number(i), QStringLiteral("On"));
+                qv::core::IniWriteString(m_settingsFile, OnlineSection, QString::number(i), QStringLiteral("On"));
     } catch (...) {
         // The program is ending; a list that cannot be stored is found again
         // by the offline rotation.

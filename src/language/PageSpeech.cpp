@@ -1,6 +1,7 @@
 #include "language/PageSpeech.h"
 
-#include "app/MainServices.h"
+#include "ui_PageSpeech.h"
+
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
@@ -9,11 +10,14 @@
 
 namespace qv::language {
 
-PageSpeech::PageSpeech(qv::app::MainServices &main, QWidget *parent) : QWidget(parent), m_main(main)
+PageSpeech::PageSpeech(const qv::pages::PageContext &context, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageSpeech>())
 {
-    ui.setupUi(this);
-    connect(ui.ComboBoxSpeech, &QComboBox::activated, this, &PageSpeech::ComboBoxSpeechSelect);
+    ui->setupUi(this);
+    connect(ui->ComboBoxSpeech, &QComboBox::activated, this, &PageSpeech::ComboBoxSpeechSelect);
 }
+
+PageSpeech::~PageSpeech() = default;
 
 void PageSpeech::fillLanguages(const QStringList &languageColumns)
 {
@@ -21,27 +25,27 @@ void PageSpeech::fillLanguages(const QStringList &languageColumns)
     for (const QString &column : languageColumns)
         codes << SpeechTable::codeOfColumn(column);
     codes.sort();
-    const QSignalBlocker block(ui.ComboBoxSpeech);
-    ui.ComboBoxSpeech->clear();
-    ui.ComboBoxSpeech->addItems(codes);
-    ui.ComboBoxSpeech->setCurrentIndex(-1);
+    const QSignalBlocker block(ui->ComboBoxSpeech);
+    ui->ComboBoxSpeech->clear();
+    ui->ComboBoxSpeech->addItems(codes);
+    ui->ComboBoxSpeech->setCurrentIndex(-1);
 }
 
 void PageSpeech::ComboBoxSpeechSelect(int index)
 {
     if (index < 0)
         return;
-    qv::db::TUsername &u = m_main.Username();
-    u.Speech = ui.ComboBoxSpeech->itemText(index);
-    m_main.SetDisplayedSpeech();
-    m_main.Datenmodul().UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("SPEECH"), u.Speech,
+    qv::db::TUsername &u = context().username;
+    u.Speech = ui->ComboBoxSpeech->itemText(index);
+    emit displayLanguageChosen();
+    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("SPEECH"), u.Speech,
                                                  QStringLiteral("IDENTIFICATIONNUMBER"), u.WorkstationKey);
 }
 
 void PageSpeech::TabSheetSpeechShow()
 {
-    const QSignalBlocker block(ui.ComboBoxSpeech);
-    ui.ComboBoxSpeech->setCurrentIndex(ui.ComboBoxSpeech->findText(m_main.Username().Speech));
+    const QSignalBlocker block(ui->ComboBoxSpeech);
+    ui->ComboBoxSpeech->setCurrentIndex(ui->ComboBoxSpeech->findText(context().username.Speech));
 }
 
 void PageSpeech::showEvent(QShowEvent *event)

@@ -1,34 +1,38 @@
 #pragma once
 
-#include "ui_PageSpeech.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <memory>
 
-namespace qv::app {
-class MainServices;
+namespace Ui {
+class PageSpeech;
 }
 
 namespace qv::language {
 
 // The speech tab: choosing the display language (language maintenance joins
 // it later).
-class PageSpeech : public QWidget {
+class PageSpeech : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageSpeech(qv::app::MainServices &main, QWidget *parent = nullptr);
-
-    Ui::PageSpeech ui;
+    explicit PageSpeech(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ~PageSpeech() override;
 
     // Fills the language box with the codes of the language columns, sorted.
     void fillLanguages(const QStringList &languageColumns);
-    void ComboBoxSpeechSelect(int index);
-    void TabSheetSpeechShow();
+
+signals:
+    // The settings record names a new display language; the window shows it.
+    void displayLanguageChosen();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    qv::app::MainServices &m_main;
+    void ComboBoxSpeechSelect(int index);
+    void TabSheetSpeechShow();
+
+    std::unique_ptr<Ui::PageSpeech> ui;
 };
 
 } // namespace qv::language

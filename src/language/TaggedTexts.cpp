@@ -53,12 +53,21 @@ void applyGrid(QTableView *grid, const QList<QPair<QString, int>> &columns, cons
         model->setFieldTitle(field, text(tag));
 }
 
+// The root and every widget below it, each before its children.
+void collectWidgets(QWidget *root, QList<QWidget *> &widgets)
+{
+    widgets.append(root);
+    for (QObject *child : root->children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            collectWidgets(w, widgets);
+}
+
 } // namespace
 
 void TaggedTexts::apply(QWidget *root, const Lookup &text)
 {
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
+    QList<QWidget *> widgets;
+    collectWidgets(root, widgets);
     for (QWidget *w : widgets) {
         const int tag = tagOf(w);
         if (tag == 0)

@@ -1,18 +1,27 @@
 #pragma once
 
-#include "ui_PageDataBase.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class PageDataBase;
+}
 
 namespace qv::maintenance {
 
-// The database tab: database figures, backup and restore, import.
-class PageDataBase : public QWidget {
+// The database tab: backup, restore, import and the database figures.
+class PageDataBase : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageDataBase(QWidget *parent = nullptr) : QWidget(parent) { ui.setupUi(this); }
+    explicit PageDataBase(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ~PageDataBase() override;
 
-    Ui::PageDataBase ui;
+    // What the engine says about the open database, shown on demand.
+    void setDatabaseInformation(const QString &information);
+
+private:
+    std::unique_ptr<Ui::PageDataBase> ui;
 };
 
 } // namespace qv::maintenance

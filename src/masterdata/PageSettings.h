@@ -1,18 +1,24 @@
 #pragma once
 
-#include "ui_PageSettings.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class PageSettings;
+}
 
 namespace qv::masterdata {
 
 // The settings tab: products at the dispensing points, product and operator names.
-class PageSettings : public QWidget {
+class PageSettings : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageSettings(QWidget *parent = nullptr) : QWidget(parent) { ui.setupUi(this); }
+    explicit PageSettings(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ~PageSettings() override;
 
-    Ui::PageSettings ui;
+private:
+    std::unique_ptr<Ui::PageSettings> ui;
 };
 
 } // namespace qv::masterdata

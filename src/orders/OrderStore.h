@@ -32,6 +32,9 @@ qint64 InsertOrder(qv::db::FbConnection &db, const NewOrder &order);
 // The display name of a product number, followed by one blank; a name whose
 // third character is "0" is a product group and says so.
 QString GetQualitynameForNumber(qv::db::FbConnection &db, const QString &quality);
+// A product name as the order page shows it: a group's name gets " (Group)",
+// and every name a trailing blank.
+QString ShownQualityName(QString name);
 
 // The products an order may name: every product assigned to a dispensing
 // point and its group entry, sorted, without duplicates.

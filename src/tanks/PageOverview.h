@@ -1,18 +1,24 @@
 #pragma once
 
-#include "ui_PageOverview.h"
+#include "pages/PageContext.h"
 
-#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class PageOverview;
+}
 
 namespace qv::tanks {
 
 // The overview tab: tank levels and consumption figures.
-class PageOverview : public QWidget {
+class PageOverview : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageOverview(QWidget *parent = nullptr) : QWidget(parent) { ui.setupUi(this); }
+    explicit PageOverview(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ~PageOverview() override;
 
-    Ui::PageOverview ui;
+private:
+    std::unique_ptr<Ui::PageOverview> ui;
 };
 
 } // namespace qv::tanks

@@ -6,7 +6,7 @@
 
 #include "DbTest.h"
 
-#include "app/Platform.h"
+#include "core/Platform.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
 #include "device/TFormConnection.h"
@@ -27,20 +27,21 @@ struct Program {
     }
     ~Program()
     {
-        // Reverse order of creation, as the program ends.
-        connection.reset();
-        datenmodul.reset();
+        // Reverse order of creation, as the program ends (the window ends
+        // its link first).
         window.reset();
+        datenmodul.reset();
     }
 
     void create()
     {
-        window = std::make_unique<app::TFormMain>(QCoreApplication::applicationFilePath());
         datenmodul = std::make_unique<db::TDatenmodul>();
-        window->setDatenmodul(datenmodul.get());
-        connection = std::make_unique<device::TFormConnection>(*window, datenmodul->connection(),
-                                                               window->directories().UserDataDirectory, timeScale);
-        window->setConnection(connection.get());
+        window = std::make_unique<app::TFormMain>(
+            QCoreApplication::applicationFilePath(), *datenmodul,
+            [this](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
+                return std::make_unique<device::TFormConnection>(host, db, userData, timeScale);
+            });
+        connection = &window->connection();
     }
     void start()
     {
@@ -69,7 +70,7 @@ struct Program {
     // What the program stored, read on its own connection.
     QVariant scalar(const QString &sql) { return test::scalar(datenmodul->connection(), sql); }
     void exec(const QString &sql) { test::run(datenmodul->connection(), sql); }
-    QString key() const { return app::GetWorkstationKey(QCoreApplication::applicationFilePath()); }
+    QString key() const { return core::GetWorkstationKey(QCoreApplication::applicationFilePath()); }
     QString errorLog() const
     {
         QFile f(dir.errorDat());
@@ -79,7 +80,7 @@ struct Program {
     ProgramDataDir dir;
     std::unique_ptr<app::TFormMain> window;
     std::unique_ptr<db::TDatenmodul> datenmodul;
-    std::unique_ptr<device::TFormConnection> connection;
+    device::TFormConnection *connection = nullptr; // the window's link
     double timeScale = 1.0; // the device link's timers
 };
 

@@ -1,5 +1,5 @@
-#include "app/ErrorLog.h"
-#include "app/IniFile.h"
+#include "core/ErrorLog.h"
+#include "core/IniFile.h"
 
 #include "../common/TestSupport.h"
 
@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-using namespace qv::app;
+using namespace qv::core;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace qv::app;
+using namespace qv::core;
 
 namespace {
 

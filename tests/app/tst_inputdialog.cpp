@@ -1,5 +1,6 @@
+#include "app/DialogInteraction.h"
 #include "app/InputDialog.h"
-#include "app/UserInteraction.h"
+#include "core/UserInteraction.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,7 +8,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace qv::app;
+using qv::core::UserInteraction;
 
 namespace {
 
@@ -59,6 +61,50 @@ void whenModal(const std::function<void(QDialog *)> &act)
             dialog->reject();
     });
     timer->start(10);
+}
+
+// The real dialogs even on the offscreen platform, where the program never
+// opens one, for the tests that drive them through whenModal.
+class ShownDialogs : public DialogInteraction {
+public:
+    using DialogInteraction::DialogInteraction;
+
+protected:
+    bool canShowDialogs() const override { return true; }
+};
+
+// Each kind of request that waits for the user, asked once with the given
+// title; gives back what the program was told: "yes", "no", the file name,
+// the typed text or "cancelled".
+QString askOnce(UserInteraction &user, const QString &kind, const QString &title)
+{
+    if (kind == QLatin1String("question"))
+        return user.question(title, QStringLiteral("Go on?")) ? QStringLiteral("yes") : QStringLiteral("no");
+    QString name;
+    if (kind == QLatin1String("open file"))
+        name = user.openFileName(title, QString(), QString());
+    else if (kind == QLatin1String("save file"))
+        name = user.saveFileName(title, QString(), QString());
+    else if (kind == QLatin1String("directory"))
+        name = user.existingDirectory(title, QString());
+    else if (kind == QLatin1String("input"))
+        name = user.input(title, QStringLiteral("Name"), QStringLiteral("OK"), QStringLiteral("Abort"),
+                       QStringLiteral("given"))
+                   .value_or(QString());
+    else
+        qFatal("no such kind %s", qPrintable(kind));
+    return name.isEmpty() ? QStringLiteral("cancelled") : name;
+}
+
+void unansweredKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("question") << "question" << QStringLiteral(R"(question "Quit")");
+    QTest::newRow("open file") << "open file" << QStringLiteral(R"(file choice "Quit")");
+    QTest::newRow("save file") << "save file" << QStringLiteral(R"(file choice "Quit")");
+    QTest::newRow("directory") << "directory" << QStringLiteral(R"(file choice "Quit")");
+    QTest::newRow("input") << "input" << QStringLiteral(R"(input "Quit")");
 }
 
 } // namespace
@@ -180,7 +226,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, confirmed);
         UserInteraction::setNextInput(cancelled ? std::nullopt : std::optional<QString>(typed));
-        QCOMPARE(ConfirmByTypedWord(nullptr, deletionText), confirmed);
+        DialogInteraction user;
+        QCOMPARE(qv::core::ConfirmByTypedWord(user, deletionText), confirmed);
         std::optional<QString> left;
         QVERIFY2(!UserInteraction::takeNextInput(left), "the queued input was not used");
     }
@@ -189,30 +236,85 @@ private slots:
     // queued, messages are recorded, and offscreen nothing real opens.
     void queuedAnswersAndShownMessages()
     {
-        UserInteraction::setNextAnswer(QMessageBox::Yes);
-        UserInteraction::setNextAnswer(QMessageBox::No);
+        DialogInteraction user;
+        UserInteraction::setNextAnswer(true);
+        UserInteraction::setNextAnswer(false);
+        UserInteraction::setNextAnswer(true);
         UserInteraction::setNextFileName(QStringLiteral("/tmp/a.csv"));
         UserInteraction::setNextFileName(QString());
-        QCOMPARE(UserInteraction::question(nullptr, QStringLiteral("Quorvane"), QStringLiteral("Quit?")),
-                 QMessageBox::Yes);
-        QCOMPARE(UserInteraction::question(nullptr, QStringLiteral("Quorvane"), QStringLiteral("Quit?")),
-                 QMessageBox::No);
-        QCOMPARE(UserInteraction::saveFileName(nullptr, QString(), QString(), QString()), QStringLiteral("/tmp/a.csv"));
-        QCOMPARE(UserInteraction::openFileName(nullptr, QString(), QString(), QString()), QString());
+        UserInteraction::setNextFileName(QStringLiteral("/tmp/backup"));
+        UserInteraction::setNextInput(QStringLiteral("first"));
+        UserInteraction::setNextInput(std::nullopt);
+        UserInteraction::setNextInput(QString(300, QLatin1Char('x')));
+        QCOMPARE(user.question(QStringLiteral("Quorvane"), QStringLiteral("Quit?")), true);
+        QCOMPARE(user.question(QStringLiteral("Quorvane"), QStringLiteral("Quit?")), false);
+        QCOMPARE(user.question(QStringLiteral("Quorvane"), QStringLiteral("Quit?")), true);
+        QCOMPARE(user.saveFileName(QString(), QString(), QString()), QStringLiteral("/tmp/a.csv"));
+        QCOMPARE(user.openFileName(QString(), QString(), QString()), QString());
+        QCOMPARE(user.existingDirectory(QString(), QString()), QStringLiteral("/tmp/backup"));
+        const auto input = [&user] {
+            return user.input(
+                QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("OK"), QStringLiteral("Abort"));
+        };
+        QCOMPARE(input(), std::optional<QString>(QStringLiteral("first")));
+        QCOMPARE(input(), std::optional<QString>());
+        // No more than the edit line would have taken.
+        QCOMPARE(input(), std::optional<QString>(QString(UserInteraction::MaxInputLength, QLatin1Char('x'))));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no answer queued.*Unasked")));
-        QCOMPARE(UserInteraction::question(nullptr, QStringLiteral("Unasked"), QStringLiteral("?")), QMessageBox::No);
-        UserInteraction::information(nullptr, QStringLiteral("Backup"), QStringLiteral("done"));
-        UserInteraction::warning(nullptr, QStringLiteral("Import"), QStringLiteral("failed"));
+        user.information(QStringLiteral("Backup"), QStringLiteral("done"));
+        user.warning(QStringLiteral("Import"), QStringLiteral("failed"));
         QCOMPARE(UserInteraction::takeShownMessages(),
-                 (QStringList {QStringLiteral("Backup\ndone"), QStringLiteral("Import\nfailed")}));
+            (QStringList{QStringLiteral("Backup\ndone"), QStringLiteral("Import\nfailed")}));
         QCOMPARE(UserInteraction::takeShownMessages(), QStringList());
+    }
+
+    // With nothing queued the answer is No or cancelled, and the handler
+    // hears of it, once, by kind and title. Recorded here instead of
+    // failing the test, as every test program otherwise does.
+    void unansweredGoesToTheHandler_data() { unansweredKinds(); }
+
+    void unansweredGoesToTheHandler()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        QStringList heard;
+        const UserInteraction::UnansweredHandler installed
+            = UserInteraction::setUnansweredHandler([&heard](const QString &w) { heard.append(w); });
+        const auto restore = qScopeGuard([&installed] { UserInteraction::setUnansweredHandler(installed); });
+        QVERIFY2(installed, "the test program runs without the handler that fails a test");
+
+        DialogInteraction user;
+        QCOMPARE(askOnce(user, kind, QStringLiteral("Quit")),
+            kind == QLatin1String("question") ? QStringLiteral("no") : QStringLiteral("cancelled"));
+        QCOMPARE(heard, QStringList{what});
+        // A queued answer is not reported.
+        UserInteraction::setNextAnswer(true);
+        UserInteraction::setNextFileName(QStringLiteral("/tmp/x"));
+        UserInteraction::setNextInput(QStringLiteral("/tmp/x"));
+        QVERIFY(askOnce(user, kind, QStringLiteral("Quit")) != QLatin1String("cancelled"));
+        QCOMPARE(heard, QStringList{what});
+    }
+
+    // The handler every test program has: an unanswered request fails the
+    // running test function, so a test cannot pass on a forgotten answer.
+    void unansweredFailsTheRunningTest_data() { unansweredKinds(); }
+
+    void unansweredFailsTheRunningTest()
+    {
+        QFETCH(QString, kind);
+        DialogInteraction user;
+        QEXPECT_FAIL("", "nothing queued: this must fail the test", Continue);
+        const QString answer = askOnce(user, kind, QStringLiteral("Quit"));
+        // Without the failure above this check is reported as an unexpected pass.
+        QCOMPARE(answer, kind == QLatin1String("question") ? QStringLiteral("no") : QStringLiteral("cancelled"));
     }
 
     void emptyWordNeverConfirms()
     {
         UserInteraction::setNextInput(QString());
-        QVERIFY(!ConfirmByTypedWord(nullptr, [](int tag) { return tag == 1090 ? QString() : deletionText(tag); }));
+        DialogInteraction user;
+        QVERIFY(
+            !qv::core::ConfirmByTypedWord(user, [](int tag) { return tag == 1090 ? QString() : deletionText(tag); }));
     }
 
     // The real modal dialog, driven by keys as a user would: it carries the
@@ -332,7 +434,8 @@ private slots:
                 QTest::keyClick(edit, Qt::Key_Return);
             }
         });
-        QVERIFY(ConfirmByTypedWord(&owner, deletionText));
+        ShownDialogs user(&owner);
+        QVERIFY(qv::core::ConfirmByTypedWord(user, deletionText));
         QCOMPARE(prompt, QStringLiteral("Type \u00B4Yes\u00B4 to delete the data"));
         QCOMPARE(buttons, (QStringList {QStringLiteral("OK"), QStringLiteral("Abort")}));
     }

@@ -5,14 +5,15 @@
 #include "DbTest.h"
 #include "ProgramFixture.h"
 
-#include "app/Clock.h"
-#include "app/IniFile.h"
+#include "core/Clock.h"
+#include "core/IniFile.h"
+#include "app/MainStatusBar.h"
 #include "app/PageLog.h"
-#include "app/Platform.h"
+#include "core/Platform.h"
 #include "app/QuorvaneApplication.h"
 #include "app/ServiceCode.h"
 #include "app/TFormMain.h"
-#include "app/UserInteraction.h"
+#include "core/UserInteraction.h"
 #include "db/FbConnection.h"
 #include "db/SqlQuery.h"
 #include "db/TDatenmodul.h"
@@ -67,7 +68,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        app::UserInteraction::clearQueued();
+        core::UserInteraction::clearQueued();
     }
 
     void startUpOnTheDeliveredDatabase()
@@ -94,7 +95,7 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(p.window->Username().WorkstationKey, p.key());
-        QCOMPARE(p.find<QLabel>("LabelVersion")->text(), app::GetWindowsVersion() + QLatin1Char(' '));
+        QCOMPARE(p.find<QLabel>("LabelVersion")->text(), core::GetWindowsVersion() + QLatin1Char(' '));
         QCOMPARE(p.find<QLabel>("LabelUserDir")->text(), p.dir.path());
     }
 
@@ -156,7 +157,7 @@ private slots:
         Program p(test::ProgramDataDir::Database::None);
         p.start();
         QSignalSpy ending(p.window.get(), &app::TFormMain::programEnding);
-        // No answer queued: a question would answer No and keep the window.
+        // No answer queued: a question would fail the test.
         QVERIFY(p.window->close());
         QCOMPARE(ending.count(), 1);
     }
@@ -283,7 +284,7 @@ private slots:
         p.start();
         auto *edit = p.find<QLineEdit>("EditAdminPasswort");
         auto *reset = p.find<QPushButton>("ButtonResetPasswort");
-        const QString code = app::ServiceCodeForDate(app::Clock::today());
+        const QString code = app::ServiceCodeForDate(core::Clock::today());
         QTest::keyClicks(edit, code);
         QVERIFY(reset->isVisibleTo(p.window.get()));
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -320,11 +321,12 @@ private slots:
     {
         Program p;
         p.start();
-        app::Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)));
-        p.window->DebugAnzeigeLog(QStringLiteral("poll 0"), true);
-        p.window->DebugAnzeigeLog(QStringLiteral("raw"), false);
-        p.window->StatusDebugAnzeige(QStringLiteral("refused"));
-        app::Clock::reset();
+        {
+            const core::FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)));
+            p.window->DebugAnzeigeLog(QStringLiteral("poll 0"), true);
+            p.window->DebugAnzeigeLog(QStringLiteral("raw"), false);
+            p.window->StatusDebugAnzeige(QStringLiteral("refused"));
+        }
         auto *debug = p.find<QPlainTextEdit>("MemoDEBUG");
         auto *status = p.find<QPlainTextEdit>("MemoStatus");
         QCOMPARE(debug->toPlainText(), QStringLiteral("05:06:07:089 # poll 0\nraw"));
@@ -404,24 +406,6 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         p.window->DebugAnzeigeLog(QStringLiteral("after clear"), false);
         QCOMPARE(debug->toPlainText(), QStringLiteral("after clear"));
-    }
-
-    // A window built on its own, without a data module, runs its start-up
-    // into the no-database state and records why, instead of crashing.
-    void startUpWithoutDataModule()
-    {
-        Program p;
-        p.window = std::make_unique<app::TFormMain>(QCoreApplication::applicationFilePath());
-        for (int showing = 0; showing < 2; ++showing) {
-            p.window->show();
-            QVERIFY(p.window->isNoDatabaseState());
-            QVERIFY(p.window->Programmstart());
-            QCOMPARE(p.visibleTabs(), QStringList{QStringLiteral("TabSheetQuorvane")});
-            QVERIFY(p.find<QLabel>("LabelNoDatabase")->isVisible());
-            p.window->hide();
-        }
-        QVERIFY2(p.errorLog().contains(QStringLiteral("no data module")), qPrintable(p.errorLog()));
-        QVERIFY(p.window->close());
     }
 
     void nextLanguageWithAltF12()
@@ -524,12 +508,12 @@ private slots:
         Program p;
         p.start();
         QSignalSpy ending(p.window.get(), &app::TFormMain::programEnding);
-        app::UserInteraction::setNextAnswer(QMessageBox::No);
+        core::UserInteraction::setNextAnswer(false);
         QTest::keyClick(p.window.get(), Qt::Key_Escape);
         QVERIFY(p.window->isVisible());
         QCOMPARE(ending.count(), 0);
         QVERIFY(p.datenmodul->isConnected());
-        app::UserInteraction::setNextAnswer(QMessageBox::Yes);
+        core::UserInteraction::setNextAnswer(true);
         QTest::keyClick(p.window.get(), Qt::Key_Escape);
         QCOMPARE(ending.count(), 1);
         QVERIFY(!p.datenmodul->isConnected());
@@ -556,9 +540,9 @@ private slots:
             QCOMPARE(f.readAll(), QByteArray("; kept\n[File]\nlog=1\n[program]\nVISIBLE=0\n"));
         }
         QTest::mouseClick(p.find<QCheckBox>("CheckBoxMinimiert"), Qt::LeftButton);
-        QVERIFY(app::IniReadBool(p.dir.settingsIni(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"), false));
+        QVERIFY(core::IniReadBool(p.dir.settingsIni(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"), false));
         QTest::mouseClick(p.find<QCheckBox>("CheckBoxSaveLOG"), Qt::LeftButton);
-        QVERIFY(!app::IniReadBool(p.dir.settingsIni(), QStringLiteral("FILE"), QStringLiteral("Log"), true));
+        QVERIFY(!core::IniReadBool(p.dir.settingsIni(), QStringLiteral("FILE"), QStringLiteral("Log"), true));
         QVERIFY(!p.window->communicationLogSwitch());
     }
 
@@ -607,10 +591,11 @@ private slots:
     {
         Program p;
         p.start();
-        app::Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
-        p.datenmodul->Disconnect(); // the next store fails
-        QTest::mouseClick(p.find<QPushButton>("ButtonSaveNewPassword"), Qt::LeftButton);
-        app::Clock::reset();
+        {
+            const core::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
+            p.datenmodul->Disconnect(); // the next store fails
+            QTest::mouseClick(p.find<QPushButton>("ButtonSaveNewPassword"), Qt::LeftButton);
+        }
         const QString log = p.errorLog();
         QVERIFY2(log.contains(QStringLiteral("[Exception]")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("11.12.26 - 09:08:07=# Sender: QPushButton - Typ: FbError - Error: ")),
@@ -624,20 +609,21 @@ private slots:
         Program p;
         p.start();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        app::Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
-        p.window->TimerClockTimer();
-        app::Clock::reset();
+        {
+            const core::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
+            p.window->statusBarMain()->TimerClockTimer();
+        }
         QCOMPARE(p.window->StatusText(4), QStringLiteral("11.12.26   09:08:07"));
         QCOMPARE(p.window->StatusText(1), QString());
         // A click while nothing blinks does nothing; while it blinks it stops.
         const QString notice = p.window->StatusText(0);
         QTest::mouseClick(p.find<QWidget>("StatusBarMainPanel0"), Qt::LeftButton);
         QCOMPARE(p.window->StatusText(0), notice);
-        p.window->StartBlinking(QStringLiteral("update available"));
-        p.window->TimerBlinkTimer();
-        QVERIFY(p.window->panelHighlighted());
+        p.window->statusBarMain()->StartBlinking(QStringLiteral("update available"));
+        p.window->statusBarMain()->TimerBlinkTimer();
+        QVERIFY(p.window->statusBarMain()->panelHighlighted());
         QTest::mouseClick(p.find<QWidget>("StatusBarMainPanel0"), Qt::LeftButton);
-        QVERIFY(!p.window->panelHighlighted());
+        QVERIFY(!p.window->statusBarMain()->panelHighlighted());
         QCOMPARE(p.window->StatusText(0), notice);
     }
 };

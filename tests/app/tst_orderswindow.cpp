@@ -7,9 +7,10 @@
 #include "ProgramFixture.h"
 #include "PseudoTerminal.h"
 #include "SimulatorProcess.h"
+#include "TableWrites.h"
 
-#include "app/IniFile.h"
-#include "app/UserInteraction.h"
+#include "core/IniFile.h"
+#include "core/UserInteraction.h"
 #include "device/Telegram.h"
 #include "orders/LabelPreview.h"
 #include "orders/PageOrders.h"
@@ -36,7 +37,7 @@ namespace {
 
 QString ini(const Program &p, const QString &section, const QString &key)
 {
-    return app::IniReadString(p.dir.settingsIni(), section, key, QStringLiteral("<absent>"));
+    return core::IniReadString(p.dir.settingsIni(), section, key, QStringLiteral("<absent>"));
 }
 
 // Runs statements on the program's database before the program opens it.
@@ -72,7 +73,7 @@ void createOrder(
 // The grid row showing an order number; -1 when none does.
 int gridRow(Program &p, const QString &number)
 {
-    const db::GridModel *grid = p.window->ordersPage()->grid();
+    const db::GridModel *grid = &p.window->ordersPage()->grid();
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
             return row;
@@ -87,8 +88,8 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        app::UserInteraction::clearQueued();
-        app::UserInteraction::takeShownMessages();
+        core::UserInteraction::clearQueued();
+        core::UserInteraction::takeShownMessages();
     }
 
     void startUpAppliesTheStoredOptionsWithoutWritingThem()
@@ -100,6 +101,12 @@ private slots:
                             "ORDERNUMBERZERO, ORDERPRESELECTION, ORDERQUALITY, ORDERPOSITION, ORDERTEXT, "
                             "PELVOR, BARCODE) VALUES ('%1', 'EN', 'GAL', 5, 2, 1, 0, 0, 1, 1, 1, 1)")
                     .arg(p.key())});
+        {
+            // Counted from here on: the row above is the test's own write.
+            db::FbConnection db;
+            test::attachFile(db, p.dir.databaseFile());
+            test::countWrites(db, QStringLiteral("SETTINGS"));
+        }
         p.start();
         QVERIFY(p.find<QRadioButton>("RadioButtonGallons")->isChecked());
         QVERIFY(p.find<QRadioButton>("RadioButtonKomma2")->isChecked());
@@ -124,6 +131,8 @@ private slots:
         QCOMPARE(p.scalar("SELECT ORDERCHECK" + row).toInt(), 2);
         QCOMPARE(p.scalar("SELECT ORDERQUALITY" + row).toInt(), 0);
         QCOMPARE(p.scalar("SELECT BARCODE" + row).toInt(), 1);
+        // Equal values would also follow from writing back what was read.
+        QCOMPARE(test::writesCounted(p.datenmodul->connection(), QStringLiteral("SETTINGS")), qint64(0));
     }
 
     void unitDecimalsModeAndGatewayFromTheAdministrationPage()
@@ -242,7 +251,7 @@ private slots:
         p.window->ordersPage()->FillOrderQualityList();
         createOrder(p, QStringLiteral("99"));
         QCOMPARE(test::count(p.datenmodul->connection(), orders), before);
-        const QStringList shown = app::UserInteraction::takeShownMessages();
+        const QStringList shown = core::UserInteraction::takeShownMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QStringLiteral("product")), qPrintable(shown.first()));
     }
@@ -359,7 +368,7 @@ private slots:
         p.start();
         showOrdersTab(p);
         p.window->ToggleDebugMonitor();
-        const db::GridModel *grid = p.window->ordersPage()->grid();
+        const db::GridModel *grid = &p.window->ordersPage()->grid();
         auto *view = p.find<QTableView>("DBGridOpenOrders");
         auto *selected = p.find<QLabel>("LabelSelectOrdernumber");
         QCOMPARE(grid->rowCount(), 2);
@@ -442,15 +451,15 @@ private slots:
         QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 2); // S2 and N2
         for (const std::optional<QString> &typed :
             {std::optional<QString>(), std::optional<QString>(QStringLiteral("no"))}) {
-            app::UserInteraction::setNextInput(typed);
+            core::UserInteraction::setNextInput(typed);
             QTest::mouseClick(all, Qt::LeftButton);
             QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 2);
         }
-        app::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toLower());
+        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toLower());
         QTest::mouseClick(all, Qt::LeftButton);
         QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 0);
         QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 5);
-        QVERIFY(app::UserInteraction::takeShownMessages().isEmpty());
+        QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
     }
 
     void theDailyLoopWithTwoControllers()
@@ -594,7 +603,7 @@ private slots:
 
         createOrder(p, QStringLiteral("4711"));
         QCOMPARE(p.scalar("SELECT COUNT(*) FROM DISPENSINGDATA WHERE ORDERNUMBER = '4711'").toInt(), 1);
-        const QStringList shown = app::UserInteraction::takeShownMessages();
+        const QStringList shown = core::UserInteraction::takeShownMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QFileInfo(QString::fromLocal8Bit(name)).fileName()), qPrintable(shown.first()));
     }
@@ -603,16 +612,15 @@ private slots:
     {
         test::PseudoTerminal printer;
         Program p;
-        app::IniWriteBool(p.dir.settingsIni(), "Barcode", "Connect", true);
-        app::IniWriteString(p.dir.settingsIni(), "Barcode", "Port", printer.slavePath());
+        core::IniWriteBool(p.dir.settingsIni(), "Barcode", "Connect", true);
+        core::IniWriteString(p.dir.settingsIni(), "Barcode", "Port", printer.slavePath());
         p.start();
         QVERIFY(p.window->LabelPrinter().isOpen());
         QVERIFY(!p.find<QPushButton>("ButtonBarcode")->isHidden());
         QCOMPARE(p.find<QComboBox>("ComboBoxPortBarcode")->currentText(), printer.slavePath());
         // Ending the program keeps the port for the next start.
-        p.connection.reset();
-        p.datenmodul.reset();
         p.window.reset();
+        p.datenmodul.reset();
         QCOMPARE(ini(p, "Barcode", "Connect"), QStringLiteral("1"));
     }
 };

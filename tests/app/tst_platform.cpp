@@ -1,5 +1,5 @@
-#include "app/Directories.h"
-#include "app/Platform.h"
+#include "core/Directories.h"
+#include "core/Platform.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -9,7 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-using namespace qv::app;
+using namespace qv::core;
 
 namespace {
 

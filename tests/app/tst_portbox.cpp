@@ -6,8 +6,8 @@
 #include "ProgramFixture.h"
 #include "PseudoTerminal.h"
 
-#include "app/IniFile.h"
-#include "app/UserInteraction.h"
+#include "core/IniFile.h"
+#include "core/UserInteraction.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -20,7 +20,7 @@ using test::Program;
 namespace {
 QString ini(const Program &p, const QString &section, const QString &key)
 {
-    return app::IniReadString(p.dir.settingsIni(), section, key, QStringLiteral("<absent>"));
+    return core::IniReadString(p.dir.settingsIni(), section, key, QStringLiteral("<absent>"));
 }
 } // namespace
 
@@ -30,8 +30,8 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        app::UserInteraction::clearQueued();
-        app::UserInteraction::takeShownMessages();
+        core::UserInteraction::clearQueued();
+        core::UserInteraction::takeShownMessages();
     }
 
     void connectAndDisconnectByTheButton()
@@ -87,7 +87,7 @@ private slots:
         p.find<QComboBox>("ComboBoxCOM")->setEditText(QStringLiteral("/dev/no-such-port"));
         QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
         QVERIFY(!p.connection->isOpen());
-        const QStringList shown = app::UserInteraction::takeShownMessages();
+        const QStringList shown = core::UserInteraction::takeShownMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QStringLiteral("/dev/no-such-port")), qPrintable(shown.first()));
         QCOMPARE(p.find<QPushButton>("ButtonConnectToDevice")->text(), p.window->Texts().TEXT_CONNECT);
@@ -111,13 +111,13 @@ private slots:
         test::PseudoTerminal pty;
         Program p;
         const QString port = portExists ? pty.slavePath() : QStringLiteral("/dev/pts/no-such");
-        app::IniWriteBool(p.dir.settingsIni(), "COM", "Connect", connect);
-        app::IniWriteString(p.dir.settingsIni(), "COM", "Port", port);
-        app::IniWriteString(p.dir.settingsIni(), "COM", "Baudrate", "4800");
+        core::IniWriteBool(p.dir.settingsIni(), "COM", "Connect", connect);
+        core::IniWriteString(p.dir.settingsIni(), "COM", "Port", port);
+        core::IniWriteString(p.dir.settingsIni(), "COM", "Baudrate", "4800");
         p.start();
         auto *com = p.find<QComboBox>("ComboBoxCOM");
         QCOMPARE(p.connection->isOpen(), opened);
-        QVERIFY(app::UserInteraction::takeShownMessages().isEmpty());
+        QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
         if (connect) {
             QCOMPARE(p.find<QComboBox>("ComboBoxBaudrate")->currentText(), QStringLiteral("4800"));
             QCOMPARE(com->currentText(), portExists ? port : QString());
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(p.connection->port().baudRate(), 4800);
             // Ending the program with the port open keeps "connect" for the
             // next start.
-            p.connection.reset();
+            p.window.reset();
             QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("1"));
         }
     }
@@ -134,14 +134,14 @@ private slots:
     void theOnlineListSurvivesARestart()
     {
         Program p;
-        app::IniWriteString(p.dir.settingsIni(), "Online", "7", "On");
+        core::IniWriteString(p.dir.settingsIni(), "Online", "7", "On");
         p.create();
         QVERIFY(p.connection->VRK()[7].Online);
         QVERIFY(!p.connection->VRK()[0].Online);
         p.connection->VRK()[0].Online = true;
         p.connection->VRK()[5].Online = true;
         p.connection->VRK()[7].Online = false;
-        p.connection.reset();
+        p.window.reset();
         QCOMPARE(ini(p, "Online", "0"), QStringLiteral("On"));
         QCOMPARE(ini(p, "Online", "5"), QStringLiteral("On"));
         QCOMPARE(ini(p, "Online", "7"), QStringLiteral("<absent>"));

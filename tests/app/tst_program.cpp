@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 
 using namespace qv;
 
@@ -21,29 +22,43 @@ private slots:
     void startsHoldsTheDatabaseAndEndsOnSigterm()
     {
         test::ProgramDataDir dir;
+        QByteArray errors; // before the process, which may still report as it ends
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUORVANE_PROGRAMDATA"), dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The start-up line, as the program's plain message.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{message}"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false;default.info=true"));
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Read as it arrives, and passed on so that a failure shows it.
+        connect(&program, &QProcess::readyReadStandardError, &program, [&] {
+            const QByteArray more = program.readAllStandardError();
+            errors += more;
+            std::fwrite(more.constData(), 1, size_t(more.size()), stderr);
+        });
         program.start(QStringLiteral(QV_PROGRAM), {});
         QVERIFY(program.waitForStarted());
 
-        // Wait until the program has the file open (seen from outside, so
-        // that no probe of ours takes the file first), then give the
-        // start-up a moment to finish.
+        // The program says when its start-up is over; before that the
+        // database may not be open yet, or still be written to.
+        const auto startedUp = [&] {
+            for (const QByteArray &line : errors.split('\n'))
+                if (line.trimmed() == "start-up finished")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(startedUp() || program.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(startedUp(), "the program reported the end of its start-up");
+
+        // Seen from outside, so that no probe of ours is what holds the file.
         const QString fdDir = QStringLiteral("/proc/%1/fd").arg(program.processId());
         bool opened = false;
-        for (int i = 0; i < 200 && !opened; ++i) {
-            QTest::qWait(25);
-            for (const QString &fd : QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-                opened = opened
-                         || QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd)
-                                == QFileInfo(dir.databaseFile()).canonicalFilePath();
-        }
+        for (const QString &fd : QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            opened = opened
+                || QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd)
+                    == QFileInfo(dir.databaseFile()).canonicalFilePath();
         QVERIFY2(opened, "the program opened the database");
-        QTest::qWait(1000);
 
         // While it runs, the embedded engine keeps the file to itself.
         try {

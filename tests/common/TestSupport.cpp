@@ -1,9 +1,34 @@
 #include "TestSupport.h"
 
+#include "core/UserInteraction.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace qv::test {
+
+namespace {
+
+// Installed when the test program loads, so no test can forget it: this
+// file is linked into every test program whole (qv_testsupport is an object
+// library), used or not.
+struct InstallFailUnanswered {
+    InstallFailUnanswered() { core::UserInteraction::setUnansweredHandler(failUnanswered); }
+} installFailUnanswered;
+
+} // namespace
+
+void failUnanswered(const QString &what)
+{
+    const QByteArray message
+        = QStringLiteral("nothing queued for the %1 (queue the answer the test expects)").arg(what).toUtf8();
+    // Outside a test function there is no test to fail; ending the program
+    // is the only way not to let the answer pass unnoticed.
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData());
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
 
 ProgramDataDir::ProgramDataDir(Database db)
 {

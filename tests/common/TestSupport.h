@@ -30,4 +30,13 @@ bool copyTemplateDatabase(const QString &path, bool version601 = false);
 // The delivered text files in the source tree.
 QString sourcePath(const QString &relative);
 
+// Every test program fails the running test function when the program asks
+// a question, or wants a file name or typed input, that the test did not
+// queue an answer for (core::UserInteraction::setNextAnswer and the like):
+// offscreen it would silently count as No or cancelled, and a test that
+// forgot its answer would pass on that. This is the handler installed for
+// it before the first test function runs; tests that replace it for a while
+// put it back afterwards.
+void failUnanswered(const QString &what);
+
 } // namespace qv::test

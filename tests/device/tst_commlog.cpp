@@ -1,14 +1,15 @@
 // The communication log: file name, line format and encoding, one file per
 // day, failures thrown to the caller (and never to a telegram or a
 // dispensing through the link); and what the polling link writes to
-// it, on a pseudo-terminal, with the switch on and off.
+// it, on a pseudo-terminal, with the switch on and off. Also the fixed clock
+// the stamps are tested with.
 
 #include "DbTest.h"
 #include "PtyPeer.h"
 #include "RecordingHost.h"
 
-#include "app/Clock.h"
-#include "app/IniFile.h"
+#include "core/Clock.h"
+#include "core/IniFile.h"
 #include "device/CommunicationLog.h"
 #include "device/TFormConnection.h"
 
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace qv;
@@ -88,7 +90,7 @@ struct LinkFixture {
 
     LinkFixture()
     {
-        app::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QStringLiteral("0"), QStringLiteral("On"));
+        core::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QStringLiteral("0"), QStringLiteral("On"));
         attachFile(db, dir.databaseFile());
         link = std::make_unique<TFormConnection>(host, db, dir.settingsDir(), 0.2);
     }
@@ -104,6 +106,7 @@ private slots:
     void init();
     void cleanup();
 
+    void fixedClockPutsBackWhatWasBefore();
     void lineFormat_data();
     void lineFormat();
     void appendsToTheFileOfTheDay();
@@ -115,17 +118,39 @@ private slots:
     void linkWritesNothingWhileSwitchedOff();
     void linkLogsWhatItExchanges();
     void logFailureBlocksNothing();
+
+private:
+    std::optional<core::FixedClock> m_clock;
 };
 
 void TestCommLog::init()
 {
-    app::Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0)));
+    m_clock.emplace(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0)));
 }
 
 void TestCommLog::cleanup()
 {
-    app::Clock::reset();
+    m_clock.reset();
     QLocale::setDefault(QLocale::c());
+}
+
+void TestCommLog::fixedClockPutsBackWhatWasBefore()
+{
+    const QDateTime outer(QDate(2024, 3, 15), QTime(10, 0, 0));
+    QCOMPARE(core::Clock::now(), outer);
+    {
+        core::FixedClock inner(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(core::Clock::now(), QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+        inner.set(QDateTime(QDate(2030, 1, 3), QTime(0, 0, 1)));
+        QCOMPARE(core::Clock::today(), QDate(2030, 1, 3));
+    }
+    // Not the running clock: the fixed time from before the inner one.
+    QCOMPARE(core::Clock::now(), outer);
+
+    m_clock.reset();
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime now = core::Clock::now();
+    QVERIFY2(before <= now && now <= QDateTime::currentDateTime(), qPrintable(now.toString(Qt::ISODateWithMs)));
 }
 
 void TestCommLog::lineFormat_data()
@@ -163,7 +188,7 @@ void TestCommLog::lineFormat()
     QFETCH(QString, line);
 
     QTemporaryDir dir;
-    app::Clock::setFixed(time);
+    m_clock->set(time);
     CommunicationLog log(dir.path() + QLatin1Char('/'));
     QCOMPARE(log.currentFileName(), dir.path() + QLatin1Char('/') + file);
     log.WriteCommunicationLog(text, sent);
@@ -183,7 +208,7 @@ void TestCommLog::appendsToTheFileOfTheDay()
     }
     CommunicationLog log(dir.path() + QLatin1Char('/'));
     log.WriteCommunicationLog(QStringLiteral("first"), true);
-    app::Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 1)));
+    m_clock->set(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 1)));
     log.WriteCommunicationLog(QStringLiteral("second"), false);
     QCOMPARE(readFile(path),
         QByteArray("written yesterday\r\n"
@@ -195,9 +220,9 @@ void TestCommLog::linesAroundMidnightGoToTwoFiles()
 {
     QTemporaryDir dir;
     CommunicationLog log(dir.path() + QLatin1Char('/'));
-    app::Clock::setFixed(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    m_clock->set(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
     log.WriteCommunicationLog(QStringLiteral("before"), true);
-    app::Clock::setFixed(QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)));
+    m_clock->set(QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)));
     log.WriteCommunicationLog(QStringLiteral("after"), false);
     QCOMPARE(logFiles(dir.path()), (QStringList{"log-01-01-2025.txt", "log-31-12-2024.txt"}));
     QCOMPARE(readFile(dir.filePath("log-31-12-2024.txt")), QByteArray("31.12.2024 - 23:59:59 # -> before\r\n"));
@@ -211,13 +236,13 @@ void TestCommLog::timeSeparatorOfTheLocale()
     QVERIFY(QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.')));
     QTemporaryDir dir;
     CommunicationLog log(dir.path() + QLatin1Char('/'));
-    app::Clock::setFixed(QDateTime(QDate(2024, 12, 9), QTime(14, 5, 9)));
+    m_clock->set(QDateTime(QDate(2024, 12, 9), QTime(14, 5, 9)));
     log.WriteCommunicationLog(QStringLiteral("x"), true);
     QCOMPARE(readFile(dir.filePath("log-09-12-2024.txt")), QByteArray("09.12.2024 - 14.05.09 # -> x\r\n"));
 
     // A twelve-hour locale still gets 24-hour stamps.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app::Clock::setFixed(QDateTime(QDate(2024, 12, 9), QTime(15, 0, 0)));
+    m_clock->set(QDateTime(QDate(2024, 12, 9), QTime(15, 0, 0)));
     log.WriteCommunicationLog(QStringLiteral("y"), true);
     QCOMPARE(texts(readFile(dir.filePath("log-09-12-2024.txt"))), (QStringList{"-> x", "-> y"}));
     QVERIFY(readFile(dir.filePath("log-09-12-2024.txt")).endsWith("09.12.2024 - 15:00:00 # -> y\r\n"));

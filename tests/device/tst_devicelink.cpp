@@ -7,7 +7,7 @@
 #include "PtyPeer.h"
 #include "RecordingHost.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "device/TFormConnection.h"
 
 #include <QFile>
@@ -86,7 +86,7 @@ struct Fixture {
     explicit Fixture(const QList<int> &online = {})
     {
         for (int i : online)
-            app::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QString::number(i), QStringLiteral("On"));
+            core::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QString::number(i), QStringLiteral("On"));
         attachFile(db, dir.databaseFile());
         create();
     }
@@ -479,7 +479,7 @@ void TestDeviceLink::portClosedDuringPauseStaysClosed()
 void TestDeviceLink::onlineListWrittenAndReadBack()
 {
     Fixture f({7, 12});
-    app::IniWriteString(f.dir.settingsIni(), QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("/dev/x"));
+    core::IniWriteString(f.dir.settingsIni(), QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("/dev/x"));
     f.link.reset();
     f.create();
     QCOMPARE(f.onlineAddresses(), (QList<int>{7, 12}));
@@ -504,13 +504,13 @@ void TestDeviceLink::onlineListWrittenAndReadBack()
     }
     QCOMPARE(section, (QStringList{"0=On", "5=On"}));
     // Other sections stay.
-    QCOMPARE(app::IniReadString(f.dir.settingsIni(), "COM", "Port", QString()), QStringLiteral("/dev/x"));
+    QCOMPARE(core::IniReadString(f.dir.settingsIni(), "COM", "Port", QString()), QStringLiteral("/dev/x"));
 
     f.create();
     QCOMPARE(f.onlineAddresses(), (QList<int>{0, 5}));
     // Only "On" counts.
-    app::IniWriteString(f.dir.settingsIni(), "Online", "9", "on");
-    app::IniWriteString(f.dir.settingsIni(), "Online", "10", "1");
+    core::IniWriteString(f.dir.settingsIni(), "Online", "9", "on");
+    core::IniWriteString(f.dir.settingsIni(), "Online", "10", "1");
     f.link.reset();
     f.create();
     QCOMPARE(f.onlineAddresses(), (QList<int>{0, 5}));

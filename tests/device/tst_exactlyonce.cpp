@@ -10,7 +10,7 @@
 #include "PtyPeer.h"
 #include "RecordingHost.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "device/TFormConnection.h"
 
 #include <QtTest>
@@ -130,7 +130,7 @@ struct Program {
 
     explicit Program(PtyPeer &p, bool checkOrders) : peer(p)
     {
-        app::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QStringLiteral("0"), QStringLiteral("On"));
+        core::IniWriteString(dir.settingsIni(), QStringLiteral("Online"), QStringLiteral("0"), QStringLiteral("On"));
         host.username.OrderCheckValue = int(checkOrders ? db::TAdminOrderCheck::oCheck : db::TAdminOrderCheck::oAllowAll);
         start();
     }

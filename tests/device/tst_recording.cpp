@@ -7,7 +7,7 @@
 #include "DispensingFixture.h"
 #include "RecordingHost.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "db/FbError.h"
 #include "device/DispensingRecorder.h"
 #include "device/ReleaseDecision.h"
@@ -117,7 +117,6 @@ void TestRecording::init()
 
 void TestRecording::cleanup()
 {
-    app::Clock::reset();
     m_recorder.reset();
     m_fx.reset();
 }
@@ -524,7 +523,7 @@ void TestRecording::telegramDateTime()
     QFETCH(QDateTime, expected);
 
     const QDateTime now(QDate(2025, 3, 4), QTime(10, 11, 12, 345));
-    app::Clock::setFixed(now);
+    const core::FixedClock clock(now);
     QCOMPARE(DispensingRecorder::TelegramDateTime(date, time), expected.isValid() ? expected : now);
 }
 
@@ -725,7 +724,7 @@ void TestRecording::linesGoWhereSwitchedOn()
     QFETCH(bool, debugMonitor);
     QFETCH(bool, writeLog);
 
-    app::Clock::setFixed(QDateTime(QDate(2024, 12, 9), QTime(14, 5, 9)));
+    const core::FixedClock clock(QDateTime(QDate(2024, 12, 9), QTime(14, 5, 9)));
     m_fx->host.debugActive = debugMonitor;
     m_fx->log.SetWriteLog(writeLog);
     insertOrder(1, 0, 0);

@@ -6,7 +6,7 @@
 #include "DispensingFixture.h"
 #include "RecordingHost.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "db/FbError.h"
 #include "device/ReleaseDecision.h"
 #include "device/TelegramDecoder.h"
@@ -79,7 +79,6 @@ void TestReleaseDecision::init()
 
 void TestReleaseDecision::cleanup()
 {
-    app::Clock::reset();
     m_release.reset();
     m_fx.reset();
 }
@@ -353,7 +352,7 @@ void TestReleaseDecision::decisionLineGoesWhereSwitchedOn()
     QFETCH(bool, debugMonitor);
     QFETCH(bool, writeLog);
 
-    app::Clock::setFixed(QDateTime(QDate(2024, 12, 9), QTime(14, 5, 9)));
+    const core::FixedClock clock(QDateTime(QDate(2024, 12, 9), QTime(14, 5, 9)));
     m_fx->host.debugActive = debugMonitor;
     m_fx->log.SetWriteLog(writeLog);
     setPointProduct(3, 2, QStringLiteral("023"));

@@ -1,10 +1,10 @@
-#include "app/ErrorLog.h"
+#include "core/ErrorLog.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QtGlobal>
 
-namespace qv::app {
+namespace qv::core {
 
 QString ErrorLogKey(const QDateTime &time)
 {
@@ -24,4 +24,4 @@ void WriteErrorLog(const QString &file, const QString &line, const QDateTime &ti
     }
 }
 
-} // namespace qv::app
+} // namespace qv::core

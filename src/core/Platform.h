@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace qv::app {
+namespace qv::core {
 
 // What the operating system tells about itself and the user.
 QString GetWindowsVersion();  // product name, trimmed (QSysInfo::prettyProductName)
@@ -18,4 +18,4 @@ QString GetWorkstationKey(const QString &programFile);
 // to the decimal key; empty when the text holds no 8 hex digits.
 QString WorkstationKeyFromUuid(const QString &uuid);
 
-} // namespace qv::app
+} // namespace qv::core

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace qv::app {
+namespace qv::core {
 
 namespace {
 
@@ -299,4 +299,4 @@ void IniEraseSection(const QString &file, const QString &section)
     save(file, doc);
 }
 
-} // namespace qv::app
+} // namespace qv::core

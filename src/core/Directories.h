@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace qv::app {
+namespace qv::core {
 
 // The program's folders, each with a trailing separator.
 struct Directories {
@@ -15,4 +15,4 @@ struct Directories {
     static Directories resolve(const QString &programFile);
 };
 
-} // namespace qv::app
+} // namespace qv::core

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace qv::app {
+namespace qv::core {
 
 // error.dat: section "Exception", one entry per error keyed by the local time
 // "dd.mm.yy - hh:mm:ss"; entries of the same second share the key, so the
@@ -11,4 +11,4 @@ namespace qv::app {
 QString ErrorLogKey(const QDateTime &time);
 void WriteErrorLog(const QString &file, const QString &line, const QDateTime &time);
 
-} // namespace qv::app
+} // namespace qv::core

@@ -1,4 +1,4 @@
-#include "app/Platform.h"
+#include "core/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace qv::app {
+namespace qv::core {
 
 QString GetWindowsVersion()
 {
@@ -143,4 +143,4 @@ QString GetWorkstationKey(const QString &programFile)
     return key.isEmpty() ? QStringLiteral("0") : key;
 }
 
-} // namespace qv::app
+} // namespace qv::core

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace qv::app {
+namespace qv::core {
 
 // Access to settings.ini and error.dat: a text file of [sections] with
 // key=value lines. Section and key names match without regard to case; each
@@ -24,4 +24,4 @@ bool IniReadBool(const QString &file, const QString &section, const QString &key
 void IniWriteBool(const QString &file, const QString &section, const QString &key, bool value);
 void IniEraseSection(const QString &file, const QString &section);
 
-} // namespace qv::app
+} // namespace qv::core

@@ -1,9 +1,9 @@
-#include "app/Directories.h"
+#include "core/Directories.h"
 
 #include <QFileInfo>
 #include <QtGlobal>
 
-namespace qv::app {
+namespace qv::core {
 
 namespace {
 QString withSlash(QString path)
@@ -28,4 +28,4 @@ Directories Directories::resolve(const QString &programFile)
     return d;
 }
 
-} // namespace qv::app
+} // namespace qv::core

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <array>
+
+class QLabel;
+
+namespace qv::app {
+
+// The window's status bar: five panels (notice, link state, polled address,
+// messages, date and time), the clock that updates the last one every
+// second, and the blinking of the first panel that a notice can start and a
+// click on the bar stops.
+class MainStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    static inline const QString FixedNotice = QStringLiteral("Quorvane 6 - dispensing");
+
+    MainStatusBar(const QColor &accent, QWidget *parent = nullptr);
+
+    void setText(int position, const QString &value);
+    QString text(int position) const;
+    // A notice that also says why (shown as the first panel's tool tip).
+    void setNotice(const QString &text, const QString &toolTip);
+
+    void TimerClockTimer();
+    void StartBlinking(const QString &notice);
+    void TimerBlinkTimer();
+    void StatusBarMainClick();
+    bool panelHighlighted() const { return m_panel0Highlighted; }
+    bool isBlinking() const { return TimerBlink.isActive(); }
+    void stopBlinking() { TimerBlink.stop(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QColor m_accent;
+    std::array<QLabel *, 5> m_panels{};
+    bool m_panel0Highlighted = false;
+    QTimer TimerClock;
+    QTimer TimerBlink;
+};
+
+} // namespace qv::app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+class QWidget;
+
+namespace qv::app {
+
+// The tray icon: it brings the window back with a click, and the window
+// goes there when it is minimised (on desktops that have a tray).
+class MainTrayIcon : public QSystemTrayIcon {
+    Q_OBJECT
+public:
+    MainTrayIcon(QWidget *window, const QString &caption);
+
+    // Minimised windows live in the tray: hides the window and says so.
+    void takeMinimisedWindow();
+    void TrayIconClick();
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace qv::app

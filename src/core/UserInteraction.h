@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace qv::core {
+
+// Every question, message, file choice and typed input of the program goes
+// through one object of this kind, so the logic never opens a dialog itself
+// and tests can queue the answers in advance instead of clicking real
+// dialogs. The dialogs themselves are the widgets' business (a subclass
+// there shows them).
+//
+// With nothing queued the real dialog is shown, except where nobody could
+// close it (the offscreen and minimal platforms): there a message is only
+// recorded, an unanswered question counts as No, an unanswered file dialog
+// or input as cancelled, and the unanswered handler hears of it.
+class UserInteraction {
+public:
+    virtual ~UserInteraction() = default;
+
+    // True for Yes.
+    bool question(const QString &title, const QString &text);
+    void information(const QString &title, const QString &text);
+    void warning(const QString &title, const QString &text);
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter);
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter);
+    QString existingDirectory(const QString &caption, const QString &dir);
+    // A line of text typed by the user, at most MaxInputLength characters
+    // of it; nullopt when cancelled.
+    static constexpr int MaxInputLength = 255;
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &okCaption,
+                                 const QString &cancelCaption, const QString &value = QString());
+
+    // Tests: the next question gets this answer; the next file dialog this
+    // name (empty: cancelled); the next input this text (nullopt:
+    // cancelled).
+    static void setNextAnswer(bool yes);
+    static void setNextFileName(const QString &name);
+    static void setNextInput(const std::optional<QString> &text);
+    static bool takeNextInput(std::optional<QString> &text); // false when none queued
+    // Messages shown since the last call (title + "\n" + text), for tests.
+    static QStringList takeShownMessages();
+    static void clearQueued();
+
+    // Told of every question, file choice or input that needed an answer
+    // when none was queued and no dialog could be shown; WHAT names it with
+    // its kind and title, e.g. `question "Quorvane"`. Its answer stays No or
+    // cancelled. Without a handler (the program) only a warning is logged;
+    // the tests install one that fails the running test, since a test that
+    // forgot to queue an answer would otherwise pass on the silent No.
+    // Returns the handler it replaces; an empty one restores the warning.
+    using UnansweredHandler = std::function<void(const QString &what)>;
+    static UnansweredHandler setUnansweredHandler(UnansweredHandler handler);
+
+protected:
+    enum class MessageKind { Information, Warning };
+    enum class FileKind { Open, Save, Directory };
+
+    // Whether a real dialog can be shown at all.
+    virtual bool canShowDialogs() const = 0;
+    virtual bool askUser(const QString &title, const QString &text) = 0;
+    virtual void showMessage(MessageKind kind, const QString &title, const QString &text) = 0;
+    virtual QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,
+                                           const QString &cancelCaption, const QString &value) = 0;
+
+private:
+    QString fileName(FileKind kind, const QString &caption, const QString &dir, const QString &filter);
+};
+
+// The typed confirmation before a destructive deletion: the prompt of tag
+// 9000 with "###" replaced by the confirmation word (tag 1090) in acute
+// accents; true only when the typed text equals that word, ignoring case.
+using TextLookup = std::function<QString(int tag)>;
+bool ConfirmByTypedWord(UserInteraction &user, const TextLookup &text);
+
+} // namespace qv::core

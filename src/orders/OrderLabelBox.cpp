@@ -1,0 +1,164 @@
+#include "orders/OrderLabelBox.h"
+
+#include "ui_OrderLabelBox.h"
+
+#include "db/SqlQuery.h"
+#include "db/TDatenmodul.h"
+#include "db/TUsername.h"
+#include "orders/BarcodePrinter.h"
+#include "orders/OpenOrdersGrid.h"
+#include "orders/OrderStore.h"
+
+namespace qv::orders {
+
+OrderLabelBox::OrderLabelBox(const qv::pages::PageContext &context, BarcodePrinter &printer,
+                             const OpenOrdersGrid &grid, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::OrderLabelBox>()), m_printer(printer), m_grid(grid)
+{
+    ui->setupUi(this);
+    ui->LabelBarcodeNumber->clear();
+    ui->ButtonBarcode->setEnabled(false);
+    SetLabelControlsVisible(false);
+    connect(ui->ButtonBarcode, &QPushButton::clicked, this, &OrderLabelBox::ButtonBarcodeClick);
+    connect(ui->RadioButtonBarcodeVrk3, &QRadioButton::toggled, this, &OrderLabelBox::RadioButtonBarcodeVrk3Click);
+}
+
+OrderLabelBox::~OrderLabelBox() = default;
+
+void OrderLabelBox::placeTexts()
+{
+    m_orderCaption.clear();
+    showSelectedOrder();
+}
+
+void OrderLabelBox::ApplyLabelModel(bool vrk2)
+{
+    (vrk2 ? ui->RadioButtonBarcodeVrk2 : ui->RadioButtonBarcodeVrk3)->setChecked(true);
+}
+
+void OrderLabelBox::SetLabelControlsVisible(bool visible)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->ButtonBarcode), static_cast<QWidget *>(ui->LabelBarcodeNumber),
+                       static_cast<QWidget *>(ui->RadioButtonBarcodeVrk3),
+                       static_cast<QWidget *>(ui->RadioButtonBarcodeVrk2)})
+        w->setVisible(visible);
+}
+
+bool OrderLabelBox::printerOpen() const
+{
+    return m_printer.isOpen();
+}
+
+LabelTexts OrderLabelBox::labelTexts(const QString &productCode, const QString &productName)
+{
+    if (m_orderCaption.isEmpty()) {
+        m_orderCaption = context().shell.GetSpeechText(3120);
+        m_quantityCaption = context().shell.GetSpeechText(3130);
+        m_productCaption = context().shell.GetSpeechText(3150);
+    }
+    LabelTexts texts;
+    texts.orderCaption = m_orderCaption;
+    texts.quantityCaption = m_quantityCaption;
+    texts.productCaption = m_productCaption;
+    texts.unit = context().username.Einheit.Einheit;
+    texts.productText = productName.isNull()
+        ? GetQualitynameForNumber(context().datenmodul.connection(), productCode)
+        : productName;
+    return texts;
+}
+
+OrderLabel OrderLabelBox::buildLabel(const LabelOrder &order, const QString &productName)
+{
+    return BuildOrderLabel(order,
+                           ui->RadioButtonBarcodeVrk2->isChecked() ? LabelModel::Vrk2 : LabelModel::Vrk3, m_blanks,
+                           labelTexts(order.productCode, productName));
+}
+
+void OrderLabelBox::PrintOrderLabel(const QString &orderNumber, const QString &quality, const QString &position,
+                                    double litres, double display)
+{
+    LabelOrder order;
+    order.orderNumber = orderNumber;
+    order.productCode = quality;
+    order.position = position;
+    order.litres = litres;
+    order.display = display;
+    const OrderLabel label = buildLabel(order, QString());
+    ui->LabelPreviewBarcode->setLabel(label);
+    if (context().shell.DebugMonitorActive())
+        for (const QString &line : label.echo)
+            context().shell.StatusMonitorLine(line);
+    if (!m_printer.write(label.bytes()))
+        context().user.warning(window()->windowTitle(), m_printer.errorText());
+}
+
+double OrderLabelBox::storedLitres(qint64 dispensing)
+{
+    const auto known = m_litres.constFind(dispensing);
+    if (known != m_litres.constEnd())
+        return *known;
+    qv::db::SqlQuery q(context().datenmodul.connection(),
+                       QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
+    q.bind(QStringLiteral("DISPENSING"), dispensing);
+    q.exec();
+    const double litres = q.next() ? q.value(0).toDouble() : 0;
+    m_litres.insert(dispensing, litres);
+    return litres;
+}
+
+LabelOrder OrderLabelBox::selectedOrder(int row)
+{
+    LabelOrder order;
+    order.orderNumber = m_grid.value(row, "ORDERNUMBER").toString();
+    order.productCode = m_grid.value(row, "QUALITY").toString();
+    order.position = m_grid.value(row, "ORDERPOSITION").toString();
+    order.litres = storedLitres(m_grid.value(row, "DISPENSING").toLongLong());
+    order.display = order.litres * context().username.Einheit.FaktorZahl;
+    return order;
+}
+
+void OrderLabelBox::ButtonBarcodeClick()
+{
+    const int row = m_grid.currentRow();
+    if (row < 0)
+        return;
+    // Printed as stored now, not as it was when the cursor came to the row.
+    m_litres.remove(m_grid.value(row, "DISPENSING").toLongLong());
+    const LabelOrder order = selectedOrder(row);
+    PrintOrderLabel(order.orderNumber, order.productCode, order.position, order.litres, order.display);
+}
+
+void OrderLabelBox::showSelectedOrder()
+{
+    const int row = m_grid.currentRow();
+    if (m_grid.rowCount() == 0 || row < 0) {
+        ui->LabelBarcodeNumber->clear();
+        ui->ButtonBarcode->setEnabled(false);
+        ui->LabelPreviewBarcode->clear();
+        return;
+    }
+    ui->LabelBarcodeNumber->setText(m_grid.value(row, "ORDERNUMBER").toString());
+    ui->ButtonBarcode->setEnabled(true);
+    try {
+        // The grid's row names the product; only the exact preset is read,
+        // once per order.
+        ui->LabelPreviewBarcode->setLabel(
+            buildLabel(selectedOrder(row), ShownQualityName(m_grid.value(row, "QUALITYNAME").toString())));
+    } catch (const std::exception &) {
+        // A row whose product cannot be split makes no label.
+        ui->LabelPreviewBarcode->clear();
+    }
+}
+
+void OrderLabelBox::RadioButtonBarcodeVrk3Click(bool)
+{
+    showSelectedOrder();
+    if (context().shell.Programmstart())
+        return;
+    context().datenmodul.UpdateOneTableDataRecord(
+        QStringLiteral("SETTINGS"), QStringLiteral("BARCODE"),
+        ui->RadioButtonBarcodeVrk2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+        QStringLiteral("IDENTIFICATIONNUMBER"), context().username.WorkstationKey);
+}
+
+} // namespace qv::orders

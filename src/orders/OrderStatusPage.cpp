@@ -1,0 +1,107 @@
+#include "orders/OrderStatusPage.h"
+
+#include "ui_OrderStatusPage.h"
+
+#include "db/TDatenmodul.h"
+#include "orders/OpenOrdersGrid.h"
+#include "orders/OpenOrdersQuery.h"
+#include "orders/OrderEntry.h"
+#include "orders/OrderStore.h"
+
+namespace qv::orders {
+
+OrderStatusPage::OrderStatusPage(const qv::pages::PageContext &context, OpenOrdersGrid &grid, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::OrderStatusPage>()), m_grid(grid)
+{
+    ui->setupUi(this);
+    ui->LabelSelectOrdernumber->clear();
+    connect(ui->ButtonNewOrderStatus, &QPushButton::clicked, this, &OrderStatusPage::ButtonNewOrderStatusClick);
+    connect(ui->ButtonFinishedOrder, &QPushButton::clicked, this, &OrderStatusPage::ButtonFinishedOrderClick);
+    connect(ui->ButtonDeleteOrder, &QPushButton::clicked, this, &OrderStatusPage::ButtonDeleteOrderClick);
+    connect(ui->ButtonDeleteAllNewOrders, &QPushButton::clicked, this,
+            &OrderStatusPage::ButtonDeleteAllNewOrdersClick);
+}
+
+OrderStatusPage::~OrderStatusPage() = default;
+
+void OrderStatusPage::placeTexts()
+{
+    // The caption is followed by the order number: it gets a colon (the
+    // texts carry none, and the tagged caption has just been reset).
+    QLabel *caption = ui->LabelOrderOrdernumber;
+    caption->setText(caption->text() + QLatin1Char(':'));
+    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    ui->LabelSelectOrdernumber->move(end + 6, ui->LabelSelectOrdernumber->y());
+}
+
+void OrderStatusPage::showSelectedOrder()
+{
+    ui->ButtonNewOrderStatus->setEnabled(false);
+    ui->ButtonFinishedOrder->setEnabled(false);
+    ui->ButtonDeleteOrder->setEnabled(false);
+    const int row = m_grid.currentRow();
+    if (m_grid.rowCount() == 0 || row < 0) {
+        ui->LabelSelectOrdernumber->clear();
+        return;
+    }
+    ui->LabelSelectOrdernumber->setText(m_grid.value(row, "ORDERNUMBER").toString());
+    switch (ActionForStatus(m_grid.value(row, "STATUS").toInt())) {
+    case StatusAction::DeleteOrder:
+        ui->ButtonDeleteOrder->setEnabled(true);
+        break;
+    case StatusAction::SetNew:
+        ui->ButtonNewOrderStatus->setEnabled(true);
+        break;
+    case StatusAction::SetFinished:
+        ui->ButtonFinishedOrder->setEnabled(true);
+        break;
+    case StatusAction::None:
+        break;
+    }
+}
+
+void OrderStatusPage::setStatusOfCurrent(int status)
+{
+    const qint64 key = m_grid.currentKey();
+    if (key < 0)
+        return;
+    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("DISPENSINGDATA"), QStringLiteral("STATUS"),
+                                                  qint64(status), QStringLiteral("DISPENSING"), QString::number(key));
+    m_grid.refresh();
+}
+
+void OrderStatusPage::ButtonNewOrderStatusClick()
+{
+    setStatusOfCurrent(0);
+}
+
+void OrderStatusPage::ButtonFinishedOrderClick()
+{
+    setStatusOfCurrent(6);
+}
+
+void OrderStatusPage::ButtonDeleteOrderClick()
+{
+    const int row = m_grid.currentRow();
+    if (row < 0)
+        return;
+    const qint64 key = m_grid.value(row, "DISPENSING").toLongLong();
+    const QString number = m_grid.value(row, "ORDERNUMBER").toString();
+    const QString position = m_grid.value(row, "ORDERPOSITION").toString();
+    // The row goes first: should the delete fail, no controller has been
+    // told to drop an order that is still there.
+    DeleteOrder(context().datenmodul.connection(), key);
+    if (m_devicePortOpen)
+        emit orderDeleted(BuildDeleteOrderText(number, position, m_blanks));
+    m_grid.refresh();
+}
+
+void OrderStatusPage::ButtonDeleteAllNewOrdersClick()
+{
+    if (!context().confirmDeletion())
+        return;
+    DeleteAllNewOrders(context().datenmodul.connection());
+    m_grid.refresh();
+}
+
+} // namespace qv::orders

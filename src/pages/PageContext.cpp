@@ -1,0 +1,25 @@
+#include "pages/PageContext.h"
+
+#include <QTabWidget>
+
+namespace qv::pages {
+
+bool PageContext::confirmDeletion() const
+{
+    return qv::core::ConfirmByTypedWord(user, [this](int tag) { return shell.GetSpeechText(tag); });
+}
+
+void setTabPageVisible(QTabWidget *tabs, QWidget *page, bool visible)
+{
+    const int i = tabs->indexOf(page);
+    if (i >= 0)
+        tabs->setTabVisible(i, visible);
+}
+
+bool isTabPageVisible(const QTabWidget *tabs, const QWidget *page)
+{
+    const int i = tabs->indexOf(const_cast<QWidget *>(page));
+    return i >= 0 && tabs->isTabVisible(i);
+}
+
+} // namespace qv::pages

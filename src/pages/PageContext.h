@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/UserInteraction.h"
+
+#include <QString>
+#include <QWidget>
+
+class QTabWidget;
+
+namespace qv::db {
+class TDatenmodul;
+struct TUsername;
+} // namespace qv::db
+namespace qv::language {
+struct SpeechTexts;
+}
+
+namespace qv::pages {
+
+// What the program's shell does for every page: the status bar, the debug
+// monitor, the texts of the display language, and whether the start-up is
+// still running. The main window implements it.
+class ProgramShell {
+public:
+    virtual ~ProgramShell() = default;
+
+    // True from the creation of the window until the start-up has completed:
+    // option handlers then apply their effect but store nothing.
+    virtual bool Programmstart() const = 0;
+    // The text of a tag in the display language.
+    virtual QString GetSpeechText(int tag) = 0;
+    virtual QString SettingsIniFile() const = 0; // UserDataDirectory + settings.ini
+
+    virtual void StatusAnzeige(int position, const QString &value) = 0;
+    // The debug monitor's switch; a line on its debug log (with the time in
+    // front when clock is set); a line on its status monitor as given.
+    virtual bool DebugMonitorActive() const = 0;
+    virtual void DebugAnzeigeLog(const QString &value, bool clock) = 0;
+    virtual void StatusMonitorLine(const QString &line) = 0;
+};
+
+// Everything a page is given when it is built. A page that needs more names
+// it in an interface of its own.
+struct PageContext {
+    qv::db::TDatenmodul &datenmodul;
+    qv::db::TUsername &username;
+    const qv::language::SpeechTexts &texts;
+    qv::core::UserInteraction &user;
+    ProgramShell &shell;
+
+    // The typed confirmation a destructive deletion asks for.
+    bool confirmDeletion() const;
+};
+
+// A tab page or sub-page: a widget that is built with the context and places
+// its own texts when the display language changes.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(const PageContext &context, QWidget *parent = nullptr) : QWidget(parent), m_context(context) { }
+
+    // Called after every tagged control has its caption in the new language:
+    // captions that depend on state, colons, value labels that follow their
+    // captions.
+    virtual void placeTexts() { }
+
+protected:
+    const PageContext &context() const { return m_context; }
+
+private:
+    PageContext m_context;
+};
+
+// Shows or hides a page of a tab control (the tab goes, the page stays).
+void setTabPageVisible(QTabWidget *tabs, QWidget *page, bool visible);
+bool isTabPageVisible(const QTabWidget *tabs, const QWidget *page);
+
+} // namespace qv::pages
