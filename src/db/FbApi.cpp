@@ -56,12 +56,8 @@ void prepareEnvironment()
         qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
-Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
-
-Status::~Status()
-{
-    m_status->dispose();
-}
+Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status.get())
+{ }
 
 void rethrow(const Firebird::FbException &e)
 {

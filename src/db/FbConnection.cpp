@@ -25,9 +25,10 @@ QString FbConnectionParams::connectString() const
 
 namespace {
 
-IXpbBuilder *makeDpb(fbapi::Status &st, const FbConnectionParams &p, int pageSize)
+fbapi::XpbBuilderHandle makeDpb(fbapi::Status &st, const FbConnectionParams &p, int pageSize)
 {
-    IXpbBuilder *dpb = fbapi::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    // Held from the start: any of the inserts below may throw.
+    fbapi::XpbBuilderHandle dpb(fbapi::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
     // Embedded mode checks no password but takes the user name for the rights
     // on the tables; they all belong to SYSDBA.
     dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
@@ -69,35 +70,21 @@ void FbConnection::open(const FbConnectionParams &params, int pageSize)
     detach();
     fbapi::guarded([&] {
         fbapi::Status st;
-        IXpbBuilder *dpb = makeDpb(st, params, pageSize);
+        const fbapi::XpbBuilderHandle dpb = makeDpb(st, params, pageSize);
         const QByteArray where = params.connectString().toUtf8();
-        try {
-            const unsigned length = dpb->getBufferLength(&st);
-            const unsigned char *buffer = dpb->getBuffer(&st);
-            m_attachment = pageSize > 0 ? fbapi::provider()->createDatabase(&st, where.constData(), length, buffer)
-                                        : fbapi::provider()->attachDatabase(&st, where.constData(), length, buffer);
-        } catch (...) {
-            dpb->dispose();
-            throw;
-        }
-        dpb->dispose();
+        const unsigned length = dpb->getBufferLength(&st);
+        const unsigned char *buffer = dpb->getBuffer(&st);
+        m_attachment.reset(pageSize > 0 ? fbapi::provider()->createDatabase(&st, where.constData(), length, buffer)
+                                        : fbapi::provider()->attachDatabase(&st, where.constData(), length, buffer));
     });
     m_params = params;
 }
 
 void FbConnection::detach()
 {
-    if (!m_attachment)
-        return;
-    IAttachment *att = m_attachment;
-    m_attachment = nullptr;
-    try {
-        fbapi::Status st;
-        att->detach(&st);
-    } catch (const FbException &) {
-        // A broken link (server gone) cannot be detached cleanly; drop it.
-        att->release();
-    }
+    // A broken link (server gone) cannot be detached cleanly; the attachment
+    // is then only dropped.
+    fbapi::endQuietly(m_attachment, [](IAttachment *att, ThrowStatusWrapper *st) { att->detach(st); });
 }
 
 void FbConnection::executeImmediate(const QString &sql)
@@ -106,8 +93,7 @@ void FbConnection::executeImmediate(const QString &sql)
     fbapi::guarded([&] {
         fbapi::Status st;
         const QByteArray text = sql.toUtf8();
-        handle()->execute(&st, tra.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
-                          nullptr);
+        handle()->execute(&st, tra.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     });
     tra.commit();
 }
@@ -116,71 +102,53 @@ IAttachment *FbConnection::handle() const
 {
     if (!m_attachment)
         throw FbError(QStringLiteral("not connected to a database"));
-    return m_attachment;
+    return m_attachment.get();
 }
 
 // --- FbTransaction -------------------------------------------------------
 
 FbTransaction::FbTransaction(FbConnection &connection, Kind kind) : m_connection(&connection)
 {
-    static const unsigned char writeTpb[] = {isc_tpb_version3,  isc_tpb_write,       isc_tpb_read_committed,
-                                             isc_tpb_rec_version, isc_tpb_wait,      isc_tpb_lock_timeout,
-                                             1,                 10};
-    static const unsigned char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_nowait};
+    static const unsigned char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+        isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 1, 10};
+    static const unsigned char readTpb[]
+        = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
     fbapi::guarded([&] {
         fbapi::Status st;
         if (kind == Kind::Write)
-            m_handle = connection.handle()->startTransaction(&st, sizeof writeTpb, writeTpb);
+            m_handle.reset(connection.handle()->startTransaction(&st, sizeof writeTpb, writeTpb));
         else
-            m_handle = connection.handle()->startTransaction(&st, sizeof readTpb, readTpb);
+            m_handle.reset(connection.handle()->startTransaction(&st, sizeof readTpb, readTpb));
     });
 }
 
-FbTransaction::FbTransaction(FbTransaction &&other) noexcept
-    : m_connection(other.m_connection), m_handle(other.m_handle)
-{
-    other.m_handle = nullptr;
-}
+FbTransaction::FbTransaction(FbTransaction &&other) noexcept = default;
 
 FbTransaction::~FbTransaction()
 {
-    try {
-        rollback();
-    } catch (...) {
-    }
+    rollback();
 }
 
 void FbTransaction::commit()
 {
-    if (!m_handle)
-        return;
+    // A commit that fails (a lock conflict, a constraint checked at the end)
+    // leaves the transaction active: it stays ours, to be rolled back.
     fbapi::guarded([&] {
         fbapi::Status st;
-        m_handle->commit(&st); // frees the handle on success
-        m_handle = nullptr;
+        m_handle.consume([&](ITransaction *t) { t->commit(&st); });
     });
 }
 
 void FbTransaction::rollback()
 {
-    if (!m_handle)
-        return;
-    ITransaction *t = m_handle;
-    m_handle = nullptr;
-    try {
-        fbapi::Status st;
-        t->rollback(&st);
-    } catch (const FbException &) {
-        t->release();
-    }
+    fbapi::endQuietly(m_handle, [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
 }
 
 ITransaction *FbTransaction::handle() const
 {
     if (!m_handle)
         throw FbError(QStringLiteral("transaction is not active"));
-    return m_handle;
+    return m_handle.get();
 }
 
 } // namespace qv::db

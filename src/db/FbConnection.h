@@ -1,15 +1,11 @@
 #pragma once
 
 #include "db/FbError.h"
+#include "db/FbHandles.h"
 
 #include <QString>
 
 #include <memory>
-
-namespace Firebird {
-class IAttachment;
-class ITransaction;
-} // namespace Firebird
 
 namespace qv::db {
 
@@ -41,7 +37,7 @@ struct FbConnectionParams {
 class FbTransaction {
 public:
     enum class Kind {
-        Write,            // read committed, waits briefly for locks, short-lived
+        Write, // read committed, waits briefly for locks, short-lived
         ReadOnlyCommitted // read-only read committed: never pins old record versions
     };
 
@@ -53,13 +49,13 @@ public:
 
     void commit();
     void rollback();
-    bool isActive() const { return m_handle != nullptr; }
+    bool isActive() const { return static_cast<bool>(m_handle); }
     Firebird::ITransaction *handle() const;
     FbConnection &connection() const { return *m_connection; }
 
 private:
     FbConnection *m_connection;
-    Firebird::ITransaction *m_handle = nullptr;
+    fbapi::TransactionHandle m_handle;
 };
 
 // One attachment to a database.
@@ -74,7 +70,7 @@ public:
     // Creates a new UTF8 database file (fails when the file exists).
     void create(const FbConnectionParams &params, int pageSize = 8192);
     void detach();
-    bool isAttached() const { return m_attachment != nullptr; }
+    bool isAttached() const { return static_cast<bool>(m_attachment); }
     const FbConnectionParams &params() const { return m_params; }
 
     // Runs one statement without parameters in its own committed transaction
@@ -87,7 +83,7 @@ private:
     // Attaches, or creates the file when a page size is given.
     void open(const FbConnectionParams &params, int pageSize);
 
-    Firebird::IAttachment *m_attachment = nullptr;
+    fbapi::AttachmentHandle m_attachment;
     FbConnectionParams m_params;
 };
 

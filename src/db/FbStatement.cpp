@@ -59,16 +59,9 @@ NamedSql NamedSql::parse(const QString &sql)
 FbStatement::FbStatement(FbConnection &connection, FbTransaction &prepareIn, const QString &sql)
     : m_connection(&connection), m_sql(NamedSql::parse(sql))
 {
-    try {
-        prepare(prepareIn);
-    } catch (...) {
-        // The destructor does not run for a half-built statement.
-        if (m_outMeta)
-            m_outMeta->release();
-        if (m_statement)
-            m_statement->release();
-        throw;
-    }
+    // Should preparing fail, the handles already filled give their objects
+    // back as members of a half-built statement.
+    prepare(prepareIn);
     m_values.resize(m_sql.parameters.size());
     m_bound.fill(false, m_sql.parameters.size());
 }
@@ -79,13 +72,12 @@ void FbStatement::prepare(FbTransaction &prepareIn)
     fbapi::guarded([&] {
         fbapi::Status st;
         const QByteArray text = m_sql.positional.toUtf8();
-        m_statement = connection.handle()->prepare(&st, prepareIn.handle(), 0, text.constData(), SQL_DIALECT_V6,
-                                                   IStatement::PREPARE_PREFETCH_METADATA);
+        m_statement.reset(connection.handle()->prepare(
+            &st, prepareIn.handle(), 0, text.constData(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
         m_type = m_statement->getType(&st);
-        IMessageMetadata *out = m_statement->getOutputMetadata(&st);
+        fbapi::MetadataHandle out(m_statement->getOutputMetadata(&st));
         const unsigned count = out->getCount(&st);
         if (count > 0) {
-            m_outMeta = out;
             m_row.resize(static_cast<int>(out->getMessageLength(&st)));
             m_columns.reserve(static_cast<int>(count));
             for (unsigned i = 0; i < count; ++i) {
@@ -102,28 +94,16 @@ void FbStatement::prepare(FbTransaction &prepareIn)
                 c.nullOffset = out->getNullOffset(&st, i);
                 m_columns << c;
             }
-        } else {
-            out->release();
+            m_outMeta = std::move(out);
         }
     });
 }
 
 FbStatement::~FbStatement()
 {
-    try {
-        close();
-    } catch (...) {
-    }
-    if (m_outMeta)
-        m_outMeta->release();
-    if (m_statement) {
-        try {
-            fbapi::Status st;
-            m_statement->free(&st);
-        } catch (const FbException &) {
-            m_statement->release();
-        }
-    }
+    close();
+    // A statement whose attachment is gone cannot be freed any more, only dropped.
+    fbapi::endQuietly(m_statement, [](IStatement *s, ThrowStatusWrapper *st) { s->free(st); });
 }
 
 void FbStatement::bind(const QString &name, const QVariant &value)
@@ -176,12 +156,11 @@ QDateTime decodeTimestamp(const ISC_TIMESTAMP &ts)
 
 } // namespace
 
-void FbStatement::buildInput(IMessageMetadata *&meta, QByteArray &buffer)
+fbapi::MetadataHandle FbStatement::buildInput(QByteArray &buffer)
 {
-    meta = nullptr;
     const int n = m_sql.parameters.size();
     if (n == 0)
-        return;
+        return {};
     for (int i = 0; i < n; ++i) {
         if (!m_bound[i])
             throw FbError(QStringLiteral("parameter :%1 is not bound").arg(m_sql.parameters[i]));
@@ -189,11 +168,10 @@ void FbStatement::buildInput(IMessageMetadata *&meta, QByteArray &buffer)
     // The message is laid out for the values we hold (text, integer, double,
     // timestamp); the engine converts them to the columns' types.
     QVector<QByteArray> texts(n);
-    fbapi::guarded([&] {
+    return fbapi::guarded([&] {
         fbapi::Status st;
-        IMessageMetadata *declared = m_statement->getInputMetadata(&st);
-        IMetadataBuilder *b = declared->getBuilder(&st);
-        declared->release();
+        const fbapi::MetadataHandle declared(m_statement->getInputMetadata(&st));
+        fbapi::MetadataBuilderHandle b(declared->getBuilder(&st));
         for (int i = 0; i < n; ++i) {
             const QVariant &v = m_values[i];
             const unsigned idx = static_cast<unsigned>(i);
@@ -226,7 +204,6 @@ void FbStatement::buildInput(IMessageMetadata *&meta, QByteArray &buffer)
                 // The value travels with a 16-bit length: a longer text would
                 // arrive cut to the remainder, without any error.
                 if (texts[i].size() > 0xFFFF) {
-                    b->release();
                     throw FbError(QStringLiteral("parameter :%1: a text of %2 bytes is too long for a statement value")
                                       .arg(m_sql.parameters[i])
                                       .arg(texts[i].size()));
@@ -238,8 +215,8 @@ void FbStatement::buildInput(IMessageMetadata *&meta, QByteArray &buffer)
             }
             }
         }
-        meta = b->getMetadata(&st);
-        b->release();
+        fbapi::MetadataHandle meta(b->getMetadata(&st));
+        b.reset();
         buffer.fill('\0', static_cast<int>(meta->getMessageLength(&st)));
         char *buf = buffer.data();
         for (int i = 0; i < n; ++i) {
@@ -276,50 +253,33 @@ void FbStatement::buildInput(IMessageMetadata *&meta, QByteArray &buffer)
             }
             }
         }
+        return meta;
     });
 }
 
 void FbStatement::execute(FbTransaction &tra)
 {
     close();
-    IMessageMetadata *inMeta = nullptr;
     QByteArray inBuf;
-    buildInput(inMeta, inBuf);
-    try {
-        fbapi::guarded([&] {
-            fbapi::Status st;
-            m_statement->execute(&st, tra.handle(), inMeta, inMeta ? inBuf.data() : nullptr, m_outMeta,
-                                 m_outMeta ? m_row.data() : nullptr);
-        });
-    } catch (...) {
-        if (inMeta)
-            inMeta->release();
-        throw;
-    }
-    if (inMeta)
-        inMeta->release();
-    m_hasRow = m_outMeta != nullptr;
+    const fbapi::MetadataHandle inMeta = buildInput(inBuf);
+    fbapi::guarded([&] {
+        fbapi::Status st;
+        m_statement->execute(&st, tra.handle(), inMeta.get(), inMeta ? inBuf.data() : nullptr, m_outMeta.get(),
+            m_outMeta ? m_row.data() : nullptr);
+    });
+    m_hasRow = static_cast<bool>(m_outMeta);
 }
 
 void FbStatement::open(FbTransaction &tra)
 {
     close();
-    IMessageMetadata *inMeta = nullptr;
     QByteArray inBuf;
-    buildInput(inMeta, inBuf);
-    try {
-        fbapi::guarded([&] {
-            fbapi::Status st;
-            m_cursor = m_statement->openCursor(&st, tra.handle(), inMeta, inMeta ? inBuf.data() : nullptr, m_outMeta,
-                                               0);
-        });
-    } catch (...) {
-        if (inMeta)
-            inMeta->release();
-        throw;
-    }
-    if (inMeta)
-        inMeta->release();
+    const fbapi::MetadataHandle inMeta = buildInput(inBuf);
+    fbapi::guarded([&] {
+        fbapi::Status st;
+        m_cursor.reset(m_statement->openCursor(
+            &st, tra.handle(), inMeta.get(), inMeta ? inBuf.data() : nullptr, m_outMeta.get(), 0));
+    });
     m_cursorTra = &tra;
     m_hasRow = false;
 }
@@ -342,17 +302,11 @@ bool FbStatement::next()
 
 void FbStatement::close()
 {
-    if (!m_cursor)
-        return;
-    IResultSet *c = m_cursor;
-    m_cursor = nullptr;
-    try {
-        fbapi::Status st;
-        c->close(&st);
-    } catch (const FbException &) {
-        // The cursor died with its transaction; only the handle is left.
-        c->release();
-    }
+    // A blob of a later row must not be read through a transaction that may
+    // be gone by then (and execute() leaves rows that come from no cursor).
+    m_cursorTra = nullptr;
+    // A cursor whose transaction ended already cannot be closed, only dropped.
+    fbapi::endQuietly(m_cursor, [](IResultSet *c, ThrowStatusWrapper *st) { c->close(st); });
 }
 
 QStringList FbStatement::columnNames() const
@@ -474,7 +428,7 @@ QVariant FbStatement::decode(const Column &c) const
         QByteArray bytes;
         fbapi::guarded([&] {
             fbapi::Status st;
-            IBlob *blob = m_connection->handle()->openBlob(&st, m_cursorTra->handle(), &id, 0, nullptr);
+            fbapi::BlobHandle blob(m_connection->handle()->openBlob(&st, m_cursorTra->handle(), &id, 0, nullptr));
             char chunk[16384];
             for (;;) {
                 unsigned got = 0;
@@ -483,7 +437,7 @@ QVariant FbStatement::decode(const Column &c) const
                     break;
                 bytes.append(chunk, static_cast<int>(got));
             }
-            blob->close(&st);
+            blob.consume([&](IBlob *b) { b->close(&st); });
         });
         if (c.subType == 1)
             return QString::fromUtf8(bytes);

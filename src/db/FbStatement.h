@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/FbConnection.h"
+#include "db/FbHandles.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,17 +11,11 @@
 
 #include <memory>
 
-namespace Firebird {
-class IStatement;
-class IMessageMetadata;
-class IResultSet;
-} // namespace Firebird
-
 namespace qv::db {
 
 // SQL text with named parameters (":NAME") turned into positional ones.
 struct NamedSql {
-    QString positional;     // the text with every :NAME replaced by ?
+    QString positional; // the text with every :NAME replaced by ?
     QStringList parameters; // names in order of appearance (upper case)
 
     static NamedSql parse(const QString &sql);
@@ -69,15 +64,16 @@ private:
     };
 
     void prepare(FbTransaction &prepareIn);
-    void buildInput(Firebird::IMessageMetadata *&meta, QByteArray &buffer);
+    // The message of the bound values, laid out in buffer; empty without parameters.
+    fbapi::MetadataHandle buildInput(QByteArray &buffer);
     QVariant decode(const Column &c) const;
 
     FbConnection *m_connection;
     NamedSql m_sql;
-    Firebird::IStatement *m_statement = nullptr;
-    Firebird::IMessageMetadata *m_outMeta = nullptr;
-    Firebird::IResultSet *m_cursor = nullptr;
-    FbTransaction *m_cursorTra = nullptr;
+    fbapi::StatementHandle m_statement;
+    fbapi::MetadataHandle m_outMeta; // empty for a statement without output
+    fbapi::ResultSetHandle m_cursor;
+    FbTransaction *m_cursorTra = nullptr; // the open cursor's, for its blobs; null while no cursor is open
     QVector<QVariant> m_values; // by positional parameter
     QVector<bool> m_bound;
     QVector<Column> m_columns;

@@ -17,6 +17,23 @@ using namespace qv::test;
 
 using Bindings = QList<QPair<QString, QVariant>>;
 
+namespace {
+
+// Statements the engine holds for this attachment, besides the one asking.
+// A statement or cursor handle that is never given back does not show up in
+// the leak checker (the client library keeps its objects in memory pools of
+// its own), but here it does.
+int otherStatements(FbConnection &connection)
+{
+    return scalar(connection,
+               QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS "
+                              "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+               .toInt()
+        - 1;
+}
+
+} // namespace
+
 class TestFbLayer : public QObject {
     Q_OBJECT
 
@@ -48,6 +65,9 @@ private slots:
     void textLongerThanColumn();
     void longTextIsNeverCutSilently_data();
     void longTextIsNeverCutSilently();
+
+    void blobIsReadOnlyThroughTheOpenCursor_data();
+    void blobIsReadOnlyThroughTheOpenCursor();
 
 private:
     std::unique_ptr<ProgramDataDir> m_dir;
@@ -95,8 +115,10 @@ void TestFbLayer::parse_data()
                                   << QStringList{"A"};
     QTest::newRow("quote inside a comment") << "SELECT :A -- don't\nFROM T WHERE B = :B"
                                             << "SELECT ? -- don't\nFROM T WHERE B = ?" << QStringList{"A", "B"};
-    QTest::newRow("colon without a name") << "SELECT a:1, : X FROM T" << "SELECT a:1, : X FROM T" << QStringList{};
-    QTest::newRow("unterminated literal") << "SELECT :A, 'open :NOT" << "SELECT ?, 'open :NOT" << QStringList{"A"};
+    QTest::newRow("colon without a name") << "SELECT a:1, : X FROM T"
+                                          << "SELECT a:1, : X FROM T" << QStringList{};
+    QTest::newRow("unterminated literal") << "SELECT :A, 'open :NOT"
+                                          << "SELECT ?, 'open :NOT" << QStringList{"A"};
 }
 
 void TestFbLayer::parse()
@@ -111,8 +133,9 @@ void TestFbLayer::parse()
 
 void TestFbLayer::repeatedNameBindsEveryPlace()
 {
-    SqlQuery q(*m_db, QStringLiteral("SELECT USERNUMBER FROM USERNAME WHERE USERNUMBER = :N OR USERNUMBER = :N + 1 "
-                                     "ORDER BY USERNUMBER"));
+    SqlQuery q(*m_db,
+        QStringLiteral("SELECT USERNUMBER FROM USERNAME WHERE USERNUMBER = :N OR USERNUMBER = :N + 1 "
+                       "ORDER BY USERNUMBER"));
     q.bind(QStringLiteral("n"), 5); // names are not case-sensitive
     q.exec();
     QCOMPARE(q.rowCount(), 2);
@@ -194,8 +217,9 @@ void TestFbLayer::timestampKeepsMilliseconds()
     insert.bind(QStringLiteral("TS"), QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9, 123)));
     insert.exec();
 
-    SqlQuery q(*m_db, QStringLiteral("SELECT EXTRACT(MILLISECOND FROM TS), TS = TIMESTAMP '2024-03-15 14:05:09.123', "
-                                     "TIMESTAMP '2001-02-03 04:05:06.789' FROM ROUNDTRIP"));
+    SqlQuery q(*m_db,
+        QStringLiteral("SELECT EXTRACT(MILLISECOND FROM TS), TS = TIMESTAMP '2024-03-15 14:05:09.123', "
+                       "TIMESTAMP '2001-02-03 04:05:06.789' FROM ROUNDTRIP"));
     q.exec();
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 123);
@@ -206,8 +230,9 @@ void TestFbLayer::timestampKeepsMilliseconds()
 void TestFbLayer::insertReturningGivesGeneratedKey()
 {
     auto insert = [&](const QString &order) {
-        SqlQuery q(*m_db, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY) VALUES (:NR, '011') "
-                                         "RETURNING DISPENSING"));
+        SqlQuery q(*m_db,
+            QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY) VALUES (:NR, '011') "
+                           "RETURNING DISPENSING"));
         q.bind(QStringLiteral("NR"), order);
         q.exec();
         if (q.columnNames() != QStringList{QStringLiteral("DISPENSING")} || !q.next())
@@ -264,8 +289,9 @@ void TestFbLayer::bindingErrors()
             QVERIFY2(e.message().contains(part), qPrintable(e.message()));
     }
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 5")).toString(),
-             QStringLiteral("005"));
+        QStringLiteral("005"));
     QCOMPARE(otherOpenTransactions(*m_db), 0);
+    QCOMPARE(otherStatements(*m_db), 0);
 }
 
 void TestFbLayer::failedStatementLeavesDataAsItWas_data()
@@ -276,13 +302,15 @@ void TestFbLayer::failedStatementLeavesDataAsItWas_data()
 
     // Three rows go in before the fourth hits the primary key.
     QTest::newRow("insert hitting the primary key")
-        << QString() << "INSERT INTO USERNAME (USERNUMBER, USERNAME) SELECT 5000 + MOD(USERNUMBER, 3), 'x' "
-                        "FROM USERNAME WHERE USERNUMBER < 5"
+        << QString()
+        << "INSERT INTO USERNAME (USERNUMBER, USERNAME) SELECT 5000 + MOD(USERNUMBER, 3), 'x' "
+           "FROM USERNAME WHERE USERNUMBER < 5"
         << "USERNAME WHERE USERNUMBER >= 5000";
     // Every name but the last one fits; the last fails after the others changed.
     QTest::newRow("update failing on its last row")
         << "UPDATE USERNAME SET USERNAME = '12345678901234567890123456789012345678' WHERE USERNUMBER = 999"
-        << "UPDATE USERNAME SET USERNAME = USERNAME || 'xyz'" << "USERNAME WHERE USERNAME LIKE '%xyz'";
+        << "UPDATE USERNAME SET USERNAME = USERNAME || 'xyz'"
+        << "USERNAME WHERE USERNAME LIKE '%xyz'";
 }
 
 void TestFbLayer::failedStatementLeavesDataAsItWas()
@@ -298,9 +326,10 @@ void TestFbLayer::failedStatementLeavesDataAsItWas()
     QCOMPARE(count(*m_db, QStringLiteral("USERNAME")), 1000);
     // Nothing stays open, and the connection goes on working.
     QCOMPARE(otherOpenTransactions(*m_db), 0);
+    QCOMPARE(otherStatements(*m_db), 0);
     run(*m_db, QStringLiteral("INSERT INTO USERNAME (USERNUMBER, USERNAME) VALUES (5000, 'after')"));
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 5000")).toString(),
-             QStringLiteral("after"));
+        QStringLiteral("after"));
 }
 
 void TestFbLayer::engineErrorCarriesMessageAndCodes_data()
@@ -316,8 +345,10 @@ void TestFbLayer::engineErrorCarriesMessageAndCodes_data()
     QTest::newRow("missing column") << "SELECT NO_SUCH_COLUMN FROM USERNAME" << -206 << 335544569L << "42S22"
                                     << "NO_SUCH_COLUMN";
     QTest::newRow("primary key") << "INSERT INTO USERNAME (USERNUMBER, USERNAME) VALUES (7, 'twice')" << -803
-                                 << 335544665L << "23000" << "USERNAME";
-    QTest::newRow("syntax") << "SELEC 1 FROM RDB$DATABASE" << -104 << 335544569L << "42000" << "SELEC";
+                                 << 335544665L << "23000"
+                                 << "USERNAME";
+    QTest::newRow("syntax") << "SELEC 1 FROM RDB$DATABASE" << -104 << 335544569L << "42000"
+                            << "SELEC";
 }
 
 void TestFbLayer::engineErrorCarriesMessageAndCodes()
@@ -338,12 +369,14 @@ void TestFbLayer::engineErrorCarriesMessageAndCodes()
         QCOMPARE(e.sqlState(), sqlState);
     }
     QCOMPARE(otherOpenTransactions(*m_db), 0);
+    QCOMPARE(otherStatements(*m_db), 0);
 }
 
 void TestFbLayer::columnNamesFollowAliases()
 {
-    SqlQuery q(*m_db, QStringLiteral("SELECT USERNUMBER AS NR, USERNAME, USERNAME AS \"Name\", 1 + 1 "
-                                     "FROM USERNAME WHERE USERNUMBER = 7"));
+    SqlQuery q(*m_db,
+        QStringLiteral("SELECT USERNUMBER AS NR, USERNAME, USERNAME AS \"Name\", 1 + 1 "
+                       "FROM USERNAME WHERE USERNUMBER = 7"));
     q.exec();
     QCOMPARE(q.columnNames(), (QStringList{"NR", "USERNAME", "Name", "ADD"}));
     QVERIFY(q.next());
@@ -354,8 +387,8 @@ void TestFbLayer::columnNamesFollowAliases()
     // The same through the statement itself, on a join with an alias.
     FbTransaction tra(*m_db, FbTransaction::Kind::ReadOnlyCommitted);
     FbStatement st(*m_db, tra,
-                   QStringLiteral("SELECT D.QUALITY, Q.QUALITYNAME AS Q1 FROM QUALITY D "
-                                  "JOIN QUALITYNAME Q ON Q.QUALITY = D.QUALITY WHERE D.VRK = 0 AND D.POINT = 2"));
+        QStringLiteral("SELECT D.QUALITY, Q.QUALITYNAME AS Q1 FROM QUALITY D "
+                       "JOIN QUALITYNAME Q ON Q.QUALITY = D.QUALITY WHERE D.VRK = 0 AND D.POINT = 2"));
     QCOMPARE(st.columnNames(), (QStringList{"QUALITY", "Q1"}));
     QCOMPARE(st.columnIndex(QStringLiteral("q1")), 1);
     QCOMPARE(st.columnIndex(QStringLiteral("QUALITYNAME")), -1);
@@ -387,8 +420,7 @@ void TestFbLayer::textLongerThanColumn()
     q.bind(QStringLiteral("NAME"), text);
     if (fits) {
         q.exec();
-        QCOMPARE(scalar(*m_db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 7")).toString(),
-                 text);
+        QCOMPARE(scalar(*m_db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 7")).toString(), text);
         return;
     }
     try {
@@ -399,7 +431,7 @@ void TestFbLayer::textLongerThanColumn()
         QCOMPARE(e.sqlCode(), -303);
     }
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 7")).toString(),
-             QStringLiteral("007"));
+        QStringLiteral("007"));
 }
 
 void TestFbLayer::longTextIsNeverCutSilently_data()
@@ -435,6 +467,56 @@ void TestFbLayer::longTextIsNeverCutSilently()
     }
     QCOMPARE(count(*m_db, QStringLiteral("ROUNDTRIP")), 0);
     QCOMPARE(otherOpenTransactions(*m_db), 0);
+    QCOMPARE(otherStatements(*m_db), 0);
+}
+
+// --- blobs and the cursor's transaction -----------------------------------
+
+void TestFbLayer::blobIsReadOnlyThroughTheOpenCursor_data()
+{
+    QTest::addColumn<bool>("closeFirst");
+
+    // The statement closes its cursor, then the transaction goes: the blob of
+    // the row still held must not be read through the transaction that is gone.
+    QTest::newRow("cursor closed, transaction gone") << true;
+    // The transaction ends under the open cursor: the engine drops the cursor,
+    // whose close then fails and whose handle is only released.
+    QTest::newRow("transaction ended under the cursor") << false;
+}
+
+void TestFbLayer::blobIsReadOnlyThroughTheOpenCursor()
+{
+    QFETCH(bool, closeFirst);
+    const QString text = QStringLiteral("Ölstand über 80 %");
+    run(*m_db, QStringLiteral("INSERT INTO ROUNDTRIP (ID, BT) VALUES (1, '%1')").arg(text));
+
+    {
+        auto tra = std::make_unique<FbTransaction>(*m_db, FbTransaction::Kind::ReadOnlyCommitted);
+        FbStatement st(*m_db, *tra, QStringLiteral("SELECT BT FROM ROUNDTRIP"));
+        st.open(*tra);
+        QVERIFY(st.next());
+        QCOMPARE(st.value(0).toString(), text);
+        if (closeFirst) {
+            st.close();
+            st.close(); // twice does no harm
+            tra->commit();
+            tra.reset();
+        } else {
+            tra->commit();
+        }
+        QVERIFY_THROWS_EXCEPTION(FbError, st.value(0));
+
+        // The statement goes on working in a new transaction.
+        FbTransaction again(*m_db, FbTransaction::Kind::ReadOnlyCommitted);
+        st.open(again);
+        QVERIFY(st.next());
+        QCOMPARE(st.value(0).toString(), text);
+        QVERIFY(!st.next());
+        QVERIFY_THROWS_EXCEPTION(FbError, st.value(0));
+        again.commit();
+    }
+    QCOMPARE(otherOpenTransactions(*m_db), 0);
+    QCOMPARE(otherStatements(*m_db), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFbLayer)
