@@ -5,6 +5,7 @@
 #include "app/AdminPasswords.h"
 #include "app/StoredPorts.h"
 #include "core/Directories.h"
+#include "core/HandlerErrors.h"
 #include "core/IniFile.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -65,10 +66,8 @@ bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
 } // namespace
 
 PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::TFormConnection &link,
-                                       qv::orders::BarcodePrinter &labelPrinter,
-                                       const qv::core::Directories &folders, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link),
-      m_labelPrinter(labelPrinter)
+    qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link), m_labelPrinter(labelPrinter)
 {
     ui->setupUi(this);
     ui->LabelProgrammverzeichnis->setText(folders.ExeProgramDirectory);
@@ -81,13 +80,15 @@ PageAdministration::~PageAdministration() = default;
 
 void PageAdministration::connectHandlers()
 {
-    connect(ui->ButtonSaveNewPassword, &QPushButton::clicked, this, &PageAdministration::ButtonSaveNewPasswordClick);
-    connect(ui->CheckBoxMinimiert, &QCheckBox::toggled, this, &PageAdministration::CheckBoxMinimiertClick);
+    connect(ui->ButtonSaveNewPassword, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonSaveNewPassword, this, &PageAdministration::ButtonSaveNewPasswordClick));
+    connect(ui->CheckBoxMinimiert, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxMinimiert, this, &PageAdministration::CheckBoxMinimiertClick));
 
     auto whenChecked = [this](QRadioButton *button, void (PageAdministration::*handler)()) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+        connect(button, &QRadioButton::toggled, this, [button, this, handler](bool on) {
             if (on)
-                (this->*handler)();
+                qv::core::guarded(button, this, handler)();
         });
     };
     for (QRadioButton *b : {ui->RadioButtonLitre, ui->RadioButtonGallons, ui->RadioButtonPints, ui->RadioButtonQuarts})
@@ -95,12 +96,15 @@ void PageAdministration::connectHandlers()
     for (QRadioButton *b : {ui->RadioButtonKomma0, ui->RadioButtonKomma1, ui->RadioButtonKomma2, ui->RadioButtonKomma3})
         whenChecked(b, &PageAdministration::RadioButtonKomma0Click);
     for (QRadioButton *b :
-         {ui->RadioButtonCheckAllOrders, ui->RadioButtonAllowAllOrders, ui->RadioButtonRefuseAllOrdres})
+        {ui->RadioButtonCheckAllOrders, ui->RadioButtonAllowAllOrders, ui->RadioButtonRefuseAllOrdres})
         whenChecked(b, &PageAdministration::RadioButtonCheckAllOrdersClick);
-    connect(ui->CheckBoxPelvor, &QCheckBox::toggled, this, &PageAdministration::CheckBoxPelvorClick);
+    connect(ui->CheckBoxPelvor, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxPelvor, this, &PageAdministration::CheckBoxPelvorClick));
 
-    connect(ui->ButtonConnectToDevice, &QPushButton::clicked, this, &PageAdministration::ButtonConnectToDeviceClick);
-    connect(ui->ButtonConnectBarcode, &QPushButton::clicked, this, &PageAdministration::ButtonConnectBarcodeClick);
+    connect(ui->ButtonConnectToDevice, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonConnectToDevice, this, &PageAdministration::ButtonConnectToDeviceClick));
+    connect(ui->ButtonConnectBarcode, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonConnectBarcode, this, &PageAdministration::ButtonConnectBarcodeClick));
     connect(&m_labelPrinter, &qv::orders::BarcodePrinter::opened, this, [this] { SetBarcodePortStatus(true); });
     connect(&m_labelPrinter, &qv::orders::BarcodePrinter::closed, this, [this] { SetBarcodePortStatus(false); });
 }
@@ -116,8 +120,8 @@ void PageAdministration::placeTexts()
 {
     const auto &texts = context().texts;
     ui->ButtonConnectToDevice->setText(ui->ComboBoxCOM->isEnabled() ? texts.TEXT_CONNECT : texts.TEXT_DISCONNECT);
-    ui->ButtonConnectBarcode->setText(ui->ComboBoxPortBarcode->isEnabled() ? texts.TEXT_CONNECT
-                                                                           : texts.TEXT_DISCONNECT);
+    ui->ButtonConnectBarcode->setText(
+        ui->ComboBoxPortBarcode->isEnabled() ? texts.TEXT_CONNECT : texts.TEXT_DISCONNECT);
     // The caption is followed by its value: it gets a colon (the texts carry
     // none, and the tagged caption has just been reset, so it never doubles).
     ui->LabelVersionText->setText(ui->LabelVersionText->text() + QLatin1Char(':'));
@@ -147,8 +151,7 @@ void PageAdministration::ButtonSaveNewPasswordClick()
 {
     qv::db::TUsername &u = context().username;
     const auto result = AdminPasswords::change(context().datenmodul, u.WorkstationKey, u.Passwort,
-                                               ui->EditPasswort->text(), ui->EditNewPass->text(),
-                                               ui->EditConfirmPass->text());
+        ui->EditPasswort->text(), ui->EditNewPass->text(), ui->EditConfirmPass->text());
     switch (result) {
     case AdminPasswords::ChangeResult::WrongOldPassword:
         return;
@@ -173,7 +176,7 @@ void PageAdministration::CheckBoxMinimiertClick()
 {
     if (!context().shell.Programmstart())
         qv::core::IniWriteBool(context().shell.SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"),
-                               ui->CheckBoxMinimiert->isChecked());
+            ui->CheckBoxMinimiert->isChecked());
 }
 
 // --- Display unit, decimals, order-check mode, gateway option ----------------
@@ -231,8 +234,8 @@ void PageAdministration::RadioButtonCheckAllOrdersClick()
     if (context().shell.Programmstart())
         return;
     const int mode = ui->RadioButtonRefuseAllOrdres->isChecked() ? 2
-        : ui->RadioButtonAllowAllOrders->isChecked()              ? 1
-                                                                  : 0;
+        : ui->RadioButtonAllowAllOrders->isChecked()             ? 1
+                                                                 : 0;
     qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeOrderCheck(mode);
 }
 
@@ -304,7 +307,7 @@ void PageAdministration::SetDevicePortStatus(bool connected)
     ui->ComboBoxBaudrate->setEnabled(!connected);
     const QString port = ui->ComboBoxCOM->currentText();
     StoredPort::write(context().shell.SettingsIniFile(), StoredPort::ControllerSection, connected, port,
-                      ui->ComboBoxBaudrate->currentText());
+        ui->ComboBoxBaudrate->currentText());
     if (context().shell.DebugMonitorActive())
         context().shell.DebugAnzeigeLog(port + (connected ? QStringLiteral(" OPEN") : QStringLiteral(" CLOSE")), true);
     context().shell.StatusAnzeige(1, QString());
@@ -333,7 +336,7 @@ void PageAdministration::SetBarcodePortStatus(bool connected)
     if (context().shell.Programmstart())
         return;
     StoredPort::write(context().shell.SettingsIniFile(), StoredPort::LabelPrinterSection, connected,
-                      ui->ComboBoxPortBarcode->currentText());
+        ui->ComboBoxPortBarcode->currentText());
 }
 
 } // namespace qv::app

@@ -2,6 +2,7 @@
 
 #include "ui_PageLog.h"
 
+#include "core/HandlerErrors.h"
 #include "language/SpeechTable.h"
 
 #include <QClipboard>
@@ -18,11 +19,16 @@ PageLog::PageLog(const qv::pages::PageContext &context, QWidget *parent)
     ui->setupUi(this);
     ui->MemoDEBUG->setMaximumBlockCount(MonitorLines);
     ui->MemoStatus->setMaximumBlockCount(MonitorLines);
-    connect(ui->ButtonDebugCopy, &QPushButton::clicked, this, &PageLog::ButtonDebugCopyClick);
-    connect(ui->ButtonDebugClear, &QPushButton::clicked, this, &PageLog::ButtonDebugClearClick);
-    connect(ui->ButtonDebugStop, &QPushButton::clicked, this, &PageLog::monitorStopToggled);
-    connect(ui->ButtonCloseDebugWindows, &QPushButton::clicked, this, &PageLog::closeRequested);
-    connect(ui->CheckBoxSaveLOG, &QCheckBox::toggled, this, &PageLog::communicationLogSwitched);
+    connect(ui->ButtonDebugCopy, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonDebugCopy, this, &PageLog::ButtonDebugCopyClick));
+    connect(ui->ButtonDebugClear, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonDebugClear, this, &PageLog::ButtonDebugClearClick));
+    connect(ui->ButtonDebugStop, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonDebugStop, this, &PageLog::monitorStopToggled));
+    connect(ui->ButtonCloseDebugWindows, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonCloseDebugWindows, this, &PageLog::closeRequested));
+    connect(ui->CheckBoxSaveLOG, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxSaveLOG, this, &PageLog::communicationLogSwitched));
 }
 
 PageLog::~PageLog() = default;

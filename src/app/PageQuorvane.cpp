@@ -5,6 +5,7 @@
 #include "app/AdminPasswords.h"
 #include "app/ServiceCode.h"
 #include "core/Clock.h"
+#include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
@@ -56,10 +57,14 @@ PageQuorvane::PageQuorvane(const qv::pages::PageContext &context, QWidget *paren
     // Notices that only appear when needed.
     ui->LabelNoDatabase->setVisible(false);
     ui->LabelDebugAnzeige->setVisible(false);
-    connect(ui->ButtonAdminLogin, &QPushButton::clicked, this, &PageQuorvane::ButtonAdminLoginClick);
-    connect(ui->EditAdminPasswort, &QLineEdit::textChanged, this, &PageQuorvane::EditAdminPasswortChange);
-    connect(ui->EditAdminPasswort, &QLineEdit::returnPressed, this, &PageQuorvane::ButtonAdminLoginClick);
-    connect(ui->ButtonResetPasswort, &QPushButton::clicked, this, &PageQuorvane::ButtonResetPasswortClick);
+    connect(ui->ButtonAdminLogin, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonAdminLogin, this, &PageQuorvane::ButtonAdminLoginClick));
+    connect(ui->EditAdminPasswort, &QLineEdit::textChanged, this,
+        qv::core::guarded(ui->EditAdminPasswort, this, &PageQuorvane::EditAdminPasswortChange));
+    connect(ui->EditAdminPasswort, &QLineEdit::returnPressed, this,
+        qv::core::guarded(ui->EditAdminPasswort, this, &PageQuorvane::ButtonAdminLoginClick));
+    connect(ui->ButtonResetPasswort, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonResetPasswort, this, &PageQuorvane::ButtonResetPasswortClick));
 }
 
 PageQuorvane::~PageQuorvane() = default;

@@ -14,6 +14,7 @@
 #include "language/PageSpeech.h"
 #include "maintenance/PageDataBase.h"
 #include "orders/PageOrders.h"
+#include "results/PageData.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -50,11 +51,11 @@ void StartUpSequence::run()
 // login, with the notice.
 bool StartUpSequence::connectDatabase()
 {
-    const qv::db::FbConnectionParams where =
-        DatabaseLocation(w.SettingsIniFile(), w.m_dirs.DatabaseDirectory + QStringLiteral("oil.fdb"));
+    const qv::db::FbConnectionParams where
+        = DatabaseLocation(w.SettingsIniFile(), w.m_dirs.DatabaseDirectory + QStringLiteral("oil.fdb"));
     if (!w.m_db.ConnectToDatabase(where)) {
-        w.WriteErrorLog(QStringLiteral("# Database: ") + where.database + QStringLiteral(" - ")
-                        + w.m_db.lastConnectError());
+        w.WriteErrorLog(
+            QStringLiteral("# Database: ") + where.database + QStringLiteral(" - ") + w.m_db.lastConnectError());
         qWarning().noquote() << "cannot open the database" << where.database << ":" << w.m_db.lastConnectError();
         w.enterNoDatabaseState();
         qInfo().noquote() << FinishedLine << "without a database";
@@ -68,8 +69,9 @@ bool StartUpSequence::connectDatabase()
 void StartUpSequence::checkDatabase()
 {
     w.TabSheetDataBase->setDatabaseInformation(w.m_db.databaseInformation());
-    qv::db::SchemaUpgrade(w.m_db.connection(), [this](const QString &line) { w.WriteErrorLog(line); })
-        .checkSchemaVersion();
+    qv::db::SchemaUpgrade(w.m_db.connection(), [this](const QString &line) {
+        w.WriteErrorLog(line);
+    }).checkSchemaVersion();
 }
 
 // The operating system's name, and the communication log switch as stored.
@@ -97,14 +99,15 @@ void StartUpSequence::loadSettings()
     u.WorkstationKey = qv::core::GetWorkstationKey(QCoreApplication::applicationFilePath());
     qv::db::WorkstationSettings loader(w.m_db.connection());
     const qv::db::WorkstationRow row = loader.LoadWorkstationSettings(
-        u, w.m_sprachliste,
-        {qv::core::GetWindowsUserName(), qv::core::GetSystemLanguage(), qv::core::Clock::today()});
+        u, w.m_sprachliste, {qv::core::GetWindowsUserName(), qv::core::GetSystemLanguage(), qv::core::Clock::today()});
     w.m_workstationRow = row;
-    w.TabSheetOrders->ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0,
-                                         row.orderPreselection != 0, row.orderText != 0, row.orderQuality != 0});
+    w.TabSheetOrders->ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0, row.orderPreselection != 0,
+        row.orderText != 0, row.orderQuality != 0});
     w.TabSheetOrders->ApplyLabelModel(row.barcode == 1);
     w.TabSheetAdministration->applyStoredOptions(row);
+    w.TabSheetData->applyStoredOptions(row);
     loader.LoadAdministrationSettings(u, qv::core::Clock::today());
+    w.TabSheetData->loadPrinting();
     w.ApplyStartView();
 }
 

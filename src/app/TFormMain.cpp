@@ -8,6 +8,7 @@
 #include "app/PageQuorvane.h"
 #include "app/QuorvaneApplication.h"
 #include "app/StartUpSequence.h"
+#include "core/HandlerErrors.h"
 #include "core/IniFile.h"
 #include "db/TDatenmodul.h"
 #include "device/TFormConnection.h"
@@ -16,7 +17,6 @@
 #include "masterdata/PageSettings.h"
 #include "orders/PageOrders.h"
 #include "results/PageData.h"
-#include "results/ResultDataQuery.h"
 #include "tanks/PageOverview.h"
 
 #include <QApplication>
@@ -29,15 +29,18 @@
 
 namespace qv::app {
 
-TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul, const LinkFactory &makeLink,
-                     QWidget *parent)
-    : QMainWindow(parent), m_dirs(qv::core::Directories::resolve(programFile)), m_db(datenmodul), m_user(this),
+TFormMain::TFormMain(
+    const QString &programFile, qv::db::TDatenmodul &datenmodul, const LinkFactory &makeLink, QWidget *parent)
+    : QMainWindow(parent),
+      m_dirs(qv::core::Directories::resolve(programFile)),
+      m_db(datenmodul),
+      m_user(this),
       m_context{datenmodul, m_username, m_texts, m_user, *this}
 {
     setObjectName(QStringLiteral("FormMain"));
     // A fixed window: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(WindowWidth, WindowHeight);
     setWindowTitle(Caption);
     m_username.Backup.BackupDirectory = m_dirs.BackupDirectory;
@@ -54,8 +57,8 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
 
     // Start hidden in the tray? Without a settings file: yes. A desktop
     // without a tray could never bring the window back.
-    m_startMinimised = qv::core::IniReadBool(SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"),
-                                             true);
+    m_startMinimised
+        = qv::core::IniReadBool(SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"), true);
     TabSheetAdministration->setStartMinimised(m_startMinimised);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         m_startMinimised = false;
@@ -68,6 +71,10 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
 
     // Keys reach the window before its controls.
     qApp->installEventFilter(this);
+    // Errors that escape a handler go to error.dat; the program goes on.
+    qv::core::HandlerErrors::setSink([this](QObject *sender, const std::exception *error, const char *kind) {
+        HandleException(sender, error, kind);
+    });
     if (auto *app = qobject_cast<QuorvaneApplication *>(qApp)) {
         app->setExceptionHandler([this](QObject *receiver, const std::exception *error, const char *kind) {
             HandleException(receiver, error, kind);
@@ -90,6 +97,7 @@ TFormMain::~TFormMain()
     qApp->removeEventFilter(this);
     if (auto *app = qobject_cast<QuorvaneApplication *>(qApp))
         app->setExceptionHandler(nullptr);
+    qv::core::HandlerErrors::setSink({});
 }
 
 void TFormMain::createPages()
@@ -108,10 +116,14 @@ void TFormMain::createPages()
     TabSheetDataBase = new qv::maintenance::PageDataBase(m_context);
     TabSheetLog = new PageLog(m_context);
     const std::pair<QWidget *, const char *> pages[] = {
-        {TabSheetQuorvane, "Quorvane"},  {TabSheetOrders, "Orders"},
-        {TabSheetData, "Data"},          {TabSheetOverview, "Overview"},
-        {TabSheetSettings, "Settings"},  {TabSheetAdministration, "Administration"},
-        {TabSheetSpeech, "Speech"},      {TabSheetDataBase, "Database"},
+        {TabSheetQuorvane, "Quorvane"},
+        {TabSheetOrders, "Orders"},
+        {TabSheetData, "Data"},
+        {TabSheetOverview, "Overview"},
+        {TabSheetSettings, "Settings"},
+        {TabSheetAdministration, "Administration"},
+        {TabSheetSpeech, "Speech"},
+        {TabSheetDataBase, "Database"},
         {TabSheetLog, "Log"},
     };
     for (const auto &[page, caption] : pages)
@@ -126,36 +138,39 @@ void TFormMain::createPages()
 void TFormMain::connectPages()
 {
     using qv::orders::PageOrders;
-    connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
-        if (PageControlMain->currentWidget() == TabSheetOrders && m_db.isConnected() && !m_noDatabase)
+    connect(PageControlMain, &QTabWidget::currentChanged, this, qv::core::guarded(PageControlMain, [this] {
+        if (!m_db.isConnected() || m_noDatabase)
+            return;
+        if (PageControlMain->currentWidget() == TabSheetOrders)
             TabSheetOrders->TabSheetOrdersShow();
-    });
+        else if (PageControlMain->currentWidget() == TabSheetData)
+            TabSheetData->TabSheetDataShow();
+    }));
 
     connect(TabSheetQuorvane, &PageQuorvane::adminStateRequested, this, &TFormMain::SetAdminState);
     connect(TabSheetQuorvane, &PageQuorvane::debugMonitorToggleRequested, this, &TFormMain::ToggleDebugMonitor);
 
     // New and deleted orders reach every online controller.
-    connect(TabSheetOrders, &PageOrders::orderCreated, m_connection.get(),
-            &qv::device::TFormConnection::NewOrderData);
-    connect(TabSheetOrders, &PageOrders::orderDeleted, m_connection.get(),
-            &qv::device::TFormConnection::NewOrderData);
+    connect(TabSheetOrders, &PageOrders::orderCreated, m_connection.get(), &qv::device::TFormConnection::NewOrderData);
+    connect(TabSheetOrders, &PageOrders::orderDeleted, m_connection.get(), &qv::device::TFormConnection::NewOrderData);
 
     connect(TabSheetAdministration, &PageAdministration::displayUnitChanged, this, [this] {
         // A view that cannot be rebuilt keeps what it shows until it is
         // next rebuilt.
         if (!m_db.isConnected())
             return;
-        try {
-            TabSheetOrders->ShowOpenOrders();
-        } catch (const std::exception &) {
+        for (const auto &show : {std::function<void()>([this] { TabSheetOrders->ShowOpenOrders(); }),
+                 std::function<void()>([this] { TabSheetData->ShowResultData(); })}) {
+            try {
+                show();
+            } catch (const std::exception &) { }
         }
-        ShowResultData();
     });
-    connect(TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders,
-            &PageOrders::setPresetLimits);
+    connect(
+        TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders, &PageOrders::setPresetLimits);
     connect(TabSheetAdministration, &PageAdministration::gatewayChanged, TabSheetOrders, &PageOrders::setGateway);
-    connect(TabSheetAdministration, &PageAdministration::labelPortChanged, TabSheetOrders,
-            &PageOrders::setLabelPortOpen);
+    connect(
+        TabSheetAdministration, &PageAdministration::labelPortChanged, TabSheetOrders, &PageOrders::setLabelPortOpen);
 
     connect(TabSheetSpeech, &qv::language::PageSpeech::displayLanguageChosen, this, &TFormMain::SetDisplayedSpeech);
 
@@ -191,8 +206,8 @@ QTabWidget *TFormMain::pageControl() const
 
 QList<qv::pages::Page *> TFormMain::pages() const
 {
-    return {TabSheetQuorvane,       TabSheetOrders, TabSheetData,     TabSheetOverview, TabSheetSettings,
-            TabSheetAdministration, TabSheetSpeech, TabSheetDataBase, TabSheetLog};
+    return {TabSheetQuorvane, TabSheetOrders, TabSheetData, TabSheetOverview, TabSheetSettings, TabSheetAdministration,
+        TabSheetSpeech, TabSheetDataBase, TabSheetLog};
 }
 
 // --- Tab pages and the administrator --------------------------------------------
@@ -206,7 +221,7 @@ void TFormMain::SetAdminState(bool loggedIn)
 {
     m_loggedIn = loggedIn;
     for (QWidget *page : {static_cast<QWidget *>(TabSheetSettings), static_cast<QWidget *>(TabSheetAdministration),
-                          static_cast<QWidget *>(TabSheetSpeech), static_cast<QWidget *>(TabSheetDataBase)})
+             static_cast<QWidget *>(TabSheetSpeech), static_cast<QWidget *>(TabSheetDataBase)})
         setPageVisible(page, loggedIn);
     TabSheetOrders->setAdminMode(loggedIn);
     TabSheetData->setAdminMode(loggedIn);
@@ -248,7 +263,7 @@ void TFormMain::leaveNoDatabaseState()
 void TFormMain::ApplyStartView()
 {
     for (QWidget *page : {static_cast<QWidget *>(TabSheetOrders), static_cast<QWidget *>(TabSheetData),
-                          static_cast<QWidget *>(TabSheetOverview)})
+             static_cast<QWidget *>(TabSheetOverview)})
         setPageVisible(page, true);
     SetAdminState(m_username.Passwort.isEmpty());
     setWindowTitle(Caption);
@@ -262,34 +277,19 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
     // A refresh that fails leaves the grid showing what it showed.
     if (OpenOrder)
         RefreshOpenOrders();
-    if (ResultData && m_db.QueryGridResultData()->isOpen()) {
-        try {
-            m_db.QueryGridResultData()->refresh();
-        } catch (const std::exception &e) {
-            if (m_debugMonitorActive)
-                DebugAnzeigeLog(
-                    QStringLiteral("result data: refresh failed - ") + QString::fromUtf8(e.what()).simplified(), true);
-        }
-    }
+    if (ResultData)
+        TabSheetData->refreshResults();
+    TabSheetData->printAfterDispensing();
+}
+
+bool TFormMain::ResultAutoUpdate() const
+{
+    return TabSheetData->ResultAutoUpdate();
 }
 
 void TFormMain::RefreshOpenOrders()
 {
     TabSheetOrders->RefreshGrid();
-}
-
-void TFormMain::ShowResultData()
-{
-    try {
-        // Not closed first: a statement that fails leaves the grid open on
-        // its old rows, and the next refresh tries again.
-        qv::db::GridModel *grid = m_db.QueryGridResultData();
-        grid->setStatement(qv::results::ShowResultDataStatement(m_username.Einheit));
-        grid->clearParameters();
-        grid->open(m_db.connection());
-        m_db.QueryGridResultDataAfterOpen(m_username.Einheit.Ausgabeformat);
-    } catch (const std::exception &) {
-    }
 }
 
 void TFormMain::SetDevicePortStatus(bool Connect)

@@ -72,7 +72,7 @@ public:
     // The window owns the link and ends it first, while the window and the
     // data module are still there.
     TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul, const LinkFactory &makeLink,
-              QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~TFormMain() override;
 
     qv::device::TFormConnection &connection() const { return *m_connection; }
@@ -94,7 +94,7 @@ public:
     void SetDisplayedSpeech();
     void SwitchToNextLanguage();
     void ToggleDebugMonitor();
-    void WriteErrorLog(const QString &line);
+    void WriteErrorLog(const QString &line) override;
     void HandleException(QObject *sender, const std::exception *error, const char *kind) override;
 
     // --- State the pages and the link read
@@ -114,7 +114,7 @@ public:
     MainStatusBar *statusBarMain() const { return StatusBarMain; }
 
     // --- DeviceHost (the rest of it)
-    bool ResultAutoUpdate() const override { return false; }
+    bool ResultAutoUpdate() const override;
     QString StatusConnectText() override { return m_texts.TEXT_STATUS_CONNECT; }
     QString StatusNotConnectText() override { return m_texts.TEXT_STATUS_NOT_CONNECT; }
     void SetDevicePortStatus(bool Connect) override;
@@ -143,7 +143,6 @@ private:
     void enterNoDatabaseState();
     void leaveNoDatabaseState();
     void ApplyStartView();
-    void ShowResultData();
     void switchCommunicationLog(bool on);
     void toggleDebugMonitorRunning();
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);

@@ -2,6 +2,7 @@
 
 #include "ui_PageSpeech.h"
 
+#include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
@@ -14,7 +15,8 @@ PageSpeech::PageSpeech(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageSpeech>())
 {
     ui->setupUi(this);
-    connect(ui->ComboBoxSpeech, &QComboBox::activated, this, &PageSpeech::ComboBoxSpeechSelect);
+    connect(ui->ComboBoxSpeech, &QComboBox::activated, this,
+        qv::core::guarded(ui->ComboBoxSpeech, this, &PageSpeech::ComboBoxSpeechSelect));
 }
 
 PageSpeech::~PageSpeech() = default;
@@ -39,7 +41,7 @@ void PageSpeech::ComboBoxSpeechSelect(int index)
     u.Speech = ui->ComboBoxSpeech->itemText(index);
     emit displayLanguageChosen();
     context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("SPEECH"), u.Speech,
-                                                 QStringLiteral("IDENTIFICATIONNUMBER"), u.WorkstationKey);
+        QStringLiteral("IDENTIFICATIONNUMBER"), u.WorkstationKey);
 }
 
 void PageSpeech::TabSheetSpeechShow()

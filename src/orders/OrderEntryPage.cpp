@@ -3,6 +3,7 @@
 #include "ui_OrderEntryPage.h"
 
 #include "core/Clock.h"
+#include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
@@ -25,8 +26,8 @@ const char *const NoProductFallback = "No product is assigned to a dispensing po
 
 } // namespace
 
-OrderEntryPage::OrderEntryPage(const qv::pages::PageContext &context, OpenOrdersGrid &grid,
-                               BarcodePrinter &labelPrinter, QWidget *parent)
+OrderEntryPage::OrderEntryPage(
+    const qv::pages::PageContext &context, OpenOrdersGrid &grid, BarcodePrinter &labelPrinter, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::OrderEntryPage>()), m_grid(grid)
 {
     ui->setupUi(this);
@@ -38,7 +39,7 @@ OrderEntryPage::OrderEntryPage(const qv::pages::PageContext &context, OpenOrders
     m_presetFilter = new PresetFilter(ui->EditVorwahlmenge, this);
     ui->EditVorwahlmenge->setValidator(m_presetFilter);
     for (QWidget *w : {static_cast<QWidget *>(ui->EditAuftragsnummer), static_cast<QWidget *>(ui->EditPosition),
-                       static_cast<QWidget *>(ui->EditVorwahlmenge), static_cast<QWidget *>(ui->ButtonAuftragSenden)})
+             static_cast<QWidget *>(ui->EditVorwahlmenge), static_cast<QWidget *>(ui->ButtonAuftragSenden)})
         w->installEventFilter(this);
     ui->LabelOrderExist->setVisible(false);
     connectHandlers();
@@ -48,13 +49,20 @@ OrderEntryPage::~OrderEntryPage() = default;
 
 void OrderEntryPage::connectHandlers()
 {
-    connect(ui->ButtonAuftragSenden, &QPushButton::clicked, this, &OrderEntryPage::ButtonAuftragSendenClick);
-    connect(ui->CheckBoxLeerzeichen, &QCheckBox::toggled, this, &OrderEntryPage::CheckBoxLeerzeichenClick);
-    connect(ui->CheckBoxPosition, &QCheckBox::toggled, this, &OrderEntryPage::CheckBoxPositionClick);
-    connect(ui->CheckBoxVorwahlmenge, &QCheckBox::toggled, this, &OrderEntryPage::CheckBoxVorwahlmengeClick);
-    connect(ui->CheckBoxZusatztext, &QCheckBox::toggled, this, &OrderEntryPage::CheckBoxZusatztextClick);
-    connect(ui->CheckBoxQuality, &QCheckBox::toggled, this, &OrderEntryPage::CheckBoxQualityClick);
-    connect(ui->ComboBoxQuality, &QComboBox::currentIndexChanged, this, &OrderEntryPage::ComboBoxQualityChange);
+    connect(ui->ButtonAuftragSenden, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonAuftragSenden, this, &OrderEntryPage::ButtonAuftragSendenClick));
+    connect(ui->CheckBoxLeerzeichen, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxLeerzeichen, this, &OrderEntryPage::CheckBoxLeerzeichenClick));
+    connect(ui->CheckBoxPosition, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxPosition, this, &OrderEntryPage::CheckBoxPositionClick));
+    connect(ui->CheckBoxVorwahlmenge, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxVorwahlmenge, this, &OrderEntryPage::CheckBoxVorwahlmengeClick));
+    connect(ui->CheckBoxZusatztext, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxZusatztext, this, &OrderEntryPage::CheckBoxZusatztextClick));
+    connect(ui->CheckBoxQuality, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxQuality, this, &OrderEntryPage::CheckBoxQualityClick));
+    connect(ui->ComboBoxQuality, &QComboBox::currentIndexChanged, this,
+        qv::core::guarded(ui->ComboBoxQuality, this, &OrderEntryPage::ComboBoxQualityChange));
 }
 
 bool OrderEntryPage::eventFilter(QObject *watched, QEvent *event)
@@ -129,8 +137,7 @@ void OrderEntryPage::storeOption(const char *column, bool value)
     if (context().shell.Programmstart())
         return;
     context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QString::fromLatin1(column),
-                                                  qint64(value ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"),
-                                                  context().username.WorkstationKey);
+        qint64(value ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"), context().username.WorkstationKey);
 }
 
 void OrderEntryPage::CheckBoxLeerzeichenClick()
@@ -246,8 +253,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     // Position (a field typed into but not left yet is padded all the same,
     // so the telegram keeps its layout) and additional text.
     const QString position = PositionFieldText(ui->EditPosition->text());
-    const QString additional =
-        ui->CheckBoxZusatztext->isChecked() ? ui->Editzusatztext->text().trimmed() : QString();
+    const QString additional = ui->CheckBoxZusatztext->isChecked() ? ui->Editzusatztext->text().trimmed() : QString();
 
     // With the product option on, an order must name a product; with no
     // product at any dispensing point there is none to name.

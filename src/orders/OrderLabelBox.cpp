@@ -2,6 +2,7 @@
 
 #include "ui_OrderLabelBox.h"
 
+#include "core/HandlerErrors.h"
 #include "db/SqlQuery.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -11,16 +12,18 @@
 
 namespace qv::orders {
 
-OrderLabelBox::OrderLabelBox(const qv::pages::PageContext &context, BarcodePrinter &printer,
-                             const OpenOrdersGrid &grid, QWidget *parent)
+OrderLabelBox::OrderLabelBox(
+    const qv::pages::PageContext &context, BarcodePrinter &printer, const OpenOrdersGrid &grid, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::OrderLabelBox>()), m_printer(printer), m_grid(grid)
 {
     ui->setupUi(this);
     ui->LabelBarcodeNumber->clear();
     ui->ButtonBarcode->setEnabled(false);
     SetLabelControlsVisible(false);
-    connect(ui->ButtonBarcode, &QPushButton::clicked, this, &OrderLabelBox::ButtonBarcodeClick);
-    connect(ui->RadioButtonBarcodeVrk3, &QRadioButton::toggled, this, &OrderLabelBox::RadioButtonBarcodeVrk3Click);
+    connect(ui->ButtonBarcode, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonBarcode, this, &OrderLabelBox::ButtonBarcodeClick));
+    connect(ui->RadioButtonBarcodeVrk3, &QRadioButton::toggled, this,
+        qv::core::guarded(ui->RadioButtonBarcodeVrk3, this, &OrderLabelBox::RadioButtonBarcodeVrk3Click));
 }
 
 OrderLabelBox::~OrderLabelBox() = default;
@@ -39,8 +42,7 @@ void OrderLabelBox::ApplyLabelModel(bool vrk2)
 void OrderLabelBox::SetLabelControlsVisible(bool visible)
 {
     for (QWidget *w : {static_cast<QWidget *>(ui->ButtonBarcode), static_cast<QWidget *>(ui->LabelBarcodeNumber),
-                       static_cast<QWidget *>(ui->RadioButtonBarcodeVrk3),
-                       static_cast<QWidget *>(ui->RadioButtonBarcodeVrk2)})
+             static_cast<QWidget *>(ui->RadioButtonBarcodeVrk3), static_cast<QWidget *>(ui->RadioButtonBarcodeVrk2)})
         w->setVisible(visible);
 }
 
@@ -61,21 +63,19 @@ LabelTexts OrderLabelBox::labelTexts(const QString &productCode, const QString &
     texts.quantityCaption = m_quantityCaption;
     texts.productCaption = m_productCaption;
     texts.unit = context().username.Einheit.Einheit;
-    texts.productText = productName.isNull()
-        ? GetQualitynameForNumber(context().datenmodul.connection(), productCode)
-        : productName;
+    texts.productText
+        = productName.isNull() ? GetQualitynameForNumber(context().datenmodul.connection(), productCode) : productName;
     return texts;
 }
 
 OrderLabel OrderLabelBox::buildLabel(const LabelOrder &order, const QString &productName)
 {
-    return BuildOrderLabel(order,
-                           ui->RadioButtonBarcodeVrk2->isChecked() ? LabelModel::Vrk2 : LabelModel::Vrk3, m_blanks,
-                           labelTexts(order.productCode, productName));
+    return BuildOrderLabel(order, ui->RadioButtonBarcodeVrk2->isChecked() ? LabelModel::Vrk2 : LabelModel::Vrk3,
+        m_blanks, labelTexts(order.productCode, productName));
 }
 
-void OrderLabelBox::PrintOrderLabel(const QString &orderNumber, const QString &quality, const QString &position,
-                                    double litres, double display)
+void OrderLabelBox::PrintOrderLabel(
+    const QString &orderNumber, const QString &quality, const QString &position, double litres, double display)
 {
     LabelOrder order;
     order.orderNumber = orderNumber;
@@ -98,7 +98,7 @@ double OrderLabelBox::storedLitres(qint64 dispensing)
     if (known != m_litres.constEnd())
         return *known;
     qv::db::SqlQuery q(context().datenmodul.connection(),
-                       QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
+        QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
     q.bind(QStringLiteral("DISPENSING"), dispensing);
     q.exec();
     const double litres = q.next() ? q.value(0).toDouble() : 0;
@@ -155,8 +155,7 @@ void OrderLabelBox::RadioButtonBarcodeVrk3Click(bool)
     showSelectedOrder();
     if (context().shell.Programmstart())
         return;
-    context().datenmodul.UpdateOneTableDataRecord(
-        QStringLiteral("SETTINGS"), QStringLiteral("BARCODE"),
+    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("BARCODE"),
         ui->RadioButtonBarcodeVrk2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
         QStringLiteral("IDENTIFICATIONNUMBER"), context().username.WorkstationKey);
 }

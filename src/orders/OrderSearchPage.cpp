@@ -3,6 +3,7 @@
 #include "ui_OrderSearchPage.h"
 
 #include "core/Clock.h"
+#include "core/HandlerErrors.h"
 
 #include <QSignalBlocker>
 
@@ -21,17 +22,23 @@ OrderSearchPage::OrderSearchPage(const qv::pages::PageContext &context, QWidget 
         ResetSearchDates();
     }
 
-    for (QRadioButton *b : {ui->RadioButtonSearch1, ui->RadioButtonSearchNewOrder, ui->RadioButtonSearchOrderEnable,
-                            ui->RadioButtonSearchOrderActiv, ui->RadioButtonSearchOrderInterrupted,
-                            ui->RadioButtonSearchOrderFinished})
-        connect(b, &QRadioButton::clicked, this, &OrderSearchPage::requestSearch);
-    connect(ui->ButtonSearchOrder, &QPushButton::clicked, this, &OrderSearchPage::requestSearch);
-    connect(ui->DateTimePickerSearchFrom, &QDateEdit::dateChanged, this, &OrderSearchPage::requestSearch);
-    connect(ui->DateTimePickerSearchUpTo, &QDateEdit::dateChanged, this, &OrderSearchPage::requestSearch);
-    connect(ui->CheckBoxSearchDate, &QCheckBox::toggled, this, &OrderSearchPage::CheckBoxSearchDateClick);
-    connect(ui->EditSearchOrder, &QLineEdit::textChanged, this, &OrderSearchPage::EditSearchOrderChange);
+    for (QRadioButton *b :
+        {ui->RadioButtonSearch1, ui->RadioButtonSearchNewOrder, ui->RadioButtonSearchOrderEnable,
+            ui->RadioButtonSearchOrderActiv, ui->RadioButtonSearchOrderInterrupted, ui->RadioButtonSearchOrderFinished})
+        connect(b, &QRadioButton::clicked, this, qv::core::guarded(b, this, &OrderSearchPage::requestSearch));
+    connect(ui->ButtonSearchOrder, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonSearchOrder, this, &OrderSearchPage::requestSearch));
+    connect(ui->DateTimePickerSearchFrom, &QDateEdit::dateChanged, this,
+        qv::core::guarded(ui->DateTimePickerSearchFrom, this, &OrderSearchPage::requestSearch));
+    connect(ui->DateTimePickerSearchUpTo, &QDateEdit::dateChanged, this,
+        qv::core::guarded(ui->DateTimePickerSearchUpTo, this, &OrderSearchPage::requestSearch));
+    connect(ui->CheckBoxSearchDate, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxSearchDate, this, &OrderSearchPage::CheckBoxSearchDateClick));
+    connect(ui->EditSearchOrder, &QLineEdit::textChanged, this,
+        qv::core::guarded(ui->EditSearchOrder, this, &OrderSearchPage::EditSearchOrderChange));
     connect(&TimerSearchOrder, &QTimer::timeout, this, &OrderSearchPage::TimerSearchOrderTimer);
-    connect(ui->ButtonResetSearch, &QPushButton::clicked, this, &OrderSearchPage::ButtonResetSearchClick);
+    connect(ui->ButtonResetSearch, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonResetSearch, this, &OrderSearchPage::ButtonResetSearchClick));
 }
 
 OrderSearchPage::~OrderSearchPage() = default;

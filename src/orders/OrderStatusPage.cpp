@@ -2,6 +2,7 @@
 
 #include "ui_OrderStatusPage.h"
 
+#include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OpenOrdersQuery.h"
@@ -15,11 +16,14 @@ OrderStatusPage::OrderStatusPage(const qv::pages::PageContext &context, OpenOrde
 {
     ui->setupUi(this);
     ui->LabelSelectOrdernumber->clear();
-    connect(ui->ButtonNewOrderStatus, &QPushButton::clicked, this, &OrderStatusPage::ButtonNewOrderStatusClick);
-    connect(ui->ButtonFinishedOrder, &QPushButton::clicked, this, &OrderStatusPage::ButtonFinishedOrderClick);
-    connect(ui->ButtonDeleteOrder, &QPushButton::clicked, this, &OrderStatusPage::ButtonDeleteOrderClick);
+    connect(ui->ButtonNewOrderStatus, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonNewOrderStatus, this, &OrderStatusPage::ButtonNewOrderStatusClick));
+    connect(ui->ButtonFinishedOrder, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonFinishedOrder, this, &OrderStatusPage::ButtonFinishedOrderClick));
+    connect(ui->ButtonDeleteOrder, &QPushButton::clicked, this,
+        qv::core::guarded(ui->ButtonDeleteOrder, this, &OrderStatusPage::ButtonDeleteOrderClick));
     connect(ui->ButtonDeleteAllNewOrders, &QPushButton::clicked, this,
-            &OrderStatusPage::ButtonDeleteAllNewOrdersClick);
+        qv::core::guarded(ui->ButtonDeleteAllNewOrders, this, &OrderStatusPage::ButtonDeleteAllNewOrdersClick));
 }
 
 OrderStatusPage::~OrderStatusPage() = default;
@@ -66,7 +70,7 @@ void OrderStatusPage::setStatusOfCurrent(int status)
     if (key < 0)
         return;
     context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("DISPENSINGDATA"), QStringLiteral("STATUS"),
-                                                  qint64(status), QStringLiteral("DISPENSING"), QString::number(key));
+        qint64(status), QStringLiteral("DISPENSING"), QString::number(key));
     m_grid.refresh();
 }
 

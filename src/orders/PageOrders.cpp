@@ -2,6 +2,7 @@
 
 #include "ui_PageOrders.h"
 
+#include "core/HandlerErrors.h"
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -17,7 +18,7 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
     : Page(context, parent), ui(std::make_unique<Ui::PageOrders>())
 {
     ui->setupUi(this);
-    m_grid = new OpenOrdersGrid(ui->DBGridOpenOrders, context.datenmodul, this);
+    m_grid = new OpenOrdersGrid(ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, this);
     m_entry = new OrderEntryPage(context, *m_grid, labelPrinter);
     m_search = new OrderSearchPage(context);
     m_status = new OrderStatusPage(context, *m_grid);
@@ -27,7 +28,10 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
     ui->PageControlOrder->addTab(m_status, QStringLiteral("Status setzen"));
     ui->PageControlOrder->setCurrentWidget(m_entry);
 
-    connect(m_grid, &OpenOrdersGrid::currentOrderChanged, this, &PageOrders::dsOpenOrdersDataChange);
+    // The cursor moves with a click into the table: what the pages read for
+    // the new row must not unwind through the table's own code.
+    connect(m_grid, &OpenOrdersGrid::currentRowChanged, this,
+        qv::core::guarded(ui->DBGridOpenOrders, this, &PageOrders::dsOpenOrdersDataChange));
     connect(m_grid, &OpenOrdersGrid::refreshFailed, this, [this](const QString &reason) {
         // The technician sees why on the debug monitor.
         if (this->context().shell.DebugMonitorActive())
@@ -37,7 +41,8 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
     connect(m_entry, &OrderEntryPage::orderCreated, this, &PageOrders::orderCreated);
     connect(m_entry, &OrderEntryPage::orderNumberBlanksChanged, m_status, &OrderStatusPage::setOrderNumberBlanks);
     connect(m_status, &OrderStatusPage::orderDeleted, this, &PageOrders::orderDeleted);
-    connect(ui->PageControlOrder, &QTabWidget::currentChanged, this, &PageOrders::PageControlOrderChange);
+    connect(ui->PageControlOrder, &QTabWidget::currentChanged, this,
+        qv::core::guarded(ui->PageControlOrder, this, &PageOrders::PageControlOrderChange));
 }
 
 PageOrders::~PageOrders() = default;
@@ -89,7 +94,7 @@ void PageOrders::setAdminMode(bool loggedIn)
 void PageOrders::placeTexts()
 {
     for (qv::pages::Page *page : {static_cast<qv::pages::Page *>(m_entry), static_cast<qv::pages::Page *>(m_search),
-                                  static_cast<qv::pages::Page *>(m_status)})
+             static_cast<qv::pages::Page *>(m_status)})
         page->placeTexts();
 }
 
@@ -113,7 +118,7 @@ void PageOrders::PageControlOrderChange()
 
 void PageOrders::ShowOpenOrders()
 {
-    m_grid->open(ShowOpenOrdersStatement(context().username.Einheit), {}, context().username.Einheit);
+    m_grid->open(ShowOpenOrdersStatement(context().username.Einheit), {});
 }
 
 void PageOrders::SearchOpenOrders()
@@ -121,7 +126,7 @@ void PageOrders::SearchOpenOrders()
     if (!context().datenmodul.isConnected())
         return;
     const GridStatement statement = SearchOpenOrdersStatement(m_search->currentSearch(), context().username.Einheit);
-    m_grid->open(statement.sql, statement.parameters, context().username.Einheit);
+    m_grid->open(statement.sql, statement.parameters);
 }
 
 void PageOrders::RefreshGrid()

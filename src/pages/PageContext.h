@@ -32,6 +32,8 @@ public:
     virtual QString SettingsIniFile() const = 0; // UserDataDirectory + settings.ini
 
     virtual void StatusAnzeige(int position, const QString &value) = 0;
+    // A line for error.dat, with the time in front.
+    virtual void WriteErrorLog(const QString &line) = 0;
     // The debug monitor's switch; a line on its debug log (with the time in
     // front when clock is set); a line on its status monitor as given.
     virtual bool DebugMonitorActive() const = 0;

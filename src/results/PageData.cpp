@@ -2,23 +2,212 @@
 
 #include "ui_PageData.h"
 
+#include "core/HandlerErrors.h"
+#include "db/GridModel.h"
+#include "db/TDatenmodul.h"
+#include "db/TUsername.h"
+#include "db/WorkstationSettings.h"
+#include "results/BandReport.h"
+#include "results/DispensingPrinter.h"
+#include "results/PrintingPage.h"
+#include "results/ReportDataSet.h"
+#include "results/ReportLayouts.h"
+#include "results/ReportPreview.h"
+#include "results/ReportRenderer.h"
+#include "results/ResultDataQuery.h"
+#include "results/ResultDeletePage.h"
+#include "results/ResultExport.h"
+#include "results/ResultGrid.h"
+#include "results/ResultViewPage.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QScopeGuard>
+
 namespace qv::results {
 
 PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageData>())
 {
     ui->setupUi(this);
-    ui->PageControlData->setCurrentIndex(0);
+    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, this);
+    m_view = new ResultViewPage(context);
+    m_delete = new ResultDeletePage(context, *m_grid);
+    m_printing = new PrintingPage(context);
+    // The captions are the tagged texts; these stand until they are placed.
+    ui->PageControlDispensingData->addTab(m_view, QStringLiteral("Anzeigen"));
+    ui->PageControlDispensingData->addTab(m_delete, QStringLiteral("Löschen"));
+    ui->PageControlDispensingData->addTab(m_printing, QStringLiteral("Drucken"));
+    ui->PageControlDispensingData->setCurrentWidget(m_view);
+
+    connect(m_grid, &ResultGrid::currentRowChanged, this,
+        qv::core::guarded(ui->DBGridData, this, &PageData::dsResultDataDataChange));
+    connect(m_grid, &ResultGrid::refreshFailed, this, [this](const QString &reason) {
+        if (this->context().shell.DebugMonitorActive())
+            this->context().shell.DebugAnzeigeLog(QStringLiteral("result data: refresh failed - ") + reason, true);
+    });
+    connect(m_view, &ResultViewPage::viewRequested, this, &PageData::loadView);
+    connect(m_view, &ResultViewPage::searchRequested, this, &PageData::SearchResultData);
+    connect(m_view, &ResultViewPage::autoUpdateChanged, m_printing, &PrintingPage::setAutoUpdateMode);
+    connect(m_view, &ResultViewPage::exportRequested, this, &PageData::ButtonExportResultDataClick);
+    connect(m_view, &ResultViewPage::reportRequested, this, &PageData::ButtonReportResultDataClick);
+    connect(m_printing, &PrintingPage::printRequested, this, &PageData::PrintDispensings);
+    connect(ui->PageControlDispensingData, &QTabWidget::currentChanged, this,
+        qv::core::guarded(ui->PageControlDispensingData, this, &PageData::PageControlDispensingDataChange));
+    m_printing->setAutoUpdateMode(m_view->autoUpdate());
 }
 
 PageData::~PageData() = default;
 
 void PageData::setAdminMode(bool loggedIn)
 {
-    qv::pages::setTabPageVisible(ui->PageControlData, ui->TabSheetAbgabeDatenDelete, loggedIn);
-    qv::pages::setTabPageVisible(ui->PageControlData, ui->TabSheetPrinting, loggedIn);
+    qv::pages::setTabPageVisible(ui->PageControlDispensingData, m_delete, loggedIn);
+    qv::pages::setTabPageVisible(ui->PageControlDispensingData, m_printing, loggedIn);
     if (loggedIn)
-        ui->PageControlData->setCurrentWidget(ui->TabSheetAbgabeDaten);
+        ui->PageControlDispensingData->setCurrentWidget(m_view);
+}
+
+void PageData::applyStoredOptions(const qv::db::WorkstationRow &row)
+{
+    m_view->applyExportOptions(row.exportHeadline != 0, row.exportSeparator);
+}
+
+void PageData::loadPrinting()
+{
+    m_printing->FillPrintingSchedule();
+}
+
+bool PageData::ResultAutoUpdate() const
+{
+    return m_view->autoUpdate();
+}
+
+// --- The views -------------------------------------------------------------------
+
+void PageData::ShowResultData()
+{
+    m_grid->open(ShowResultDataStatement(context().username.Einheit), {});
+}
+
+void PageData::SearchResultData()
+{
+    if (!context().datenmodul.isConnected())
+        return;
+    const ResultStatement statement = SearchResultDataStatement(
+        {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, context().username.Einheit);
+    m_grid->open(statement.sql, statement.parameters);
+}
+
+void PageData::loadView()
+{
+    if (m_view->autoUpdate())
+        ShowResultData();
+    else
+        SearchResultData();
+}
+
+void PageData::refreshResults()
+{
+    // An export walks the grid's rows while it lets the window breathe; a
+    // refresh then would change the rows under it. The next one catches up.
+    if (!m_exporting)
+        m_grid->refresh();
+}
+
+void PageData::TabSheetDataShow()
+{
+    if (!m_grid->isOpen())
+        loadView();
+    if (!m_printing->optionsLoaded())
+        m_printing->LoadPrintingOptions();
+}
+
+void PageData::PageControlDispensingDataChange()
+{
+    if (ui->PageControlDispensingData->currentWidget() == m_delete)
+        m_delete->CountResultDataInPeriod();
+    else if (ui->PageControlDispensingData->currentWidget() == m_printing && !m_printing->optionsLoaded())
+        m_printing->LoadPrintingOptions();
+}
+
+void PageData::dsResultDataDataChange()
+{
+    m_delete->showSelectedResult();
+}
+
+// --- Export and report -----------------------------------------------------------
+
+void PageData::ButtonExportResultDataClick()
+{
+    qv::db::GridModel &grid = m_grid->model();
+    if (!grid.isOpen() || grid.rowCount() == 0)
+        return;
+    const QString caption = context().shell.GetSpeechText(3040);
+    const QString file = context().user.saveFileName(
+        QString(), ProposedExportFileName(caption), QStringLiteral("CSV (*.csv);;Text file (*.txt)"));
+    if (file.isEmpty())
+        return;
+    QProgressDialog progress(caption, QString(), 0, 0, window());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_exporting = true;
+    const auto exporting = qScopeGuard([this] { m_exporting = false; });
+    try {
+        ExportResultData(grid, file,
+            {m_view->exportHeadline(), m_view->exportSeparator(), context().username.Einheit.Ausgabeformat},
+            [&progress](qsizetype done, qsizetype total) {
+                // Shown, it lets the window repaint and keeps
+                // the line to the controllers served.
+                progress.setMaximum(int(total));
+                progress.setValue(int(done));
+            });
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    m_grid->selectRow(0);
+}
+
+void PageData::ButtonReportResultDataClick()
+{
+    qv::db::GridModel &grid = m_grid->model();
+    if (!grid.isOpen() || grid.rowCount() == 0)
+        return;
+    BandReport report = frxReportData();
+    FillResultReport(
+        report, [this](int tag) { return context().shell.GetSpeechText(tag); }, context().username.Speech,
+        context().username.Einheit.Nachkommastellen, m_view->fromDate(), m_view->upToDate());
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ReportDocument document;
+    try {
+        document = LayOutReport(report, ReportDataSet::fromGridModel(QStringLiteral("frxDBDatasetData"), grid));
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    ReportPreview preview(std::move(document), context().user, window());
+    preview.exec();
+    m_grid->selectRow(0);
+}
+
+// --- Printing ---------------------------------------------------------------------
+
+void PageData::PrintDispensings(PrintSelection selection)
+{
+    if (selection == PrintSelection::Period && (!m_grid->isOpen() || m_grid->rowCount() == 0))
+        return;
+    DispensingPrinter(context()).PrintDispensings(selection, m_view->periodStart(), m_view->periodEnd());
+}
+
+void PageData::printAfterDispensing()
+{
+    if (context().username.Printing.Autoprinting)
+        PrintDispensings(PrintSelection::Unprinted);
 }
 
 } // namespace qv::results

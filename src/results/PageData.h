@@ -1,16 +1,27 @@
 #pragma once
 
 #include "pages/PageContext.h"
+#include "results/PrintingStore.h"
 
 #include <memory>
 
 namespace Ui {
 class PageData;
 }
+namespace qv::db {
+struct WorkstationRow;
+}
 
 namespace qv::results {
 
-// The data tab: result display, deletion and printing pages above the result grid.
+class PrintingPage;
+class ResultDeletePage;
+class ResultGrid;
+class ResultViewPage;
+
+// The Data tab: the result grid above, and below it the pages that show
+// (automatic or filtered), export and report the results, delete them, and
+// print them on a schedule or after each dispensing.
 class PageData : public qv::pages::Page {
     Q_OBJECT
 public:
@@ -20,9 +31,42 @@ public:
     // The deletion and printing pages are there only for the administrator;
     // logging in shows the result display.
     void setAdminMode(bool loggedIn);
+    // The export options as stored; nothing is written back.
+    void applyStoredOptions(const qv::db::WorkstationRow &row);
+    // The printing settings and the schedule as stored; the schedule's timer
+    // runs when it has entries.
+    void loadPrinting();
+
+    // Whether the result grid follows every recorded result.
+    bool ResultAutoUpdate() const;
+    // The unfiltered view anew, in the display unit (also after a change of
+    // unit or decimals). A statement that fails leaves the grid as it was.
+    void ShowResultData();
+    // Re-runs the grid's statement as it stands, if it is open.
+    void refreshResults();
+    // After every recorded dispensing: what is not printed yet, when
+    // printing after each dispensing is on.
+    void printAfterDispensing();
+    // The tab is shown: the view is read the first time.
+    void TabSheetDataShow();
+
+    // A printout of the unprinted rows or of the result view's period.
+    void PrintDispensings(PrintSelection selection);
 
 private:
+    void ButtonExportResultDataClick();
+    void ButtonReportResultDataClick();
+    void SearchResultData();
+    void loadView();
+    void PageControlDispensingDataChange();
+    void dsResultDataDataChange();
+
     std::unique_ptr<Ui::PageData> ui;
+    ResultGrid *m_grid;
+    ResultViewPage *m_view;
+    ResultDeletePage *m_delete;
+    PrintingPage *m_printing;
+    bool m_exporting = false;
 };
 
 } // namespace qv::results

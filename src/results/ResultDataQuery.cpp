@@ -1,15 +1,20 @@
 #include "results/ResultDataQuery.h"
 
+#include "db/SqlQuery.h"
 #include "masterdata/DisplayUnit.h"
 
 #include <QStringList>
 
 namespace qv::results {
 
-QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit)
+namespace {
+
+// Both views select the same columns from the same tables; they differ only
+// in their condition and order.
+QStringList selectUpToWhere(const qv::db::TUmrechnungsEinheit &unit)
 {
     using qv::masterdata::QuantityExpression;
-    return QStringList{
+    return {
         QStringLiteral("SELECT"),
         QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
         QStringLiteral("  DISPENSINGDATA.ORDERPOSITION,"),
@@ -33,11 +38,88 @@ QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit)
         QStringLiteral("  INNER JOIN STATUS ON STATUS.STATUS = DISPENSINGDATA.STATUS"),
         QStringLiteral("  INNER JOIN QUALITYNAME ON DISPENSINGDATA.QUALITY = QUALITYNAME.QUALITY"),
         QStringLiteral("WHERE"),
-        QStringLiteral("  DISPENSINGDATA.STATUS >= 3"),
-        QStringLiteral("ORDER BY"),
-        QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME DESC"),
+    };
+}
+
+// The period condition the count and the deletion share, so that the
+// number shown is the number deleted.
+const QStringList &periodCondition()
+{
+    static const QStringList lines{
+        QStringLiteral("WHERE DISPENSINGDATA.DISPENSINGDATETIME >= :START"),
+        QStringLiteral("AND DISPENSINGDATA.DISPENSINGDATETIME <= :ENDE"),
+        QStringLiteral("AND DISPENSINGDATA.STATUS >= 3"),
+    };
+    return lines;
+}
+
+void bindPeriod(qv::db::SqlQuery &q, const QDate &from, const QDate &upTo)
+{
+    q.bind(QStringLiteral("START"), DeletionPeriodStart(from));
+    q.bind(QStringLiteral("ENDE"), DeletionPeriodEnd(upTo));
+}
+
+} // namespace
+
+QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit)
+{
+    QStringList lines = selectUpToWhere(unit);
+    lines << QStringLiteral("  DISPENSINGDATA.STATUS >= 3") << QStringLiteral("ORDER BY")
+          << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME DESC");
+    return lines.join(QLatin1Char('\n'));
+}
+
+ResultStatement SearchResultDataStatement(const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit)
+{
+    ResultStatement statement;
+    QStringList lines = selectUpToWhere(unit);
+    lines << QStringLiteral("  DISPENSINGDATA.STATUS >= 3 AND")
+          << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME >= :START AND")
+          << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME <= :ENDE");
+    statement.parameters.append({QStringLiteral("START"), filter.start});
+    statement.parameters.append({QStringLiteral("ENDE"), filter.end});
+    const QString number = filter.orderNumber.trimmed();
+    if (!number.isEmpty()) {
+        lines << QStringLiteral("  AND DISPENSINGDATA.ORDERNUMBER LIKE :ORDERNUMBER");
+        statement.parameters.append({QStringLiteral("ORDERNUMBER"), QLatin1Char('%') + number + QLatin1Char('%')});
     }
-        .join(QLatin1Char('\n'));
+    lines << QStringLiteral("ORDER BY") << QStringLiteral("  DISPENSINGDATA.DISPENSING DESC");
+    statement.sql = lines.join(QLatin1Char('\n'));
+    return statement;
+}
+
+QDateTime DeletionPeriodStart(const QDate &from)
+{
+    return QDateTime(from, QTime(0, 0));
+}
+
+QDateTime DeletionPeriodEnd(const QDate &upTo)
+{
+    return QDateTime(upTo, QTime(23, 59, 59, 999));
+}
+
+int CountResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo)
+{
+    qv::db::SqlQuery q(db,
+        QStringList{QStringLiteral("SELECT COUNT(*) AS ANZAHL"), QStringLiteral("FROM DISPENSINGDATA")}
+            + periodCondition());
+    bindPeriod(q, from, upTo);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void DeleteResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo)
+{
+    qv::db::SqlQuery q(db, QStringList{QStringLiteral("DELETE FROM DISPENSINGDATA")} + periodCondition());
+    bindPeriod(q, from, upTo);
+    q.exec();
+}
+
+void DeleteResultDataRow(qv::db::FbConnection &db, qint64 dispensing)
+{
+    qv::db::SqlQuery q(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
+    q.bind(QStringLiteral("DISPENSING"), dispensing);
+    q.exec();
 }
 
 } // namespace qv::results

@@ -2,12 +2,58 @@
 
 #include "db/TUsername.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QPair>
 #include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace qv::db {
+class FbConnection;
+}
 
 namespace qv::results {
+
+// A statement for a grid together with the parameters it needs, bound by name.
+struct ResultStatement {
+    QString sql;
+    QVector<QPair<QString, QVariant>> parameters;
+};
 
 // The unfiltered result view: every ended dispensing (status 3 and higher),
 // newest first, with the quantities in the display unit.
 QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit);
+
+// What the filtered view is asked for on the "Anzeigen" page.
+struct ResultFilter {
+    QString orderNumber; // part of an order number as typed; blanks around it do not count
+    QDateTime start; // the "vom" date with the time of day of its time picker
+    QDateTime end; // the "bis zum" date with the time of day of its time picker
+};
+
+// The filtered result view: results between start and end, newest key
+// first, and when an order number is given only those whose number holds it
+// anywhere ("12" finds 12, 312 and 1203). Parameters START, ENDE and, only
+// with a number, ORDERNUMBER.
+ResultStatement SearchResultDataStatement(const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit);
+
+// The deletion page works on whole days: from the first moment of from up
+// to the last millisecond of upTo.
+QDateTime DeletionPeriodStart(const QDate &from);
+QDateTime DeletionPeriodEnd(const QDate &upTo);
+
+// Result rows (status 3 and higher) in the deletion period. Database errors
+// throw qv::db::FbError.
+int CountResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo);
+
+// Deletes the result rows of the deletion period in one committed
+// statement; open orders (status 0 to 2) stay whatever their date. Throws
+// qv::db::FbError.
+void DeleteResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo);
+
+// Deletes exactly the row with this key, even where others share its order
+// number. Throws qv::db::FbError.
+void DeleteResultDataRow(qv::db::FbConnection &db, qint64 dispensing);
 
 } // namespace qv::results

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPair>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <span>
+
+class QTableView;
+
+namespace qv::db {
+class FbConnection;
+class GridModel;
+} // namespace qv::db
+
+namespace qv::pages {
+
+// A column of a data grid: its field, its width (0 hides it) and its
+// alignment, for the title too where titleToo is set.
+struct GridColumn {
+    const char *field;
+    int width;
+    Qt::Alignment alignment;
+    bool titleToo;
+};
+
+// One of the data module's grid queries shown in a table with fixed
+// columns: the statement it runs, and its cursor, which stays on its row
+// (found by the key field DISPENSING) across refreshes, or on the same place
+// when the row is gone.
+class DataGrid : public QObject {
+    Q_OBJECT
+public:
+    // afterOpen sets the display formats each time the query has opened.
+    DataGrid(QTableView *view, qv::db::GridModel &model, qv::db::FbConnection &db, std::span<const GridColumn> columns,
+        std::function<void()> afterOpen, QObject *parent = nullptr);
+
+    qv::db::GridModel &model() const { return m_model; }
+    bool isOpen() const;
+
+    // Runs a new statement. Should it fail, the grid keeps its rows and
+    // stays open, so the next refresh tries again.
+    void open(const QString &sql, const QVector<QPair<QString, QVariant>> &parameters);
+    // Re-runs the statement as it stands, if the grid is open. When that
+    // fails the grid keeps showing what it showed, says why through
+    // refreshFailed, and the next refresh tries again.
+    void refresh();
+
+    // The cursor row, -1 when there is none.
+    int currentRow() const;
+    void selectRow(int row);
+    bool selectKey(qint64 dispensing);
+    int rowCount() const;
+    QVariant value(int row, const char *field) const;
+    // The cursor row's key (DISPENSING), -1 without a row.
+    qint64 currentKey() const;
+
+signals:
+    // The cursor moved to another row, or the rows were read anew.
+    void currentRowChanged();
+    void refreshFailed(const QString &reason);
+
+private:
+    QTableView *m_view;
+    qv::db::GridModel &m_model;
+    qv::db::FbConnection &m_db;
+    std::function<void()> m_afterOpen;
+    // The cursor across a refresh: the row's key, and its place.
+    qint64 m_keptKey = -1;
+    int m_keptRow = -1;
+};
+
+} // namespace qv::pages

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "results/ReportDocument.h"
+#include "results/ReportRenderer.h"
+
+class QPrinter;
+
+namespace qv::results {
+
+// Prints a laid-out report on a printer the caller has set up (printer name,
+// copies, page range from a print dialog). Only the printer's page range is
+// read here: all pages, or from..to as the dialog gave them. Returns false
+// when progress stopped it; throws ReportError when the printer cannot be
+// painted on.
+bool PrintReport(const ReportDocument &report, QPrinter &printer, const ReportProgress &progress = {});
+
+// Prints without a dialog: on the named printer, or on the system's default
+// printer when printerName is empty, the given number of copies (at least
+// one).
+void PrintReportOn(const ReportDocument &report, const QString &printerName, int copies);
+
+} // namespace qv::results

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "pages/DataGrid.h"
+
+namespace qv::db {
+class TDatenmodul;
+struct TUmrechnungsEinheit;
+} // namespace qv::db
+
+namespace qv::results {
+
+// The result grid: the data module's result query in the Data tab's table,
+// with its fixed columns and display formats.
+class ResultGrid : public qv::pages::DataGrid {
+    Q_OBJECT
+public:
+    // unit is read at every opening, for the quantities' display format.
+    ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
+        QObject *parent = nullptr);
+};
+
+} // namespace qv::results

@@ -1,0 +1,377 @@
+// The export of the result grid into a file, from a grid over a real
+// database: the bytes written for every separator and both decimal marks,
+// the headline, what an empty grid and an unwritable folder do, and that a
+// failed export leaves no half file.
+
+#include "DbTest.h"
+
+#include "core/Clock.h"
+#include "db/DisplayFormats.h"
+#include "db/GridModel.h"
+#include "results/ResultDataQuery.h"
+#include "results/ResultExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::results;
+
+namespace {
+
+const QStringList kDisplayColumns{
+    "ORDERNUMBER",
+    "ORDERPOSITION",
+    "QUALITY",
+    "QUALITYNAME",
+    "VRK",
+    "POINT",
+    "USERNUMBER",
+    "USERNAME",
+    "SOLL",
+    "IST",
+    "TOKEN",
+    "LABEL",
+    "DISPENSINGDATETIME",
+    "STATUS",
+    "ADDITIONAL",
+    "DISPENSING",
+};
+const QStringList kTitles{
+    "Auftragsnummer",
+    "Position",
+    "Produkt",
+    "Produktname",
+    "VRK",
+    "Zapfstelle",
+    "Nr",
+    "Bedienername",
+    "Soll",
+    "Ist",
+    "Kennung",
+    "Status",
+    "Datum/Uhrzeit",
+    "hidden1",
+    "hidden2",
+    "hidden3",
+};
+
+struct Fixture {
+    test::ProgramDataDir dir;
+    db::FbConnection db;
+    db::GridModel grid;
+    QTemporaryDir out;
+
+    Fixture()
+    {
+        test::attachFile(db, dir.databaseFile());
+        grid.setDisplayColumns(kDisplayColumns);
+        for (int i = 0; i < kDisplayColumns.size(); ++i)
+            grid.setFieldTitle(kDisplayColumns[i], kTitles[i]);
+    }
+
+    // Two results and an open order; the names hold characters Windows-1252
+    // has (Ö, ü, €) and one it has not (Ł).
+    void insertSample()
+    {
+        test::run(db,
+            QString::fromUtf8(
+                "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK, POINT, "
+                "USERNUMBER, USERNAME, SOLL, IST, STATUS, DISPENSINGDATETIME) VALUES ('312', '0002', '012', "
+                "'Fett', 3, 4, NULL, NULL, 1234.5, 9.75, 3, '2026-02-28 17:45:00')"));
+        test::run(db,
+            QString::fromUtf8(
+                "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK, POINT, "
+                "USERNUMBER, USERNAME, SOLL, IST, STATUS, DISPENSINGDATETIME) VALUES ('12', '0001', '011', "
+                "'Öl €', 1, 2, 7, 'Jürgen Ł', 1.5, 2.6, 4, '2026-03-01 08:05:09')"));
+        test::run(db,
+            QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, DISPENSINGDATETIME) "
+                           "VALUES ('99', '011', 0, '2026-03-01 09:00:00')"));
+    }
+
+    // n results in one go, one second apart.
+    void insertMany(int n)
+    {
+        db.executeImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, "
+                           "VRK, POINT, USERNUMBER, USERNAME, SOLL, IST, STATUS, DISPENSINGDATETIME) VALUES "
+                           "(:I, '0001', '011', 'Motoroel', 1, 1, 1, 'Meier', 1.5, 1.25, 6, "
+                           "DATEADD(:I SECOND TO TIMESTAMP '2026-01-01 00:00:00')); I = I + 1; END END")
+                .arg(n));
+    }
+
+    void open(int decimals = 2)
+    {
+        db::TUmrechnungsEinheit unit;
+        unit.setDecimals(decimals);
+        grid.setStatement(ShowResultDataStatement(unit));
+        grid.open(db);
+    }
+
+    QString path(const QString &name = QStringLiteral("export.csv")) const { return out.filePath(name); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every value followed by the separator, the line ended by CR LF.
+QByteArray line(const QList<QByteArray> &values, char separator)
+{
+    QByteArray out;
+    for (const QByteArray &v : values)
+        out += v + separator;
+    return out + "\r\n";
+}
+
+} // namespace
+
+class TestResultExport : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void fileBytes_data()
+    {
+        QTest::addColumn<int>("separatorIndex");
+        QTest::addColumn<QByteArray>("separator");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("decimals");
+
+        const char *names[] = {";", ",", "|", "TAB", "Space"};
+        const char separators[] = {';', ',', '|', '\t', ' '};
+        for (int i = 0; i < 5; ++i) {
+            QTest::addRow("%s, decimal comma", names[i]) << i << QByteArray(1, separators[i]) << "de_DE" << 2;
+            QTest::addRow("%s, decimal point", names[i]) << i << QByteArray(1, separators[i]) << "en_US" << 1;
+        }
+        QTest::newRow("no selection counts as ;") << -1 << QByteArray(";") << "de_DE" << 2;
+        QTest::newRow("an unknown index counts as ;") << 5 << QByteArray(";") << "en_US" << 1;
+    }
+    void fileBytes()
+    {
+        QFETCH(int, separatorIndex);
+        QFETCH(QByteArray, separator);
+        QFETCH(QString, locale);
+        QFETCH(int, decimals);
+
+        QLocale::setDefault(QLocale(locale));
+        Fixture f;
+        f.insertSample();
+        f.open(decimals);
+
+        ExportOptions options;
+        options.headline = true;
+        options.separatorIndex = separatorIndex;
+        options.displayFormat = decimals == 2 ? QStringLiteral("0.00") : QStringLiteral("0.0");
+        QCOMPARE(ExportResultData(f.grid, f.path(), options), ExportOutcome::Written);
+
+        const char s = separator.at(0);
+        const bool german = locale == QLatin1String("de_DE");
+        QByteArray expected = line({"Auftragsnummer", "Position", "Produkt", "Produktname", "VRK", "Zapfstelle", "Nr",
+                                       "Bedienername", "Soll", "Ist", "Kennung", "Status", "Datum/Uhrzeit"},
+            s);
+        expected += "\r\n";
+        // Newest first; no grouping in 1234.5; NULLs are empty; Ł has no byte.
+        expected += line(
+            {"12", "0001", "011", "\xD6l \x80", "1", "2", "7", "J\xFCrgen ?", german ? "1,50" : "1.5",
+                german ? "2,60" : "2.6", "E", "under 0.5 litres", german ? "01.03.26 08:05:09" : "3/1/26 8:05:09 AM"},
+            s);
+        expected += line(
+            {"312", "0002", "012", "Fett", "3", "4", "", "", german ? "1234,50" : "1234.5", german ? "9,75" : "9.8",
+                "I", "interrupted", german ? "28.02.26 17:45:00" : "2/28/26 5:45:00 PM"},
+            s);
+        const QByteArray written = readAll(f.path());
+        QCOMPARE(written, expected);
+        QVERIFY2(!written.startsWith("\xEF\xBB\xBF"), "no byte-order mark");
+        // The moment as the grid shows it.
+        QCOMPARE(QString::fromLatin1(german ? "01.03.26 08:05:09" : "3/1/26 8:05:09 AM"),
+            db::dateTimeText(QLocale(), QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9))));
+    }
+
+    void headline_data()
+    {
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<bool>("headline");
+        QTest::addColumn<QByteArray>("begin");
+
+        // A file that begins with "ID" is taken for another format by spreadsheets.
+        QTest::newRow("ID: a blank in front") << "ID-Nr." << true << QByteArray(" ID-Nr.;Position;");
+        QTest::newRow("ID alone") << "ID" << true << QByteArray(" ID;Position;");
+        QTest::newRow("Id is no ID") << "Id" << true << QByteArray("Id;Position;");
+        QTest::newRow("other titles as they are") << "Auftragsnummer" << true << QByteArray("Auftragsnummer;");
+        QTest::newRow("no headline: the rows at once") << "ID" << false << QByteArray("12;0001;011;");
+    }
+    void headline()
+    {
+        QFETCH(QString, firstTitle);
+        QFETCH(bool, headline);
+        QFETCH(QByteArray, begin);
+
+        Fixture f;
+        f.insertSample();
+        f.open();
+        f.grid.setFieldTitle(QStringLiteral("ORDERNUMBER"), firstTitle);
+        ExportOptions options;
+        options.headline = headline;
+        options.separatorIndex = 0;
+        ExportResultData(f.grid, f.path(), options);
+        const QByteArray written = readAll(f.path());
+        QVERIFY2(written.startsWith(begin), written.left(40).constData());
+        QCOMPARE(written.count("\r\n"), headline ? 4 : 2);
+        QCOMPARE(written.count('\n'), written.count("\r\n"));
+    }
+
+    void everyRowIsWrittenNotOnlyThoseRead()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Fixture f;
+        f.insertMany(3000);
+        f.open();
+        QVERIFY(f.grid.rowCount() < 3000); // the grid has read its first batch only
+
+        QList<QPair<qsizetype, qsizetype>> calls;
+        ExportOptions options;
+        options.headline = false;
+        ExportResultData(
+            f.grid, f.path(), options, [&](qsizetype done, qsizetype total) { calls << qMakePair(done, total); });
+        const QList<QByteArray> lines = readAll(f.path()).split('\n');
+        QCOMPARE(lines.size(), 3000 + 1); // the last line's end leaves an empty piece
+        QCOMPARE(lines.first(),
+            QByteArray("2999\t0001\t011\tMotoroel\t1\t1\t1\tMeier\t1.50\t1.25\tF\tfinished\t"
+                       "1/1/26 12:49:59 AM\t\r"));
+        QCOMPARE(lines.at(2999).left(2), QByteArray("0\t"));
+
+        // Reading first (the total not known yet), then writing up to all.
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(calls.last(), qMakePair(qsizetype(3000), qsizetype(3000)));
+        const auto firstKnown = std::find_if(calls.begin(), calls.end(), [](const auto &c) { return c.second != 0; });
+        QVERIFY(firstKnown != calls.begin()); // the reading reported too
+        QCOMPARE(*firstKnown, qMakePair(qsizetype(0), qsizetype(3000)));
+        for (auto it = firstKnown; it != calls.end(); ++it) {
+            QCOMPARE(it->second, qsizetype(3000));
+            if (it != firstKnown)
+                QVERIFY(it->first > (it - 1)->first);
+        }
+    }
+
+    void nothingToExport_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a grid never opened") << false;
+        QTest::newRow("an opened grid without rows") << true;
+    }
+    void nothingToExport()
+    {
+        QFETCH(bool, opened);
+        Fixture f;
+        f.insertMany(10);
+        if (opened) {
+            ResultFilter filter;
+            filter.start = QDateTime(QDate(1990, 1, 1), QTime(0, 0));
+            filter.end = QDateTime(QDate(1990, 12, 31), QTime(0, 0));
+            const ResultStatement search = SearchResultDataStatement(filter, db::TUmrechnungsEinheit());
+            f.grid.setStatement(search.sql);
+            for (const auto &[name, value] : search.parameters)
+                f.grid.setParameter(name, value);
+            f.grid.open(f.db);
+            QVERIFY(f.grid.isOpen());
+        }
+        writeFile(f.path(), "old");
+        bool called = false;
+        QCOMPARE(ExportResultData(f.grid, f.path(), ExportOptions(), [&](qsizetype, qsizetype) { called = true; }),
+            ExportOutcome::NothingToExport);
+        QVERIFY(!called);
+        QCOMPARE(readAll(f.path()), QByteArray("old"));
+    }
+
+    void unwritableFolderThrowsAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("a folder that does not exist") << "missing/export.csv";
+        QTest::newRow("a folder that is a file") << "plain.txt/export.csv";
+    }
+    void unwritableFolderThrowsAndLeavesNoFile()
+    {
+        QFETCH(QString, relative);
+        Fixture f;
+        f.insertSample();
+        f.open();
+        writeFile(f.path(QStringLiteral("plain.txt")), "x");
+        const QStringList before = QDir(f.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const QString target = f.path(relative);
+        try {
+            ExportResultData(f.grid, target, ExportOptions());
+            QFAIL("no error");
+        } catch (const ExportError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(target), e.what());
+            QVERIFY2(e.message().size() > target.size() + 20, "the reason follows the name");
+        }
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(f.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void aGridReloadedDuringTheExportLeavesTheOldFile()
+    {
+        // A page that keeps its window responsive may refresh the grid in the
+        // middle; what was counted is then gone, and nothing half is written.
+        Fixture f;
+        f.insertMany(3000);
+        f.open();
+        writeFile(f.path(), "old");
+        try {
+            ExportResultData(f.grid, f.path(), ExportOptions(), [&](qsizetype, qsizetype) { f.grid.refresh(); });
+            QFAIL("no error");
+        } catch (const ExportError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(f.path()), e.what());
+        }
+        QCOMPARE(readAll(f.path()), QByteArray("old"));
+        QCOMPARE(QDir(f.out.path()).entryList(QDir::Files), QStringList{"export.csv"});
+    }
+
+    void proposedFileName()
+    {
+        const core::FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));
+        QCOMPARE(ProposedExportFileName(QStringLiteral("Abgabedaten")), QStringLiteral("Abgabedaten-20260301-080509"));
+    }
+
+    void windows1252_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ASCII and control characters") << "a;\t1\r\n" << QByteArray("a;\t1\r\n");
+        QTest::newRow("Latin-1 letters") << QString::fromUtf8("äöüßÄÖÜé ÿ")
+                                         << QByteArray("\xE4\xF6\xFC\xDF\xC4\xD6\xDC\xE9\x20\xFF");
+        QTest::newRow("what 0x80 to 0x9F hold")
+            << QString::fromUtf8("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
+            << QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E"
+                          "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F");
+        QTest::newRow("C1 controls are no characters there") << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("??");
+        QTest::newRow("letters it cannot hold") << QString::fromUtf8("Łódź Ω")
+                                                << QByteArray("?\xF3"
+                                                              "d? ?");
+        QTest::newRow("beyond the basic plane: one ? each") << QString::fromUtf8("a😀b😀") << QByteArray("a?b?");
+        QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) + QLatin1Char('x') << QByteArray("?x");
+    }
+    void windows1252()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(EncodeWindows1252(text), bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResultExport)
+#include "tst_resultexport.moc"
