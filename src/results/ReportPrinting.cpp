@@ -1,7 +1,14 @@
 #include "results/ReportPrinting.h"
 
+#include "results/ReportExport.h"
+
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -32,9 +39,25 @@ void PrintReportOn(const ReportDocument &report, const QString &printerName, int
     if (info.isNull())
         throw ReportError(printerName.isEmpty() ? std::string("there is no default printer")
                                                 : "there is no printer " + printerName.toStdString());
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setCopyCount(std::max(1, copies));
-    PrintReport(report, printer);
+    // The job goes to CUPS as a PDF of our own, submitted here: Qt submits
+    // its job after painting and drops the answer, so a queue that refuses
+    // jobs would look like a printout, and its rows would count as printed.
+    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/quorvane-print-XXXXXX.pdf"));
+    if (!pdf.open())
+        throw ReportError("cannot write the printout for the printer: " + pdf.errorString().toStdString());
+    pdf.close();
+    if (report.pageCount() == 0)
+        return;
+    ExportReportPdf(report, pdf.fileName());
+    cups_option_t *options = nullptr;
+    int count = cupsAddOption("copies", QByteArray::number(std::max(1, copies)).constData(), 0, &options);
+    const QByteArray destination = info.printerName().toUtf8();
+    const int job = cupsPrintFile(destination.constData(), QFile::encodeName(pdf.fileName()).constData(),
+                                  report.name.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0)
+        throw ReportError("the printer " + info.printerName().toStdString()
+                          + " did not take the printout: " + std::string(cupsLastErrorString()));
 }
 
 } // namespace qv::results

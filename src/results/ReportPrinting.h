@@ -16,7 +16,8 @@ bool PrintReport(const ReportDocument &report, QPrinter &printer, const ReportPr
 
 // Prints without a dialog: on the named printer, or on the system's default
 // printer when printerName is empty, the given number of copies (at least
-// one).
+// one). Throws ReportError when there is no such printer or CUPS does not
+// take the job.
 void PrintReportOn(const ReportDocument &report, const QString &printerName, int copies);
 
 } // namespace qv::results

@@ -1,0 +1,527 @@
+// The Data tab, driven through the real window by object names: the
+// automatic and the filtered result view with its period and order-number
+// filter, the deletion page, the export, the printing schedule and its
+// switch to printing after each dispensing, and dispensings run through
+// vrk-sim reaching the grid (and the printer) without a click.
+
+#include "CupsQueue.h"
+#include "ProgramFixture.h"
+#include "SimulatorProcess.h"
+
+#include "core/Clock.h"
+#include "core/UserInteraction.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace qv;
+using test::Program;
+
+namespace {
+
+// Runs statements on the program's database before the program opens it.
+void prepare(const Program &p, const QStringList &statements)
+{
+    db::FbConnection db;
+    test::attachFile(db, p.dir.databaseFile());
+    for (const QString &sql : statements)
+        test::run(db, sql);
+    db.detach();
+}
+
+// A result or order row; keys rise in the order of the statements.
+QString row(const char *number, int status, const char *moment, const char *quality = "011")
+{
+    // Orders not yet dispensed have dispensed nothing.
+    return QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, ACTUAL, "
+                          "DISPENSINGDATETIME) VALUES ('%1', '0000', '%2', %3, 2, %4, 0, '%5')")
+        .arg(QLatin1String(number), QLatin1String(quality))
+        .arg(status)
+        .arg(status >= 3 ? 1.5 : 0.0)
+        .arg(QLatin1String(moment));
+}
+
+void showDataTab(Program &p, const char *page = "TabSheetAbgabeDaten")
+{
+    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetData"));
+    p.find<QTabWidget>("PageControlDispensingData")->setCurrentWidget(p.find<QWidget>(page));
+    // The focus moves with the mode: that needs an active window.
+    p.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+}
+
+// The order numbers the result grid shows, top to bottom.
+QStringList shown(const Program &p)
+{
+    QAbstractItemModel *m = p.find<QTableView>("DBGridData")->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QStringList numbers;
+    for (int r = 0; r < m->rowCount(); ++r)
+        numbers << m->index(r, 0).data().toString();
+    return numbers;
+}
+
+QDateTime periodFrom(const Program &p)
+{
+    return QDateTime(
+        p.find<QDateEdit>("DateTimePickerResultDataFrom")->date(), p.find<QTimeEdit>("DateTimePickerFromTime")->time());
+}
+
+QDateTime periodUpTo(const Program &p)
+{
+    return QDateTime(
+        p.find<QDateEdit>("DateTimePickerResultDataUpTo")->date(), p.find<QTimeEdit>("DateTimePickerUpToTime")->time());
+}
+
+const char *const FilterControls[] = {"EditResultOrderNumber", "DateTimePickerResultDataFrom", "DateTimePickerFromTime",
+    "DateTimePickerResultDataUpTo", "DateTimePickerUpToTime"};
+
+// The controls of the printing schedule, which printing after each
+// dispensing replaces.
+const char *const ScheduleControls[] = {"ComboBoxPrintingDay", "ComboBoxPrintingHour", "ComboBoxPrintingMinute",
+    "ButtonSavePrinting", "CheckListBoxPrinting", "ButtonDeletePrinting"};
+
+QStringList lines(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QStringList column(Program &p, const QString &sql)
+{
+    db::SqlQuery q(p.datenmodul->connection(), sql);
+    q.exec();
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+void doubleClick(QListWidget *list, int line)
+{
+    const QRect r = list->visualItemRect(list->item(line));
+    // On the text, away from the check mark; as the window system delivers
+    // it: a click, then the second press as a double click, then its release.
+    const QPoint at(r.right() - 4, r.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Connects the link to vrk-sim's pseudo-terminal and waits for controller 0.
+void connectToSimulator(Program &p, test::SimulatorProcess &sim)
+{
+    const QString pty = sim.ptyPath();
+    QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
+    p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
+    p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
+    QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(p.connection->VRK()[0].Online, 20000);
+    p.find<QRadioButton>("RadioButtonCheckAllOrders")->click();
+}
+
+} // namespace
+
+class TestDataWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        core::UserInteraction::clearQueued();
+        core::UserInteraction::takeShownMessages();
+    }
+
+    // Automatic: every result, newest first, the filter locked. Filtered:
+    // the period from the first of the month 00:00:00 to today
+    // 23:59:59.999, newest key first. Every click on the box sets that
+    // period anew from the clock.
+    void theTwoModesAndThePeriod()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
+        Program p;
+        prepare(p,
+            {row("312", 6, "2026-03-10 12:00:00"), row("1203", 4, "2026-03-17 09:00:00"),
+                row("45", 6, "2026-02-28 23:59:59.999"), row("4500", 5, "2026-03-18 00:00:00"),
+                row("12", 3, "2026-03-01 00:00:00"), row("1204", 6, "2026-03-17 23:59:59.500"),
+                row("99", 0, "2026-03-05 08:00:00"), row("98", 2, "2026-03-05 09:00:00")});
+        p.start();
+        showDataTab(p);
+        auto *automatic = p.find<QCheckBox>("CheckBoxAutoUpdate");
+        auto *number = p.find<QLineEdit>("EditResultOrderNumber");
+        auto *printShown = p.find<QPushButton>("ButtonPrintAllDispensings");
+
+        QVERIFY(automatic->isChecked());
+        for (const char *name : FilterControls)
+            QVERIFY2(!p.find<QWidget>(name)->isEnabled(), name);
+        QVERIFY(printShown->isHidden());
+        QCOMPARE(shown(p), (QStringList{"4500", "1204", "1203", "312", "12", "45"}));
+        QCOMPARE(periodFrom(p), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        QCOMPARE(periodUpTo(p), QDateTime(QDate(2026, 3, 17), QTime(23, 59, 59, 999)));
+
+        automatic->click();
+        for (const char *name : FilterControls)
+            QVERIFY2(p.find<QWidget>(name)->isEnabled(), name);
+        QVERIFY(!printShown->isHidden());
+        QCOMPARE(QApplication::focusWidget(), number);
+        // Both ends count, to the millisecond.
+        QCOMPARE(shown(p), (QStringList{"1204", "12", "1203", "312"}));
+
+        p.find<QDateEdit>("DateTimePickerResultDataFrom")->setDate(QDate(2026, 2, 1));
+        p.find<QTimeEdit>("DateTimePickerUpToTime")->setTime(QTime(9, 0));
+        QCOMPARE(shown(p), (QStringList{"12", "45", "1203", "312"}));
+        number->setText(QStringLiteral("3"));
+        automatic->click();
+        QVERIFY(number->text().isEmpty());
+        for (const char *name : FilterControls)
+            QVERIFY2(!p.find<QWidget>(name)->isEnabled(), name);
+        QVERIFY(printShown->isHidden());
+        QCOMPARE(periodFrom(p), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        QCOMPARE(periodUpTo(p), QDateTime(QDate(2026, 3, 17), QTime(23, 59, 59, 999)));
+        QCOMPARE(shown(p), (QStringList{"4500", "1204", "1203", "312", "12", "45"}));
+        // The number typed before stays without effect: its search is off.
+        QTest::qWait(1000);
+        QCOMPARE(shown(p), (QStringList{"4500", "1204", "1203", "312", "12", "45"}));
+
+        // A day and a month later the period follows the clock.
+        clock.set(QDateTime(QDate(2026, 4, 2), QTime(7, 0)));
+        p.exec(row("400", 6, "2026-04-01 06:00:00"));
+        automatic->click();
+        QCOMPARE(periodFrom(p), QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+        QCOMPARE(periodUpTo(p), QDateTime(QDate(2026, 4, 2), QTime(23, 59, 59, 999)));
+        QCOMPARE(shown(p), QStringList{"400"});
+    }
+
+    // The order number filters 750 ms after the last key, by any part of
+    // the number.
+    void theOrderNumberFilter()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
+        Program p;
+        prepare(p,
+            {row("12", 6, "2026-03-02 08:00:00"), row("312", 6, "2026-03-03 08:00:00"),
+                row("1203", 3, "2026-03-04 08:00:00"), row("45", 6, "2026-03-05 08:00:00"),
+                row("21", 6, "2026-03-06 08:00:00"), row("120", 0, "2026-03-07 08:00:00")});
+        p.start();
+        showDataTab(p);
+        p.find<QCheckBox>("CheckBoxAutoUpdate")->click();
+        const QStringList all{"21", "45", "1203", "312", "12"};
+        QCOMPARE(shown(p), all);
+
+        auto *number = p.find<QLineEdit>("EditResultOrderNumber");
+        QTest::keyClick(number, Qt::Key_1);
+        QTest::qWait(200);
+        QCOMPARE(shown(p), all);
+        QTest::keyClick(number, Qt::Key_2); // starts the 750 ms again
+        QTest::qWait(200);
+        QCOMPARE(shown(p), all);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p), (QStringList{"1203", "312", "12"}), 3000);
+
+        number->clear();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p), all, 3000);
+    }
+
+    // The deletion page counts the results of its period and deletes them,
+    // or the grid's cursor row, only after the typed word; open orders stay.
+    void theDeletionPage()
+    {
+        Program p;
+        prepare(p,
+            {row("A1", 6, "2026-03-02 08:00:00"), row("A2", 3, "2026-03-03 23:59:59.999"),
+                row("O0", 0, "2026-03-02 09:00:00"), row("O1", 1, "2026-03-02 10:00:00"),
+                row("O2", 2, "2026-03-02 11:00:00"), row("B1", 6, "2026-03-04 00:00:00"),
+                row("D7", 6, "2026-02-10 08:00:00"), row("D7", 4, "2026-02-11 08:00:00"),
+                row("C1", 5, "2026-03-01 23:59:59.999")});
+        p.start();
+        showDataTab(p, "TabSheetAbgabeDatenDelete");
+        auto *count = p.find<QLabel>("LabelNumberToDelete");
+        auto *deletePeriod = p.find<QPushButton>("ButtonDeleteOrders");
+        auto *from = p.find<QDateEdit>("DateTimePickerDeleteFrom");
+        auto *upTo = p.find<QDateEdit>("DateTimePickerDeleteUpTo");
+        QCOMPARE(from->date(), QDate(2000, 1, 1));
+        QCOMPARE(count->text(), QStringLiteral("(0)"));
+        QVERIFY(!deletePeriod->isEnabled());
+
+        upTo->setDate(QDate(2026, 3, 3));
+        from->setDate(QDate(2026, 3, 2));
+        QCOMPARE(count->text(), QStringLiteral("(2)"));
+        QVERIFY(deletePeriod->isEnabled());
+
+        // Cancelled, or a wrong word: nothing goes, nothing is shown.
+        for (const std::optional<QString> &typed : {std::optional<QString>(), std::optional<QString>("nein")}) {
+            core::UserInteraction::setNextInput(typed);
+            QTest::mouseClick(deletePeriod, Qt::LeftButton);
+            QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 9);
+        }
+        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toUpper());
+        QTest::mouseClick(deletePeriod, Qt::LeftButton);
+        QCOMPARE(column(p, "SELECT ORDERNUMBER || '/' || STATUS FROM DISPENSINGDATA ORDER BY DISPENSING"),
+            (QStringList{"O0/0", "O1/1", "O2/2", "B1/6", "D7/6", "D7/4", "C1/5"}));
+        QCOMPARE(count->text(), QStringLiteral("(0)"));
+        QVERIFY(!deletePeriod->isEnabled());
+        QCOMPARE(shown(p), (QStringList{"B1", "C1", "D7", "D7"}));
+
+        // One row: the cursor's, not the other one with its number.
+        auto *grid = p.find<QTableView>("DBGridData");
+        auto *deleteOne = p.find<QPushButton>("ButtonDeleteOneOrder");
+        auto *selected = p.find<QLabel>("LabelDeleteOneOrder");
+        grid->selectRow(2);
+        QCOMPARE(selected->text(), QStringLiteral("D7"));
+        QVERIFY(deleteOne->isEnabled());
+        core::UserInteraction::setNextInput(QStringLiteral("nein"));
+        QTest::mouseClick(deleteOne, Qt::LeftButton);
+        QCOMPARE(shown(p).size(), 4);
+        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090));
+        QTest::mouseClick(deleteOne, Qt::LeftButton);
+        QCOMPARE(column(p, "SELECT ORDERNUMBER || '/' || STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = 'D7'"),
+            QStringList{"D7/6"});
+        QCOMPARE(shown(p), (QStringList{"B1", "C1", "D7"}));
+        // The cursor stays at the place, now on the row that moved up.
+        QCOMPARE(selected->text(), QStringLiteral("D7"));
+
+        // The last results go: no row, no button.
+        from->setDate(QDate(2026, 1, 1));
+        upTo->setDate(QDate(2026, 12, 31));
+        QCOMPARE(count->text(), QStringLiteral("(3)"));
+        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090));
+        QTest::mouseClick(deletePeriod, Qt::LeftButton);
+        QVERIFY(shown(p).isEmpty());
+        QVERIFY(selected->text().isEmpty());
+        QVERIFY(!deleteOne->isEnabled());
+        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 3);
+        QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
+    }
+
+    // The export writes what the grid shows, every line ended by CR LF; an
+    // empty grid asks nothing.
+    void theExport()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
+        Program p;
+        prepare(p,
+            {row("E1", 6, "2026-03-02 08:00:00"), row("E2", 3, "2026-03-03 08:00:00"),
+                row("E3", 6, "2026-02-03 08:00:00")});
+        p.start();
+        showDataTab(p);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("results.csv"));
+        core::UserInteraction::setNextFileName(file);
+        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QList<QByteArray> written = bytes.split('\n');
+        written.removeLast();
+        // Headline, empty line, three rows, newest first; tab after each value.
+        QCOMPARE(written.size(), 5);
+        QCOMPARE(written[0].count('\t'), 13);
+        QCOMPARE(written[1], QByteArray("\r"));
+        for (int i = 2; i < 5; ++i) {
+            QCOMPARE(written[i].count('\t'), 13);
+            QVERIFY(written[i].endsWith("\t\r"));
+        }
+        QVERIFY(written[2].startsWith("E2\t"));
+        QVERIFY(written[4].startsWith("E3\t"));
+
+        // Filtered to a period without results: nothing to export, no
+        // dialog (an unanswered one would fail here).
+        p.find<QCheckBox>("CheckBoxAutoUpdate")->click();
+        p.find<QDateEdit>("DateTimePickerResultDataFrom")->setDate(QDate(2026, 3, 10));
+        QVERIFY(shown(p).isEmpty());
+        QFile::remove(file);
+        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
+    }
+
+    // The schedule: a time saved once is one line and one key (day digit,
+    // hour and minute two digits each), the double click sets every line to
+    // the opposite of the first, the checked lines go. Printing after each
+    // dispensing locks the schedule.
+    void theSchedule()
+    {
+        Program p;
+        p.start();
+        showDataTab(p, "TabSheetPrinting");
+        auto *day = p.find<QComboBox>("ComboBoxPrintingDay");
+        auto *hour = p.find<QComboBox>("ComboBoxPrintingHour");
+        auto *minute = p.find<QComboBox>("ComboBoxPrintingMinute");
+        auto *save = p.find<QPushButton>("ButtonSavePrinting");
+        auto *list = p.find<QListWidget>("CheckListBoxPrinting");
+        const QString daily = p.window->GetSpeechText(10080);
+        QCOMPARE(day->count(), 8);
+        QCOMPARE(day->currentText(), daily);
+        QCOMPARE(hour->currentText(), QStringLiteral("12"));
+        QCOMPARE(minute->currentText(), QStringLiteral("00"));
+        QVERIFY(list->count() == 0);
+        QVERIFY(!p.window->Username().Printing.Active);
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(lines(list), QStringList{daily + QStringLiteral(" 12:00")});
+        QCOMPARE(column(p, "SELECT ID || '/' || DAY_VALUE || '/' || HOUR_VALUE || '/' || MINUTE_VALUE FROM INTERVALL"),
+            QStringList{"01200/0/12/0"});
+        QVERIFY(p.window->Username().Printing.Active);
+
+        // Keys with leading zeros: every day 00:00 and 08:00, Wednesday 07:05.
+        hour->setCurrentText(QStringLiteral("0"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        hour->setCurrentText(QStringLiteral("8"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        day->setCurrentIndex(3);
+        hour->setCurrentText(QStringLiteral("7"));
+        minute->setCurrentText(QStringLiteral("05"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(column(p, "SELECT ID FROM INTERVALL ORDER BY ID"), (QStringList{"00000", "00800", "01200", "30705"}));
+        QCOMPARE(lines(list),
+            (QStringList{daily + " 00:00", daily + " 08:00", daily + " 12:00", QLocale().dayName(3) + " 07:05"}));
+
+        doubleClick(list, 2);
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(list->item(i)->checkState(), Qt::Checked);
+        list->item(1)->setCheckState(Qt::Unchecked);
+        doubleClick(list, 1);
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);
+
+        list->item(0)->setCheckState(Qt::Checked);
+        list->item(1)->setCheckState(Qt::Checked);
+        QTest::mouseClick(p.find<QPushButton>("ButtonDeletePrinting"), Qt::LeftButton);
+        QCOMPARE(column(p, "SELECT ID FROM INTERVALL ORDER BY ID"), (QStringList{"01200", "30705"}));
+        QCOMPARE(lines(list), (QStringList{daily + " 12:00", QLocale().dayName(3) + " 07:05"}));
+
+        auto *each = p.find<QCheckBox>("CheckBoxPrintAfterEachDispensing");
+        each->click();
+        for (const char *name : ScheduleControls)
+            QVERIFY2(!p.find<QWidget>(name)->isEnabled(), name);
+        QCOMPARE(p.scalar("SELECT PRINT_EACH FROM ADMINISTRATION WHERE ID = 1").toInt(), 1);
+        QVERIFY(p.window->Username().Printing.Autoprinting);
+        each->click();
+        for (const char *name : ScheduleControls)
+            QVERIFY2(p.find<QWidget>(name)->isEnabled(), name);
+        QCOMPARE(p.scalar("SELECT PRINT_EACH FROM ADMINISTRATION WHERE ID = 1").toInt(), 0);
+        QVERIFY(!p.window->Username().Printing.Autoprinting);
+
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+        QTest::mouseClick(p.find<QPushButton>("ButtonDeletePrinting"), Qt::LeftButton);
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("INTERVALL")), 0);
+        QVERIFY(!p.window->Username().Printing.Active);
+    }
+
+    // A dispensing recorded by the link reaches the result grid by itself
+    // in the automatic mode; in the filtered mode only when the view is
+    // loaded again.
+    void aDispensingReachesTheGrid()
+    {
+        Program p;
+        p.timeScale = 0.2;
+        prepare(p, {row("5001", 0, "2026-01-01 08:00:00"), row("5002", 0, "2026-01-01 08:00:00", "012")});
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
+        p.start();
+        connectToSimulator(p, sim);
+        if (QTest::currentTestFailed())
+            return;
+        showDataTab(p);
+        QVERIFY(shown(p).isEmpty());
+
+        sim.command(QStringLiteral("flow 0 1 1 1.5 3 17"));
+        sim.command(QStringLiteral("key 0 1 5001"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p), QStringList{"5001"}, 10000);
+
+        p.find<QCheckBox>("CheckBoxAutoUpdate")->click();
+        QCOMPARE(shown(p), QStringList{"5001"});
+        sim.command(QStringLiteral("flow 0 2 1 1.5 3 17"));
+        sim.command(QStringLiteral("key 0 2 5002"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("END 0 2 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        // Stored, and the window told: the grid stays as it was.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '5002'").toInt(), 3, 10000);
+        QTest::qWait(200);
+        QCOMPARE(shown(p), QStringList{"5001"});
+
+        QTest::keyClicks(p.find<QLineEdit>("EditResultOrderNumber"), QStringLiteral("500"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p), (QStringList{"5002", "5001"}), 3000);
+    }
+
+    // Printing after each dispensing: the release of an order prints every
+    // row not printed yet, that order among them, on the named queue; its
+    // final result is not printed again.
+    void printingOnRelease()
+    {
+        test::CupsQueue queue;
+        QV_REQUIRE_CUPS(queue);
+        Program p;
+        p.timeScale = 0.2;
+        prepare(p,
+            {row("6000", 6, "2026-01-01 07:00:00"), row("5999", 6, "2025-12-01 07:00:00"),
+                QStringLiteral("UPDATE DISPENSINGDATA SET PRINTED = 1 WHERE ORDERNUMBER = '5999'"),
+                row("6001", 0, "2026-01-01 08:00:00"),
+                QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 1, DEFAULT_PRINTER = 0, PRINTER = '%1', "
+                               "PRINTINGS = 1 WHERE ID = 1")
+                    .arg(queue.name())});
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
+        p.start();
+        QVERIFY(p.window->Username().Printing.Autoprinting);
+        connectToSimulator(p, sim);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(queue.jobs().isEmpty());
+
+        sim.command(QStringLiteral("flow 0 1 1 2 3 17"));
+        sim.command(QStringLiteral("key 0 1 6001"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("RELEASED 0 1")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        const auto state = [&] {
+            return QStringLiteral("rows %1; jobs %2; status bar: %3; error.dat: %4")
+                .arg(column(p,
+                    "SELECT ORDERNUMBER || ' status ' || STATUS || ' printed ' || PRINTED FROM "
+                    "DISPENSINGDATA ORDER BY DISPENSING")
+                         .join(", "))
+                .arg(queue.jobs().size())
+                .arg(p.window->StatusText(3), p.errorLog());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            p.scalar("SELECT PRINTED FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt() == 1, qPrintable(state()),
+            10000);
+        QCOMPARE(queue.jobs().size(), 1);
+        QVERIFY(!queue.waitForPdf(queue.jobs().first()).isEmpty());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {queue.jobDocument(queue.jobs().first()), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(
+            printed.contains(QStringLiteral("6001")) && printed.contains(QStringLiteral("6000")), qPrintable(printed));
+        QVERIFY2(!printed.contains(QStringLiteral("5999")), qPrintable(printed));
+
+        QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt(), 6, 10000);
+        QCOMPARE(p.scalar("SELECT PRINTED FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt(), 1);
+        QCOMPARE(queue.jobs().size(), 1);
+        QVERIFY2(!p.errorLog().contains(QStringLiteral("Printing")), qPrintable(p.errorLog()));
+    }
+};
+
+QTEST_MAIN(TestDataWindow)
+#include "tst_datawindow.moc"
