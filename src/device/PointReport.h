@@ -15,6 +15,10 @@ struct TVrkState {
     qint32 TimeoutCounter = 0;
     // Last status digit reported per point; index 0 is unused, 1..10 the points.
     std::array<quint8, PointCount + 1> PointStatus{};
+    // Status telegram 2: the point's last block handed on (digit, order
+    // number, quantity, operator), so that an ended dispensing is told apart
+    // from the one before it when the poll missed the states between them.
+    std::array<QString, PointCount + 1> PointBlock{};
 };
 
 using VrkArray = std::array<TVrkState, VrkCount>;

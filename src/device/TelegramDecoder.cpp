@@ -143,8 +143,14 @@ void TelegramDecoder::statusTelegram2(const QString &line, int address)
     for (int j = 1; j <= 4; ++j) {
         const int block = 20 * j - 16;
         const int digit = digitAt(line, block);
+        const QString blockText = field(line, block, 20);
+        // An ended dispensing (3 to 6) with another order, quantity or
+        // operator than the one handed on last is a new one, even under the
+        // same digit: the controller dropped the old one and ended a new one
+        // (a request it gave up on, say) between two polls of this address.
+        const bool otherEnd = digit >= 3 && digit <= 6 && blockText != vrk.PointBlock[std::size_t(j)];
         bool taken = true;
-        if (digit != vrk.PointStatus[std::size_t(j)] || digit == 2) {
+        if (digit != vrk.PointStatus[std::size_t(j)] || digit == 2 || otherEnd) {
             handled = true;
             try {
                 m_events.HandlePointReport(normalise(TelegramKind::StatusTelegram2, address, j, digit,
@@ -159,8 +165,10 @@ void TelegramDecoder::statusTelegram2(const QString &line, int address)
                 taken = false;
             }
         }
-        if (taken)
+        if (taken) {
             vrk.PointStatus[std::size_t(j)] = quint8(digit);
+            vrk.PointBlock[std::size_t(j)] = blockText;
+        }
     }
     if (handled && m_events.WriteLog())
         m_events.LogReceived(line);

@@ -144,6 +144,8 @@ private slots:
     void digitZeroCarriesOnlyThePoint();
     void statusTelegram2HandsOnChangesAndRunning();
     void statusTelegram2HandsFailedPointsOnAgain();
+    void statusTelegram2TellsAnotherEndUnderTheSameDigit_data();
+    void statusTelegram2TellsAnotherEndUnderTheSameDigit();
     void statusTelegram3CountZeroClears_data();
     void statusTelegram3CountZeroClears();
     void statusTelegram3CountZeroFailingKeepsDigits();
@@ -561,6 +563,42 @@ void TestTelegram::statusTelegram2HandsOnChangesAndRunning()
     QCOMPARE(digitsOf(d.state.VRK[7]).mid(0, 4), (QList<int>{1, 2, 3, 0}));
     // Other addresses are untouched.
     QCOMPARE(digitsOf(d.state.VRK[6]), QList<int>(10, 0));
+}
+
+// The poll can miss every state between two ended dispensings of a point
+// (the first deleted, a new request ended by the controller before it was
+// released). The second end must still be handed on, or it is never stored
+// nor deleted and the point stays blocked; the same end reported again is
+// not handed on twice.
+void TestTelegram::statusTelegram2TellsAnotherEndUnderTheSameDigit_data()
+{
+    QTest::addColumn<QString>("secondBlock");
+    QTest::addColumn<bool>("handedOn");
+    QTest::newRow("same end again") << block2('3', "00010000283", "02040", "021") << false;
+    QTest::newRow("another order") << block2('3', "00010000337", "00000", "053") << true;
+    QTest::newRow("same order, other quantity") << block2('3', "00010000283", "01000", "021") << true;
+    QTest::newRow("another operator") << block2('3', "00010000283", "02040", "022") << true;
+    QTest::newRow("ended by digit 6") << block2('6', "00010000337", "00000", "053") << true;
+}
+
+void TestTelegram::statusTelegram2TellsAnotherEndUnderTheSameDigit()
+{
+    QFETCH(QString, secondBlock);
+    QFETCH(bool, handedOn);
+    Decoding d;
+    d.decoder.ProcessTelegram(
+        statusTelegram2('C', {block2('0'), block2('0'), block2('3', "00010000283", "02040", "021"), block2('0')}));
+    QCOMPARE(d.events.reports.size(), 1);
+    d.events.reports.clear();
+    d.decoder.ProcessTelegram(statusTelegram2('C', {block2('0'), block2('0'), secondBlock, block2('0')}));
+    QCOMPARE(d.events.reports.size(), handedOn ? 1 : 0);
+    if (handedOn) {
+        QCOMPARE(d.events.reports.first().point, 3);
+        // Handed on once: the same report again is the same end.
+        d.events.reports.clear();
+        d.decoder.ProcessTelegram(statusTelegram2('C', {block2('0'), block2('0'), secondBlock, block2('0')}));
+        QCOMPARE(d.events.reports.size(), 0);
+    }
 }
 
 void TestTelegram::statusTelegram2HandsFailedPointsOnAgain()
