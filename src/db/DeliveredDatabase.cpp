@@ -49,7 +49,8 @@ QStringList DeliveredDatabase::baseTables()
                        "  ACTUALVALUE DOUBLE PRECISION,\n"
                        "  ACTUALDATE TIMESTAMP,\n"
                        "  FUELLING DOUBLE PRECISION,\n"
-                       "  FUELLINGDATE TIMESTAMP)"),
+                       "  FUELLINGDATE TIMESTAMP,\n"
+                       "  WARNLEVEL DOUBLE PRECISION)"),
         // Defaults equal the start values of a new workstation, because the
         // row insert writes only a few columns and the rest read these back.
         QStringLiteral("CREATE TABLE SETTINGS (\n"

@@ -136,9 +136,43 @@ void SchemaUpgrade::ensureTables()
     }
 }
 
+const QVector<SchemaUpgrade::Column> &SchemaUpgrade::addedColumns()
+{
+    static const QVector<Column> columns = {
+        // Per tank, the level in litres at or below which the workshop is
+        // warned; null for a tank nobody watches.
+        {QStringLiteral("TANK"), QStringLiteral("WARNLEVEL"),
+            QStringLiteral("ALTER TABLE TANK ADD WARNLEVEL DOUBLE PRECISION")},
+    };
+    return columns;
+}
+
+void SchemaUpgrade::ensureColumns()
+{
+    for (const Column &column : addedColumns()) {
+        try {
+            SqlQuery q(m_connection,
+                QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS "
+                               "WHERE RDB$RELATION_NAME = :TABLENAME "
+                               "AND RDB$FIELD_NAME = :COLUMNNAME"));
+            q.bind(QStringLiteral("TABLENAME"), column.table);
+            q.bind(QStringLiteral("COLUMNNAME"), column.name);
+            q.exec();
+            if (q.next() && q.value(0).toInt() > 0)
+                continue;
+            m_connection.executeImmediate(column.sql);
+        } catch (const std::exception &e) {
+            // Another workstation may hold the table; the next start tries
+            // again, and until then only what needs the column is missing.
+            m_errorLog(QStringLiteral("ALTER # ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 void SchemaUpgrade::checkSchemaVersion()
 {
     ensureTables();
+    ensureColumns();
     ensureIndexes();
     const int version = storedVersion();
     if (version >= CurrentVersion)

@@ -49,11 +49,21 @@ public:
     };
     static const QVector<Table> &addedTables();
 
+    // Columns added to an existing table after the first release of this
+    // schema version. A database made before one of them gets it at the next
+    // start; the database creator writes them with the table.
+    struct Column {
+        QString table;
+        QString name;
+        QString sql;
+    };
+    static const QVector<Column> &addedColumns();
+
     using ErrorLog = std::function<void(const QString &line)>;
 
     SchemaUpgrade(FbConnection &connection, ErrorLog errorLog);
 
-    // Adds a missing table and speed index, reads the stored version, upgrades when it
+    // Adds a missing table, column and speed index, reads the stored version, upgrades when it
     // is older than 602 and stores the current version when it is 602 or less.
     void checkSchemaVersion();
     // Creates the speed indexes the database lacks; a failure is logged and
@@ -63,6 +73,8 @@ public:
     void ensureTables();
     // Creates one added table when it is missing; throws when that fails.
     static void ensureTable(FbConnection &connection, const Table &table);
+    // Adds the added columns the database lacks; a failure is logged.
+    void ensureColumns();
     void upgradeSchema();
     int storedVersion();
 

@@ -45,6 +45,8 @@ private slots:
     void furtherLanguageColumnsGetTheEnglishText();
     void aMissingSpeedIndexIsAddedAtStart();
     void theStoredEndReportTableIsAddedAtStart();
+    void theTankWarnLevelColumnIsAddedAtStart_data();
+    void theTankWarnLevelColumnIsAddedAtStart();
     void textInsertQuotesTexts_data();
     void textInsertQuotesTexts();
 
@@ -256,6 +258,44 @@ void TestSchemaUpgrade::theStoredEndReportTableIsAddedAtStart()
     SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
     QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(count(db, QStringLiteral("STOREDENDREPORT WHERE VRK = 3 AND POINT = 2 AND QUANTITY = 2.5")), 1);
+}
+
+void TestSchemaUpgrade::theTankWarnLevelColumnIsAddedAtStart_data()
+{
+    QTest::addColumn<bool>("version601");
+    QTest::newRow("current database") << false;
+    QTest::newRow("601, upgraded in the same start") << true;
+}
+
+void TestSchemaUpgrade::theTankWarnLevelColumnIsAddedAtStart()
+{
+    // A database made before the column, with a tank in it, gets the column
+    // and keeps the tank; the next start finds it and changes nothing.
+    QFETCH(bool, version601);
+    ProgramDataDir dir(version601 ? ProgramDataDir::Database::Version601 : ProgramDataDir::Database::Current);
+    FbConnection db;
+    attachFile(db, dir.databaseFile());
+    run(db, QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE) VALUES ('011', 5000, 1200)"));
+    db.executeImmediate(QStringLiteral("ALTER TABLE TANK DROP WARNLEVEL"));
+    const QString column = QStringLiteral("RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TANK' "
+                                          "AND RDB$FIELD_NAME = 'WARNLEVEL'");
+    QCOMPARE(count(db, column), 0);
+
+    QStringList log;
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(count(db, column), 1);
+    QCOMPARE(count(db,
+                 QStringLiteral("TANK WHERE QUALITY = '011' AND CAPACITY = 5000 AND ACTUALVALUE = 1200 "
+                                "AND WARNLEVEL IS NULL")),
+        1);
+    QCOMPARE(version(db).toInt(), SchemaUpgrade::CurrentVersion);
+
+    run(db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 250.5 WHERE QUALITY = '011'"));
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(count(db, column), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT WARNLEVEL FROM TANK WHERE QUALITY = '011'")).toDouble(), 250.5);
 }
 
 void TestSchemaUpgrade::furtherLanguageColumnsGetTheEnglishText()

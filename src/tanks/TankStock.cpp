@@ -1,0 +1,203 @@
+#include "tanks/TankStock.h"
+
+#include "core/Clock.h"
+#include "db/SqlQuery.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::tanks {
+
+using qv::db::FbConnection;
+using qv::db::FbTransaction;
+using qv::db::SqlQuery;
+using qv::db::TUmrechnungsEinheit;
+
+namespace {
+
+// The decimals the labels show, taken from the display format as the
+// labels' formatting does.
+int shownDecimals(const TUmrechnungsEinheit &unit)
+{
+    const qsizetype dot = unit.Ausgabeformat.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(unit.Ausgabeformat.size() - dot - 1);
+}
+
+// A value as it reads back from a label: rounded to the shown decimals.
+double asShown(double value, const TUmrechnungsEinheit &unit)
+{
+    const double scale = std::pow(10.0, shownDecimals(unit));
+    return std::round(value * scale) / scale;
+}
+
+double number(const QVariant &value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+} // namespace
+
+double DispensedSince(FbConnection &db, const QString &quality, const QDateTime &since, const TUmrechnungsEinheit &unit)
+{
+    SqlQuery q(db,
+        QStringList{
+            QStringLiteral("SELECT ROUND(Sum(DISPENSINGDATA.IST) * ") + unit.Faktor + QStringLiteral(", ")
+                + QString::number(unit.Nachkommastellen) + QStringLiteral(") AS LITER"),
+            QStringLiteral("FROM DISPENSINGDATA"),
+            QStringLiteral("WHERE DISPENSINGDATA.QUALITY = :QUALITY"),
+            QStringLiteral("AND DISPENSINGDATA.DISPENSINGDATETIME >= :DATE"),
+        });
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.bind(QStringLiteral("DATE"), since);
+    q.exec();
+    // The sum over no rows is one row holding null.
+    return q.next() ? number(q.value(0)) : 0.0;
+}
+
+TankDisplay ShowTankData(FbConnection &db, const QString &quality, const TUmrechnungsEinheit &unit)
+{
+    const QString decimals = QString::number(unit.Nachkommastellen);
+    SqlQuery q(db,
+        QStringList{
+            QStringLiteral("SELECT TANK.QUALITY,"),
+            QStringLiteral("  ROUND(TANK.CAPACITY * ") + unit.Faktor + QStringLiteral(", 0) AS CAPACITY,"),
+            QStringLiteral("  ROUND(TANK.ACTUALVALUE * ") + unit.Faktor + QStringLiteral(", ") + decimals
+                + QStringLiteral(") AS ACTUALVALUE,"),
+            QStringLiteral("  TANK.ACTUALDATE,"),
+            QStringLiteral("  ROUND(TANK.FUELLING * ") + unit.Faktor + QStringLiteral(", ") + decimals
+                + QStringLiteral(") AS FUELLING,"),
+            QStringLiteral("  TANK.FUELLINGDATE"),
+            QStringLiteral("FROM TANK"),
+            QStringLiteral("WHERE TANK.QUALITY = :QUALITY"),
+        });
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.exec();
+
+    TankDisplay d;
+    if (!q.next())
+        return d;
+    d.hasTank = true;
+    d.capacity = number(q.value(QStringLiteral("CAPACITY")));
+    d.levelDate = q.value(QStringLiteral("ACTUALDATE")).toDateTime();
+    d.lastRefill = number(q.value(QStringLiteral("FUELLING")));
+    d.lastRefillDate = q.value(QStringLiteral("FUELLINGDATE")).toDateTime();
+    d.dispensed = DispensedSince(db, quality, d.levelDate, unit);
+    d.level = number(q.value(QStringLiteral("ACTUALVALUE"))) - d.dispensed;
+    d.gaugeMaximum = qRound(d.capacity);
+    d.gaugePosition = GaugePosition(d.level, d.gaugeMaximum);
+    return d;
+}
+
+int GaugePosition(double level, int gaugeMaximum)
+{
+    return std::clamp(qRound(level), 0, std::max(gaugeMaximum, 0));
+}
+
+FirstRefillPreview PreviewFirstTankFilling(FbConnection &db, const QString &quality, double refill,
+    const QDateTime &refillTime, double capacity, const TUmrechnungsEinheit &unit)
+{
+    FirstRefillPreview p;
+    p.dispensed = DispensedSince(db, quality, refillTime, unit);
+    p.level = qRound(refill - p.dispensed);
+    p.gaugePosition = GaugePosition(p.level, qRound(capacity));
+    return p;
+}
+
+double TypedNumber(const QString &text, const QLocale &locale)
+{
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok ? value : 0.0;
+}
+
+std::optional<double> AcceptTankCapacity(const QString &input, const TUmrechnungsEinheit &unit, const QLocale &locale)
+{
+    const double capacity = TypedNumber(input, locale);
+    if (!(capacity > 0) || capacity / unit.FaktorZahl > MaxTankCapacityLitres)
+        return std::nullopt;
+    return capacity;
+}
+
+double SaveTankRefill(FbConnection &db, const QString &quality, double quantity, const QDateTime &refillTime,
+    double capacity, const TUmrechnungsEinheit &unit, FbTransaction *tra)
+{
+    // A tank counts as refilled before when its last refill shows; a row
+    // without one (as an import may leave) is treated as a first refill.
+    const TankDisplay shown = ShowTankData(db, quality, unit);
+    const double level = shown.hasTank && shown.lastRefillDate.isValid()
+        ? asShown(shown.level, unit) + quantity
+        : quantity - DispensedSince(db, quality, refillTime, unit);
+
+    SqlQuery q(db,
+        QStringList{
+            QStringLiteral("UPDATE OR INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE, "
+                           "FUELLING, FUELLINGDATE)"),
+            QStringLiteral("VALUES (:QUALITY, :CAPACITY, :ACTUALVALUE, :ACTUALDATE, :FUELLING, "
+                           ":FUELLINGDATE)"),
+            QStringLiteral("MATCHING"),
+            QStringLiteral("(QUALITY)"),
+        });
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.bind(QStringLiteral("CAPACITY"), capacity / unit.FaktorZahl);
+    q.bind(QStringLiteral("ACTUALVALUE"), level / unit.FaktorZahl);
+    q.bind(QStringLiteral("ACTUALDATE"), qv::core::Clock::now());
+    q.bind(QStringLiteral("FUELLING"), quantity / unit.FaktorZahl);
+    q.bind(QStringLiteral("FUELLINGDATE"), refillTime);
+    q.exec(tra);
+    return level;
+}
+
+void DeleteTank(FbConnection &db, const QString &quality, FbTransaction *tra)
+{
+    SqlQuery q(db, QStringLiteral("DELETE FROM TANK WHERE QUALITY = :QUALITY"));
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.exec(tra);
+}
+
+QString DeleteTankPrompt(const QString &prompt, const QString &word)
+{
+    const QChar accent(0x00B4);
+    QString text = prompt;
+    return text.replace(QStringLiteral("###"), accent + word + accent);
+}
+
+bool DeleteTankConfirmed(const QString &typed, const QString &word)
+{
+    return typed.toUpper() == word.toUpper();
+}
+
+QStringList TankQualityList(FbConnection &db)
+{
+    SqlQuery q(db,
+        QStringList{
+            QStringLiteral("SELECT DISTINCT(QUALITY.QUALITY)"),
+            QStringLiteral("FROM QUALITY"),
+            QStringLiteral("ORDER BY QUALITY.QUALITY"),
+        });
+    q.exec();
+    QStringList list;
+    while (q.next()) {
+        const QString quality = q.value(0).toString();
+        // Group entries such as "010" have no tank of their own.
+        if (quality.toInt() % 10 != 0)
+            list << quality;
+    }
+    return list;
+}
+
+QString StepTankQuality(const QString &current, bool up)
+{
+    int n = current.toInt();
+    if (up) {
+        n += (n + 1) % 10 == 0 ? 2 : 1;
+        if (n >= 100)
+            n = 1;
+    } else {
+        n -= (n - 1) % 10 == 0 ? 2 : 1;
+        if (n <= 0)
+            n = 99;
+    }
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace qv::tanks

@@ -1,0 +1,104 @@
+#include "tanks/TankWarning.h"
+
+#include "db/SqlQuery.h"
+#include "masterdata/DisplayUnit.h"
+#include "tanks/TankStock.h"
+
+#include <QStringList>
+
+namespace qv::tanks {
+
+using qv::db::FbConnection;
+using qv::db::SqlQuery;
+using qv::db::TUmrechnungsEinheit;
+
+TankWarning::Change TankWarning::check(double before, double after, std::optional<double> warnLevel)
+{
+    if (!warnLevel)
+        return Change::None;
+    // "Low" includes the warning level itself, as the start-up list counts it.
+    const bool wasLow = before <= *warnLevel;
+    const bool isLow = after <= *warnLevel;
+    if (!wasLow && isLow)
+        return Change::Crossed;
+    if (wasLow && !isLow)
+        return Change::Cleared;
+    return Change::None;
+}
+
+TankWarning::Change TankWarning::update(const QString &quality, double level, std::optional<double> warnLevel)
+{
+    const auto it = m_levels.constFind(quality);
+    const Change change = it == m_levels.cend() ? Change::None : check(*it, level, warnLevel);
+    m_levels.insert(quality, level);
+    return change;
+}
+
+std::optional<double> ReadWarnLevel(FbConnection &db, const QString &quality, const TUmrechnungsEinheit &unit)
+{
+    SqlQuery q(db,
+        QStringLiteral("SELECT ") + qv::masterdata::QuantityExpression(QStringLiteral("WARNLEVEL"), unit)
+            + QStringLiteral(" AS WARNLEVEL FROM TANK WHERE QUALITY = :QUALITY"));
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.exec();
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toDouble();
+}
+
+bool SaveWarnLevel(FbConnection &db, const QString &quality, std::optional<double> level,
+    const TUmrechnungsEinheit &unit, qv::db::FbTransaction *tra)
+{
+    // UPDATE has no row count here, so ask first; the tank row is the one
+    // that holds the level, a product without a tank has nothing to warn of.
+    SqlQuery exists(db, QStringLiteral("SELECT COUNT(*) FROM TANK WHERE QUALITY = :QUALITY"));
+    exists.bind(QStringLiteral("QUALITY"), quality);
+    exists.exec(tra);
+    if (!exists.next() || exists.value(0).toInt() == 0)
+        return false;
+
+    SqlQuery q(db, QStringLiteral("UPDATE TANK SET WARNLEVEL = :WARNLEVEL WHERE QUALITY = :QUALITY"));
+    q.bind(QStringLiteral("WARNLEVEL"), level ? QVariant(*level / unit.FaktorZahl) : QVariant());
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.exec(tra);
+    return true;
+}
+
+WarnLevelInput ParseWarnLevel(const QString &input, const TUmrechnungsEinheit &unit, const QLocale &locale)
+{
+    WarnLevelInput result;
+    const QString text = input.trimmed();
+    if (text.isEmpty()) {
+        result.accepted = true;
+        return result;
+    }
+    // Unlike the refill field, a typo must not silently become a level of 0.
+    bool ok = false;
+    const double level = locale.toDouble(text, &ok);
+    if (!ok || level < 0 || level / unit.FaktorZahl > MaxTankCapacityLitres)
+        return result;
+    result.accepted = true;
+    result.level = level;
+    return result;
+}
+
+QVector<LowTank> TanksAtWarningLevel(FbConnection &db, const TUmrechnungsEinheit &unit)
+{
+    SqlQuery q(db,
+        QStringLiteral("SELECT QUALITY, ") + qv::masterdata::QuantityExpression(QStringLiteral("WARNLEVEL"), unit)
+            + QStringLiteral(" AS WARNLEVEL FROM TANK WHERE WARNLEVEL IS NOT NULL ORDER BY QUALITY"));
+    q.exec();
+    QVector<LowTank> low;
+    while (q.next()) {
+        const QString quality = q.value(0).toString();
+        const double warnLevel = q.value(1).toDouble();
+        // The level exactly as the tank group computes it, so the list and
+        // the gauge never disagree about a tank.
+        const double level = ShowTankData(db, quality, unit).level;
+        if (level <= warnLevel)
+            low.append({quality, level, warnLevel});
+    }
+    return low;
+}
+
+} // namespace qv::tanks

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "db/TUsername.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace qv::db {
+class FbConnection;
+class FbTransaction;
+} // namespace qv::db
+
+namespace qv::tanks {
+
+// A warning level per tank (TANK.WARNLEVEL, litres, null for none): the
+// workshop wants to hear once when a tank runs low, not after every
+// dispensing while it stays low. Levels here are in the display unit, the
+// same values the tank group shows.
+class TankWarning {
+public:
+    enum class Change {
+        None, // no new state: still above, still low, or no warning level
+        Crossed, // this change took the level to or below the warning level
+        Cleared, // a refill lifted a low tank above its warning level again
+    };
+
+    // What the change of one tank's level from `before` to `after` means. A
+    // tank without a warning level never warns.
+    static Change check(double before, double after, std::optional<double> warnLevel);
+
+    // Follows each product's level from one look to the next and says what
+    // the newest level means. The first look at a product only remembers it:
+    // tanks that are low already are listed at start-up (TanksAtWarningLevel).
+    Change update(const QString &quality, double level, std::optional<double> warnLevel);
+    // Forgets a product, for a deleted tank or a changed display unit.
+    void forget(const QString &quality) { m_levels.remove(quality); }
+
+private:
+    QHash<QString, double> m_levels;
+};
+
+// The product's warning level in the display unit, rounded to its decimals;
+// nullopt when the tank has none or there is no tank.
+std::optional<double> ReadWarnLevel(
+    qv::db::FbConnection &db, const QString &quality, const qv::db::TUmrechnungsEinheit &unit);
+
+// Stores the warning level given in the display unit (as litres); nullopt
+// removes it. Returns false when the product has no tank to hold it.
+bool SaveWarnLevel(qv::db::FbConnection &db, const QString &quality, std::optional<double> level,
+    const qv::db::TUmrechnungsEinheit &unit, qv::db::FbTransaction *tra = nullptr);
+
+// A typed warning level: an empty field removes it (accepted, no level); a
+// number from 0 up to the largest tank capacity is accepted; anything else
+// is refused.
+struct WarnLevelInput {
+    bool accepted = false;
+    std::optional<double> level; // display unit
+};
+WarnLevelInput ParseWarnLevel(
+    const QString &input, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+
+// A tank at or below its warning level, for the start-up.
+struct LowTank {
+    QString quality;
+    double level = 0; // display unit
+    double warnLevel = 0; // display unit
+};
+// Every tank at or below its warning level, by product number.
+QVector<LowTank> TanksAtWarningLevel(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
+
+} // namespace qv::tanks

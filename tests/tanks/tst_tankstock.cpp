@@ -1,0 +1,576 @@
+// The computed tank stock on a real database: the level the tank group shows,
+// saving refills (first and later ones, litres and gallons), the capacity
+// rules, the product arrows and list, and the warning level.
+
+#include "DbTest.h"
+
+#include "core/Clock.h"
+#include "tanks/TankStock.h"
+#include "tanks/TankWarning.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::tanks;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+QDateTime today(int hour, int minute = 0)
+{
+    return QDateTime(kToday, QTime(hour, minute));
+}
+
+QDateTime yesterday(int hour, int minute = 0)
+{
+    return QDateTime(kToday.addDays(-1), QTime(hour, minute));
+}
+
+db::TUmrechnungsEinheit unitNamed(const QString &name)
+{
+    db::TUmrechnungsEinheit unit;
+    unit.setUnit(name);
+    unit.setDecimals(2);
+    return unit;
+}
+
+struct Fixture {
+    test::ProgramDataDir dir;
+    db::FbConnection db;
+
+    Fixture() { test::attachFile(db, dir.databaseFile()); }
+
+    void dispense(const QString &quality, double litres, const QDateTime &when)
+    {
+        db::SqlQuery q(db,
+            QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, IST, "
+                           "DISPENSINGDATETIME) VALUES ('1', :Q, 6, :IST, :T)"));
+        q.bind(QStringLiteral("Q"), quality);
+        q.bind(QStringLiteral("IST"), litres);
+        q.bind(QStringLiteral("T"), when);
+        q.exec();
+    }
+
+    // "011 30 09:00" per entry: product, litres, time of day today.
+    void dispense(const QStringList &entries)
+    {
+        for (const QString &e : entries) {
+            const QStringList f = e.split(QLatin1Char(' '));
+            dispense(f[0], f[1].toDouble(), QDateTime(kToday, QTime::fromString(f[2], QStringLiteral("hh:mm"))));
+        }
+    }
+
+    void setTank(const QString &quality, double capacity, double level, const QDateTime &levelDate, double refill = 300,
+        const QDateTime &refillDate = today(7, 30))
+    {
+        db::SqlQuery q(db,
+            QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE, FUELLING, "
+                           "FUELLINGDATE) VALUES (:Q, :C, :A, :AD, :F, :FD)"));
+        q.bind(QStringLiteral("Q"), quality);
+        q.bind(QStringLiteral("C"), capacity);
+        q.bind(QStringLiteral("A"), level);
+        q.bind(QStringLiteral("AD"), levelDate);
+        q.bind(QStringLiteral("F"), refill);
+        q.bind(QStringLiteral("FD"), refillDate);
+        q.exec();
+    }
+
+    double stored(const QString &column, const QString &quality = QStringLiteral("011"))
+    {
+        return test::scalar(db, QStringLiteral("SELECT %1 FROM TANK WHERE QUALITY = '%2'").arg(column, quality))
+            .toDouble();
+    }
+};
+
+bool near(double actual, double expected)
+{
+    return std::abs(actual - expected) < 0.006;
+}
+
+// Each side is evaluated once: a side may be a call that writes.
+#define QCOMPARE_NEAR(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const double actual_ = (actual);                                                                               \
+        const double expected_ = (expected);                                                                           \
+        QVERIFY2(near(actual_, expected_),                                                                             \
+            qPrintable(QStringLiteral("%1 is %2, expected %3")                                                         \
+                           .arg(QStringLiteral(#actual))                                                               \
+                           .arg(actual_, 0, 'f', 4)                                                                    \
+                           .arg(expected_, 0, 'f', 4)));                                                               \
+    } while (false)
+
+} // namespace
+
+using Change = TankWarning::Change;
+Q_DECLARE_METATYPE(TankWarning::Change)
+
+class TestTankStock : public QObject {
+    Q_OBJECT
+private slots:
+    void showTankData_data();
+    void showTankData();
+    void aProductWithoutTankShowsNothingAndDeletionRemovesOnlyItsTank();
+    void saveRefill_data();
+    void saveRefill();
+    void firstRefillPreview_data();
+    void firstRefillPreview();
+    void capacityRules_data();
+    void capacityRules();
+    void productArrows_data();
+    void productArrows();
+    void productArrowsVisitEveryProductOnce();
+    void productListLeavesOutGroups();
+    void deletionNeedsTheWord_data();
+    void deletionNeedsTheWord();
+    void warningCrossings_data();
+    void warningCrossings();
+    void warningFollowsDispensingsAndRefills();
+    void tanksAtWarningLevelAtStartUp();
+    void warnLevelIsStoredInLitres();
+    void warnLevelInput_data();
+    void warnLevelInput();
+};
+
+void TestTankStock::showTankData_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("capacityLitres");
+    QTest::addColumn<double>("levelLitres"); // stored, at 08:00 today
+    QTest::addColumn<QStringList>("dispensings");
+    QTest::addColumn<double>("capacity");
+    QTest::addColumn<double>("level");
+    QTest::addColumn<double>("dispensed");
+    QTest::addColumn<double>("lastRefill");
+    QTest::addColumn<int>("gauge");
+
+    // Before 08:00 and of another product: neither counts.
+    const QStringList others{"011 7 07:59", "012 15 09:30"};
+    QTest::newRow("1000 less 30 and 20") << "ltr" << 5000.0 << 1000.0
+                                         << (others + QStringList{"011 30 09:00", "011 20 10:00"}) << 5000.0 << 950.0
+                                         << 50.0 << 300.0 << 950;
+    QTest::newRow("nothing dispensed since")
+        << "ltr" << 5000.0 << 1000.0 << others << 5000.0 << 1000.0 << 0.0 << 300.0 << 1000;
+    QTest::newRow("more dispensed than stocked: gauge at 0")
+        << "ltr" << 5000.0 << 50.0 << QStringList{"011 80 09:00"} << 5000.0 << -30.0 << 80.0 << 300.0 << 0;
+    QTest::newRow("above the capacity: gauge full")
+        << "ltr" << 500.0 << 800.0 << others << 500.0 << 800.0 << 0.0 << 300.0 << 500;
+    // Each value is converted and rounded by the database on its own:
+    // 264.17 - 7.93; the capacity to whole gallons.
+    QTest::newRow("gallons") << "gal" << 10000.0 << 1000.0 << QStringList{"011 30 09:00"} << 2642.0 << 256.24 << 7.93
+                             << 79.25 << 256;
+}
+
+void TestTankStock::showTankData()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, capacityLitres);
+    QFETCH(double, levelLitres);
+    QFETCH(QStringList, dispensings);
+    Fixture f;
+    f.setTank(QStringLiteral("011"), capacityLitres, levelLitres, today(8));
+    f.dispense(dispensings);
+
+    const TankDisplay d = ShowTankData(f.db, QStringLiteral("011"), unitNamed(unit));
+    QVERIFY(d.hasTank);
+    QFETCH(double, capacity);
+    QFETCH(double, level);
+    QFETCH(double, dispensed);
+    QFETCH(double, lastRefill);
+    QFETCH(int, gauge);
+    QCOMPARE_NEAR(d.capacity, capacity);
+    QCOMPARE_NEAR(d.level, level);
+    QCOMPARE_NEAR(d.dispensed, dispensed);
+    QCOMPARE_NEAR(d.lastRefill, lastRefill);
+    QCOMPARE(d.levelDate, today(8));
+    QCOMPARE(d.lastRefillDate, today(7, 30));
+    QCOMPARE(d.gaugePosition, gauge);
+    QCOMPARE(d.gaugeMaximum, qRound(d.capacity));
+}
+
+void TestTankStock::aProductWithoutTankShowsNothingAndDeletionRemovesOnlyItsTank()
+{
+    Fixture f;
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    f.setTank(QStringLiteral("012"), 2000, 700, today(8));
+    f.dispense(QStringLiteral("013"), 40, today(9));
+
+    const TankDisplay none = ShowTankData(f.db, QStringLiteral("013"), unit);
+    QVERIFY(!none.hasTank);
+    QCOMPARE(none.gaugePosition, 0);
+    QCOMPARE(none.gaugeMaximum, 0);
+    QCOMPARE(none.dispensed, 0.0);
+    QVERIFY(!none.levelDate.isValid());
+
+    DeleteTank(f.db, QStringLiteral("011"));
+    QVERIFY(!ShowTankData(f.db, QStringLiteral("011"), unit).hasTank);
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("012"), unit).level, 700.0);
+}
+
+void TestTankStock::saveRefill_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("existingTank"); // 5000 l, 1000 l at 08:00 today
+    QTest::addColumn<double>("quantity"); // display unit
+    QTest::addColumn<QDateTime>("refillTime");
+    QTest::addColumn<double>("capacity"); // display unit, as shown or entered
+    QTest::addColumn<double>("level"); // returned, display unit
+    QTest::addColumn<double>("storedLevel");
+    QTest::addColumn<double>("storedRefill");
+    QTest::addColumn<double>("storedCapacity");
+
+    // Of 011: 25 l yesterday 13:00, then 50 l yesterday 15:00 and 30 + 20 l
+    // this morning (100 l since yesterday 14:00, 50 l since 08:00). Now is
+    // 11:00.
+    QTest::newRow("500 l on a level of 950")
+        << "ltr" << true << 500.0 << today(11) << 5000.0 << 1450.0 << 1450.0 << 500.0 << 5000.0;
+    QTest::newRow("an earlier refill time adds to the current level")
+        << "ltr" << true << 500.0 << yesterday(14) << 5000.0 << 1450.0 << 1450.0 << 500.0 << 5000.0;
+    QTest::newRow("first refill dated yesterday 14:00")
+        << "ltr" << false << 2000.0 << yesterday(14) << 8000.0 << 1900.0 << 1900.0 << 2000.0 << 8000.0;
+    QTest::newRow("first refill now") << "ltr" << false << 2000.0 << today(11) << 8000.0 << 2000.0 << 2000.0 << 2000.0
+                                      << 8000.0;
+    // 100 l since yesterday 14:00 show as 26.42 gal.
+    QTest::newRow("gallons, first refill: 2641 gal capacity")
+        << "gal" << false << 100.0 << yesterday(14) << 2641.0 << 73.58 << 73.58 / 0.264172052 << 378.54 << 9997.27;
+    // 264.17 - 13.21 shown, plus 100; the capacity as shown, 1321 gal.
+    QTest::newRow("gallons, existing tank") << "gal" << true << 100.0 << today(11) << 1321.0 << 350.96
+                                            << 350.96 / 0.264172052 << 378.54 << 1321 / 0.264172052;
+}
+
+void TestTankStock::saveRefill()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, existingTank);
+    QFETCH(double, quantity);
+    QFETCH(QDateTime, refillTime);
+    QFETCH(double, capacity);
+    QFETCH(double, level);
+    QFETCH(double, storedLevel);
+    QFETCH(double, storedRefill);
+    QFETCH(double, storedCapacity);
+
+    Fixture f;
+    core::FixedClock clock(today(11));
+    f.dispense(QStringLiteral("011"), 25, yesterday(13));
+    f.dispense(QStringLiteral("011"), 50, yesterday(15));
+    f.dispense(QStringLiteral("012"), 99, yesterday(16));
+    f.dispense({"011 30 09:00", "011 20 10:00"});
+    if (existingTank)
+        f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+
+    const auto u = unitNamed(unit);
+    QCOMPARE_NEAR(SaveTankRefill(f.db, QStringLiteral("011"), quantity, refillTime, capacity, u), level);
+    QCOMPARE_NEAR(f.stored(QStringLiteral("ACTUALVALUE")), storedLevel);
+    QCOMPARE_NEAR(f.stored(QStringLiteral("FUELLING")), storedRefill);
+    QCOMPARE_NEAR(f.stored(QStringLiteral("CAPACITY")), storedCapacity);
+    QCOMPARE(test::scalar(f.db, QStringLiteral("SELECT ACTUALDATE FROM TANK")).toDateTime(), today(11));
+    QCOMPARE(test::scalar(f.db, QStringLiteral("SELECT FUELLINGDATE FROM TANK")).toDateTime(), refillTime);
+    QCOMPARE(test::count(f.db, QStringLiteral("TANK")), 1);
+
+    // Shown again: the level starts afresh from now.
+    const TankDisplay d = ShowTankData(f.db, QStringLiteral("011"), u);
+    QCOMPARE_NEAR(d.level, level);
+    QCOMPARE(d.dispensed, 0.0);
+    QCOMPARE_NEAR(d.lastRefill, quantity);
+    QCOMPARE(d.levelDate, today(11));
+}
+
+void TestTankStock::firstRefillPreview_data()
+{
+    QTest::addColumn<double>("refill");
+    QTest::addColumn<QDateTime>("refillTime");
+    QTest::addColumn<double>("capacity");
+    QTest::addColumn<double>("dispensed");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("gauge");
+
+    // 100.4 l of 011 since yesterday 14:00.
+    QTest::newRow("dated yesterday 14:00") << 2000.0 << yesterday(14) << 8000.0 << 100.4 << 1900 << 1900;
+    QTest::newRow("dated after the dispensings") << 2000.0 << today(10, 30) << 8000.0 << 0.0 << 2000 << 2000;
+    QTest::newRow("less than dispensed: gauge at 0") << 60.0 << yesterday(14) << 8000.0 << 100.4 << -40 << 0;
+    QTest::newRow("more than the capacity: gauge full") << 2000.0 << yesterday(14) << 1000.0 << 100.4 << 1900 << 1000;
+}
+
+void TestTankStock::firstRefillPreview()
+{
+    QFETCH(double, refill);
+    QFETCH(QDateTime, refillTime);
+    QFETCH(double, capacity);
+    QFETCH(double, dispensed);
+    QFETCH(int, level);
+    QFETCH(int, gauge);
+    Fixture f;
+    f.dispense(QStringLiteral("011"), 60.4, yesterday(15));
+    f.dispense(QStringLiteral("011"), 40, today(9));
+    f.dispense(QStringLiteral("011"), 25, yesterday(13));
+    f.dispense(QStringLiteral("012"), 25, today(9));
+
+    const FirstRefillPreview p = PreviewFirstTankFilling(
+        f.db, QStringLiteral("011"), refill, refillTime, capacity, unitNamed(QStringLiteral("ltr")));
+    QCOMPARE_NEAR(p.dispensed, dispensed);
+    QCOMPARE(p.level, level);
+    QCOMPARE(p.gaugePosition, gauge);
+    QCOMPARE(test::count(f.db, QStringLiteral("TANK")), 0);
+}
+
+void TestTankStock::capacityRules_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("capacity");
+
+    QTest::newRow("0") << "0"
+                       << "ltr"
+                       << "en" << false << 0.0;
+    QTest::newRow("text") << "viel"
+                          << "ltr"
+                          << "en" << false << 0.0;
+    QTest::newRow("empty") << ""
+                           << "ltr"
+                           << "en" << false << 0.0;
+    QTest::newRow("negative") << "-5"
+                              << "ltr"
+                              << "en" << false << 0.0;
+    QTest::newRow("largest") << "9999999"
+                             << "ltr"
+                             << "en" << true << 9999999.0;
+    QTest::newRow("above 9,999,999 l") << "10000000"
+                                       << "ltr"
+                                       << "en" << false << 0.0;
+    QTest::newRow("decimal comma") << "1500,5"
+                                   << "ltr"
+                                   << "de" << true << 1500.5;
+    QTest::newRow("2641 gal") << "2641"
+                              << "gal"
+                              << "en" << true << 2641.0;
+    // 2,641,000 gal are 9,997,272 l; 2,641,819 gal are 10,000,373 l.
+    QTest::newRow("gallons just under the limit") << "2641000"
+                                                  << "gal"
+                                                  << "en" << true << 2641000.0;
+    QTest::newRow("gallons over the limit in litres") << "2641819"
+                                                      << "gal"
+                                                      << "en" << false << 0.0;
+}
+
+void TestTankStock::capacityRules()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, unit);
+    QFETCH(QString, locale);
+    QFETCH(bool, accepted);
+    QFETCH(double, capacity);
+    const std::optional<double> result = AcceptTankCapacity(input, unitNamed(unit), QLocale(locale));
+    QCOMPARE(result.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(*result, capacity);
+}
+
+void TestTankStock::productArrows_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("019 up") << "019" << true << "021";
+    QTest::newRow("099 up") << "099" << true << "001";
+    QTest::newRow("011 down") << "011" << false << "009";
+    QTest::newRow("001 down") << "001" << false << "099";
+    QTest::newRow("012 up") << "012" << true << "013";
+    QTest::newRow("091 down") << "091" << false << "089";
+}
+
+void TestTankStock::productArrows()
+{
+    QFETCH(QString, current);
+    QFETCH(bool, up);
+    QFETCH(QString, shown);
+    QCOMPARE(StepTankQuality(current, up), shown);
+}
+
+void TestTankStock::productArrowsVisitEveryProductOnce()
+{
+    // 90 products; round once in each direction, no group number on the way.
+    for (const bool up : {true, false}) {
+        QStringList seen;
+        QString q = QStringLiteral("001");
+        do {
+            seen << q;
+            q = StepTankQuality(q, up);
+            QVERIFY2(!q.endsWith(QLatin1Char('0')), qPrintable(q));
+        } while (q != QLatin1String("001") && seen.size() < 200);
+        QCOMPARE(seen.size(), 90);
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 90);
+    }
+}
+
+void TestTankStock::productListLeavesOutGroups()
+{
+    Fixture f;
+    test::run(f.db, QStringLiteral("DELETE FROM QUALITY"));
+    for (const char *q : {"019", "010", "011", "011", "100", "099", "020"})
+        test::run(f.db, QStringLiteral("INSERT INTO QUALITY (VRK, POINT, QUALITY) VALUES (1, 1, '%1')").arg(q));
+    QCOMPARE(TankQualityList(f.db), (QStringList{"011", "019", "099"}));
+}
+
+void TestTankStock::deletionNeedsTheWord_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("as asked") << "LÖSCHEN" << true;
+    QTest::newRow("lower case") << "löschen" << true;
+    QTest::newRow("another word") << "loeschen" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void TestTankStock::deletionNeedsTheWord()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, confirmed);
+    QCOMPARE(DeleteTankPrompt(QStringLiteral("Zum Löschen ### eingeben (###)"), QStringLiteral("Löschen")),
+        QStringLiteral("Zum Löschen ´Löschen´ eingeben (´Löschen´)"));
+    QCOMPARE(DeleteTankConfirmed(typed, QStringLiteral("Löschen")), confirmed);
+}
+
+void TestTankStock::warningCrossings_data()
+{
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::addColumn<QVariant>("warnLevel");
+    QTest::addColumn<Change>("change");
+    const QVariant warn(500.0);
+    QTest::newRow("crosses downwards") << 520.0 << 480.0 << warn << Change::Crossed;
+    QTest::newRow("lands on the level") << 520.0 << 500.0 << warn << Change::Crossed;
+    QTest::newRow("stays above") << 900.0 << 501.0 << warn << Change::None;
+    QTest::newRow("stays low") << 480.0 << 430.0 << warn << Change::None;
+    QTest::newRow("refill still low") << 430.0 << 500.0 << warn << Change::None;
+    QTest::newRow("refill lifts it above") << 430.0 << 1430.0 << warn << Change::Cleared;
+    QTest::newRow("no warning level") << 520.0 << -40.0 << QVariant() << Change::None;
+}
+
+void TestTankStock::warningCrossings()
+{
+    QFETCH(double, before);
+    QFETCH(double, after);
+    QFETCH(QVariant, warnLevel);
+    QFETCH(Change, change);
+    const std::optional<double> level = warnLevel.isValid() ? std::optional(warnLevel.toDouble()) : std::nullopt;
+    QCOMPARE(TankWarning::check(before, after, level), change);
+}
+
+void TestTankStock::warningFollowsDispensingsAndRefills()
+{
+    // Each dispensing refreshes the tanks, as the views do after every
+    // result; the warnings are what the workshop would be told.
+    Fixture f;
+    core::FixedClock clock(today(8));
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    f.setTank(QStringLiteral("012"), 5000, 100, today(8));
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("011"), 900.0, unit));
+
+    TankWarning warning;
+    QStringList told;
+    const auto refresh = [&] {
+        for (const QString &q : {QStringLiteral("011"), QStringLiteral("012")}) {
+            const Change c = warning.update(q, ShowTankData(f.db, q, unit).level, ReadWarnLevel(f.db, q, unit));
+            if (c != Change::None)
+                told << q + (c == Change::Crossed ? QStringLiteral(" low") : QStringLiteral(" cleared"));
+        }
+    };
+    refresh();
+    const QStringList steps{"011 50 09:00", "011 60 09:10", "012 90 09:15", "011 10 09:20", "012 20 09:25"};
+    for (const QString &s : steps) {
+        f.dispense({s});
+        refresh();
+    }
+    QCOMPARE(told, (QStringList{"011 low"}));
+
+    clock.set(today(10));
+    SaveTankRefill(f.db, QStringLiteral("011"), 500, today(10), 5000, unit);
+    refresh();
+    f.dispense(QStringLiteral("011"), 100, today(10, 30));
+    refresh();
+    f.dispense(QStringLiteral("011"), 400, today(10, 40));
+    refresh();
+    QCOMPARE(told, (QStringList{"011 low", "011 cleared", "011 low"}));
+}
+
+void TestTankStock::tanksAtWarningLevelAtStartUp()
+{
+    Fixture f;
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8)); // 880 against 900
+    f.setTank(QStringLiteral("012"), 5000, 100, today(8)); // -5, but no warning level
+    f.setTank(QStringLiteral("013"), 5000, 600, today(8)); // exactly 500
+    f.setTank(QStringLiteral("014"), 5000, 400, today(8)); // well above 100
+    test::run(f.db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 900 WHERE QUALITY = '011'"));
+    test::run(f.db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 500 WHERE QUALITY = '013'"));
+    test::run(f.db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 100 WHERE QUALITY = '014'"));
+    f.dispense({"011 120 09:00", "012 105 09:00", "013 100 09:00", "014 20 07:00"});
+
+    const QVector<LowTank> low = TanksAtWarningLevel(f.db, unit);
+    QCOMPARE(low.size(), 2);
+    QCOMPARE(low[0].quality, QStringLiteral("011"));
+    QCOMPARE_NEAR(low[0].level, 880.0);
+    QCOMPARE_NEAR(low[0].warnLevel, 900.0);
+    QCOMPARE(low[1].quality, QStringLiteral("013"));
+    QCOMPARE_NEAR(low[1].level, 500.0);
+}
+
+void TestTankStock::warnLevelIsStoredInLitres()
+{
+    Fixture f;
+    const auto gal = unitNamed(QStringLiteral("gal"));
+    QVERIFY(!SaveWarnLevel(f.db, QStringLiteral("011"), 100.0, gal));
+    QCOMPARE(test::count(f.db, QStringLiteral("TANK")), 0);
+
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("011"), 100.0, gal));
+    QCOMPARE_NEAR(f.stored(QStringLiteral("WARNLEVEL")), 378.54);
+    QCOMPARE_NEAR(*ReadWarnLevel(f.db, QStringLiteral("011"), gal), 100.0);
+    QCOMPARE_NEAR(*ReadWarnLevel(f.db, QStringLiteral("011"), unitNamed(QStringLiteral("ltr"))), 378.54);
+
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("011"), std::nullopt, gal));
+    QVERIFY(!ReadWarnLevel(f.db, QStringLiteral("011"), gal).has_value());
+    QVERIFY(test::scalar(f.db, QStringLiteral("SELECT WARNLEVEL FROM TANK")).isNull());
+}
+
+void TestTankStock::warnLevelInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QVariant>("level");
+    QTest::newRow("empty removes it") << "  "
+                                      << "ltr" << true << QVariant();
+    QTest::newRow("a number") << "250"
+                              << "ltr" << true << QVariant(250.0);
+    QTest::newRow("0") << "0"
+                       << "ltr" << true << QVariant(0.0);
+    QTest::newRow("text is no 0") << "wenig"
+                                  << "ltr" << false << QVariant();
+    QTest::newRow("negative") << "-1"
+                              << "ltr" << false << QVariant();
+    QTest::newRow("above the largest tank") << "2641819"
+                                            << "gal" << false << QVariant();
+}
+
+void TestTankStock::warnLevelInput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, unit);
+    QFETCH(bool, accepted);
+    QFETCH(QVariant, level);
+    const WarnLevelInput r = ParseWarnLevel(input, unitNamed(unit), QLocale(QLocale::English));
+    QCOMPARE(r.accepted, accepted);
+    QCOMPARE(r.level.has_value(), level.isValid());
+    if (level.isValid())
+        QCOMPARE(*r.level, level.toDouble());
+}
+
+QTEST_GUILESS_MAIN(TestTankStock)
+#include "tst_tankstock.moc"
