@@ -76,6 +76,25 @@ void printRow(const QString &label, const Summary &s, bool withP99, const QStrin
     std::fflush(stdout);
 }
 
+void printPairHeader(int labelWidth)
+{
+    std::printf("%-*s %8s %7s %7s | %8s %7s %7s | %6s %5s  %s\n", labelWidth, "", "ours ms", "p90", "max", "bare ms",
+                "p90", "max", "ratio", "N", "target");
+}
+
+void printPair(int labelWidth, const QString &label, const Summary &ours, const Summary &bare, const QString &target)
+{
+    const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
+    std::printf("%-*s %8.3f %7.3f %7.2f | %8.3f %7.3f %7.2f | %6.3f %5zu  %s\n", labelWidth, qPrintable(label),
+                ours.median, ours.p90, ours.max, bare.median, bare.p90, bare.max, ratio, ours.n, qPrintable(target));
+    std::fflush(stdout);
+}
+
+QString ratioVerdict(const Summary &ours, const Summary &bare)
+{
+    return verdict(bare.median > 0 ? ours.median / bare.median : 0, 1.3, QStringLiteral("ratio < 1.3"));
+}
+
 QString verdict(double value, double limit, const QString &text)
 {
     return text + (value < limit ? QStringLiteral(" (met)") : QStringLiteral(" (MISSED)"));

@@ -56,6 +56,13 @@ void printRow(const QString &label, const Summary &s, bool withP99 = false, cons
 // "yes"/"NO" against an upper bound, for the target column.
 QString verdict(double value, double limit, const QString &text);
 
+// Ours beside the bare statement: one row per case with both medians, p90
+// and max, and their ratio. labelWidth: the width of the first column.
+void printPairHeader(int labelWidth);
+void printPair(int labelWidth, const QString &label, const Summary &ours, const Summary &bare, const QString &target);
+// The ratio of the medians against the usual limit of 1.3.
+QString ratioVerdict(const Summary &ours, const Summary &bare);
+
 // The machine the figures come from: date, cores, compiler build type.
 void printMachine(const char *benchmark);
 

@@ -66,6 +66,8 @@ using namespace qv;
 
 namespace {
 
+constexpr int LabelWidth = 40;
+
 constexpr double Ms = 1e6;
 constexpr int OpenOrders = 1000;
 constexpr int FillBatch = 10000;
@@ -355,24 +357,8 @@ SelectFigures measureSelect(db::FbConnection &c, const SelectCase &sc, int runs,
     return f;
 }
 
-void printPairHeader()
-{
-    std::printf("%-40s %8s %7s %7s | %8s %7s %7s | %6s %5s  %s\n", "", "ours ms", "p90", "max", "bare ms", "p90", "max",
-        "ratio", "N", "target");
-}
 
-void printPair(const QString &label, const bench::Summary &ours, const bench::Summary &bare, const QString &target)
-{
-    const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
-    std::printf("%-40s %8.3f %7.3f %7.2f | %8.3f %7.3f %7.2f | %6.3f %5zu  %s\n", qPrintable(label), ours.median,
-        ours.p90, ours.max, bare.median, bare.p90, bare.max, ratio, ours.n, qPrintable(target));
-    std::fflush(stdout);
-}
 
-QString ratioVerdict(const bench::Summary &ours, const bench::Summary &bare)
-{
-    return bench::verdict(bare.median > 0 ? ours.median / bare.median : 0, 1.3, QStringLiteral("ratio < 1.3"));
-}
 
 orders::NewOrder benchOrder(const QString &number)
 {
@@ -598,15 +584,15 @@ int run(const QStringList &args)
     }
 
     QVector<SelectFigures> figures;
-    printPairHeader();
+    bench::printPairHeader(LabelWidth);
     for (const SelectCase &sc : cases) {
         figures << measureSelect(c, sc, runs, warmup);
         const SelectFigures &f = figures.last();
         const bench::Summary ours = f.ours.summary(), bare = f.bare.summary();
-        QString target = ratioVerdict(ours, bare);
+        QString target = bench::ratioVerdict(ours, bare);
         if (sc.refresh)
             target = bench::verdict(ours.median, 30, QStringLiteral("< 30 ms")) + QStringLiteral(", ") + target;
-        printPair(sc.label, ours, bare, target);
+        bench::printPair(LabelWidth, sc.label, ours, bare, target);
     }
 
     // (d) The order entry page: is the number still open, then store it.
@@ -670,12 +656,12 @@ int run(const QStringList &args)
                 ours(i, i >= warmup);
         }
     }
-    printPair(QStringLiteral("(d) CheckOrderExists"), checkOurs.summary(), checkBare.summary(),
-        ratioVerdict(checkOurs.summary(), checkBare.summary()));
-    printPair(QStringLiteral("(d) InsertOrder"), insertOurs.summary(), insertBare.summary(),
-        ratioVerdict(insertOurs.summary(), insertBare.summary()));
-    printPair(QStringLiteral("(d) check + insert"), bothOurs.summary(), bothBare.summary(),
-        ratioVerdict(bothOurs.summary(), bothBare.summary()));
+    bench::printPair(LabelWidth, QStringLiteral("(d) CheckOrderExists"), checkOurs.summary(), checkBare.summary(),
+        bench::ratioVerdict(checkOurs.summary(), checkBare.summary()));
+    bench::printPair(LabelWidth, QStringLiteral("(d) InsertOrder"), insertOurs.summary(), insertBare.summary(),
+        bench::ratioVerdict(insertOurs.summary(), insertBare.summary()));
+    bench::printPair(LabelWidth, QStringLiteral("(d) check + insert"), bothOurs.summary(), bothBare.summary(),
+        bench::ratioVerdict(bothOurs.summary(), bothBare.summary()));
     std::printf("ratio: median ours / median bare. Bare insert: of its median %.3f ms, the commit %.3f ms.\n\n",
         insertBare.summary().median, insertBareCommit.summary().median);
 

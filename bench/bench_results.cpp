@@ -63,6 +63,8 @@ using namespace qv;
 
 namespace {
 
+constexpr int LabelWidth = 44;
+
 constexpr double Ms = 1e6;
 constexpr int OpenOrders = 1000;
 constexpr int FillBatch = 10000;
@@ -240,24 +242,8 @@ void fault(const QString &what)
     std::fprintf(stderr, "bench_results: FAULT: %s\n", qPrintable(what));
 }
 
-void printPairHeader()
-{
-    std::printf("%-44s %8s %7s %7s | %8s %7s %7s | %6s %4s  %s\n", "", "ours ms", "p90", "max", "bare ms", "p90", "max",
-        "ratio", "N", "target");
-}
 
-void printPair(const QString &label, const bench::Summary &ours, const bench::Summary &bare, const QString &target)
-{
-    const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
-    std::printf("%-44s %8.3f %7.3f %7.2f | %8.3f %7.3f %7.2f | %6.3f %4zu  %s\n", qPrintable(label), ours.median,
-        ours.p90, ours.max, bare.median, bare.p90, bare.max, ratio, ours.n, qPrintable(target));
-    std::fflush(stdout);
-}
 
-QString ratioVerdict(const bench::Summary &ours, const bench::Summary &bare)
-{
-    return bench::verdict(bare.median > 0 ? ours.median / bare.median : 0, 1.3, QStringLiteral("ratio < 1.3"));
-}
 
 // One measured case: what the page does (ours), and the bare statement.
 struct Case {
@@ -425,14 +411,14 @@ int run(const QStringList &args)
     std::printf("  %-44s %s\n\n", "(e) export", qPrintable(enginePlan(c, exported.sql)));
     std::fflush(stdout);
 
-    printPairHeader();
+    bench::printPairHeader(LabelWidth);
     for (const Case &k : cases) {
         const Figures f = measure(c, k, runs, slowRuns, warmup);
         const bench::Summary ours = f.ours.summary(), bare = f.bare.summary();
-        QString target = ratioVerdict(ours, bare);
+        QString target = bench::ratioVerdict(ours, bare);
         if (k.label.startsWith(QLatin1String("(a)")))
             target = bench::verdict(ours.median, 30, QStringLiteral("< 30 ms")) + QStringLiteral(", ") + target;
-        printPair(QStringLiteral("%1 [%2]").arg(k.label).arg(f.rowsMatching), ours, bare, target);
+        bench::printPair(LabelWidth, QStringLiteral("%1 [%2]").arg(k.label).arg(f.rowsMatching), ours, bare, target);
     }
 
     // (e) The export: read every row into the grid, then write the file.
@@ -487,10 +473,10 @@ int run(const QStringList &args)
     }
     const bench::Summary r = read.summary(), w = write.summary(), t = total.summary();
     const bench::Summary br = bareRead.summary(), bw = bareWrite.summary();
-    printPair(QStringLiteral("(e) export %1 rows: read the rows").arg(exportRows), r, br, ratioVerdict(r, br));
-    printPair(QStringLiteral("(e) export %1 rows: write the file").arg(exportRows), w, bw,
+    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows: read the rows").arg(exportRows), r, br, bench::ratioVerdict(r, br));
+    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows: write the file").arg(exportRows), w, bw,
         QStringLiteral("(bare: the same bytes, QSaveFile)"));
-    printPair(QStringLiteral("(e) export %1 rows: both").arg(exportRows), t, br,
+    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows: both").arg(exportRows), t, br,
         bench::verdict(t.median, 1000, QStringLiteral("< 1 s")) + QStringLiteral(" (ratio to the bare select)"));
     std::printf("export file: %.1f MB; the bare select of the export without reading the columns (the engine "
                 "alone): median %.1f ms.\n",
