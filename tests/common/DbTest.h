@@ -8,6 +8,7 @@
 #include "db/FbConnection.h"
 #include "db/SqlQuery.h"
 
+#include <QStringList>
 #include <QVariant>
 
 namespace qv::test {
@@ -45,6 +46,21 @@ inline int otherOpenTransactions(db::FbConnection &connection)
                                              "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
                .toInt()
            - 1;
+}
+
+// One column of every row a statement with named parameters delivers (any
+// statement type with sql and parameters), in the statement's order.
+template <typename Statement>
+QStringList columnOf(db::FbConnection &connection, const Statement &statement, const QString &column)
+{
+    db::SqlQuery q(connection, statement.sql);
+    for (const auto &[name, value] : statement.parameters)
+        q.bind(name, value);
+    q.exec();
+    QStringList out;
+    while (q.next())
+        out << q.value(column).toString();
+    return out;
 }
 
 } // namespace qv::test

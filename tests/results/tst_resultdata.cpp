@@ -57,14 +57,7 @@ struct Fixture {
 
     QStringList numbers(const ResultStatement &statement)
     {
-        db::SqlQuery q(db, statement.sql);
-        for (const auto &[name, value] : statement.parameters)
-            q.bind(name, value);
-        q.exec();
-        QStringList out;
-        while (q.next())
-            out << q.value(QStringLiteral("ORDERNUMBER")).toString();
-        return out;
+        return test::columnOf(db, statement, QStringLiteral("ORDERNUMBER"));
     }
 };
 
