@@ -122,17 +122,7 @@ void PageAdministration::placeTexts()
     ui->ButtonConnectToDevice->setText(ui->ComboBoxCOM->isEnabled() ? texts.TEXT_CONNECT : texts.TEXT_DISCONNECT);
     ui->ButtonConnectBarcode->setText(
         ui->ComboBoxPortBarcode->isEnabled() ? texts.TEXT_CONNECT : texts.TEXT_DISCONNECT);
-    // The caption is followed by its value: it gets a colon (the texts carry
-    // none, and the tagged caption has just been reset, so it never doubles).
-    ui->LabelVersionText->setText(ui->LabelVersionText->text() + QLatin1Char(':'));
-    placeValueLabels();
-}
-
-void PageAdministration::placeValueLabels()
-{
-    const QLabel *caption = ui->LabelVersionText;
-    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
-    ui->LabelVersion->move(end + 6, ui->LabelVersion->y());
+    qv::pages::placeCaptionAndValue(ui->LabelVersionText, ui->LabelVersion);
 }
 
 void PageAdministration::setStartMinimised(bool minimised)

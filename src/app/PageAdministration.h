@@ -75,7 +75,6 @@ private:
     void ButtonConnectToDeviceClick();
     void ButtonConnectBarcodeClick();
     void SetBarcodePortStatus(bool connected);
-    void placeValueLabels();
 
     std::unique_ptr<Ui::PageAdministration> ui;
     qv::device::TFormConnection &m_link;

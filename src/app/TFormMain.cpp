@@ -159,12 +159,12 @@ void TFormMain::connectPages()
         // next rebuilt.
         if (!m_db.isConnected())
             return;
-        for (const auto &show : {std::function<void()>([this] { TabSheetOrders->ShowOpenOrders(); }),
-                 std::function<void()>([this] { TabSheetData->ShowResultData(); })}) {
-            try {
-                show();
-            } catch (const std::exception &) { }
-        }
+        try {
+            TabSheetOrders->ShowOpenOrders();
+        } catch (const std::exception &) { }
+        try {
+            TabSheetData->ShowResultData();
+        } catch (const std::exception &) { }
     });
     connect(
         TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders, &PageOrders::setPresetLimits);

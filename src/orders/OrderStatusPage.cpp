@@ -30,12 +30,7 @@ OrderStatusPage::~OrderStatusPage() = default;
 
 void OrderStatusPage::placeTexts()
 {
-    // The caption is followed by the order number: it gets a colon (the
-    // texts carry none, and the tagged caption has just been reset).
-    QLabel *caption = ui->LabelOrderOrdernumber;
-    caption->setText(caption->text() + QLatin1Char(':'));
-    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
-    ui->LabelSelectOrdernumber->move(end + 6, ui->LabelSelectOrdernumber->y());
+    qv::pages::placeCaptionAndValue(ui->LabelOrderOrdernumber, ui->LabelSelectOrdernumber);
 }
 
 void OrderStatusPage::showSelectedOrder()

@@ -1,5 +1,6 @@
 #include "pages/PageContext.h"
 
+#include <QLabel>
 #include <QTabWidget>
 
 namespace qv::pages {
@@ -7,6 +8,13 @@ namespace qv::pages {
 bool PageContext::confirmDeletion() const
 {
     return qv::core::ConfirmByTypedWord(user, [this](int tag) { return shell.GetSpeechText(tag); });
+}
+
+void placeCaptionAndValue(QLabel *caption, QWidget *value, int gap)
+{
+    caption->setText(caption->text() + QLatin1Char(':'));
+    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    value->move(end + gap, value->y());
 }
 
 void setTabPageVisible(QTabWidget *tabs, QWidget *page, bool visible)

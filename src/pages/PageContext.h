@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QTabWidget;
 
 namespace qv::db {
@@ -72,6 +73,11 @@ protected:
 private:
     PageContext m_context;
 };
+
+// A caption followed by its value: the caption gets a colon (the texts carry
+// none, and the tag walk has just reset the caption, so it never doubles),
+// and the value moves to stand gap pixels after it.
+void placeCaptionAndValue(QLabel *caption, QWidget *value, int gap = 6);
 
 // Shows or hides a page of a tab control (the tab goes, the page stays).
 void setTabPageVisible(QTabWidget *tabs, QWidget *page, bool visible);

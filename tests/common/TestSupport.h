@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UserInteraction.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -38,5 +40,20 @@ QString sourcePath(const QString &relative);
 // it before the first test function runs; tests that replace it for a while
 // put it back afterwards.
 void failUnanswered(const QString &what);
+
+// The user-interaction seam without any real dialog: answers come only from
+// the queue, and one a test forgot fails it (the handler installed here).
+class QueuedOnlyInteraction : public core::UserInteraction {
+protected:
+    bool canShowDialogs() const override { return false; }
+    bool askUser(const QString &, const QString &) override { return false; }
+    void showMessage(MessageKind, const QString &, const QString &) override { }
+    QString chooseFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> askText(const QString &, const QString &, const QString &, const QString &,
+                                   const QString &) override
+    {
+        return std::nullopt;
+    }
+};
 
 } // namespace qv::test

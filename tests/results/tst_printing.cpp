@@ -61,20 +61,6 @@ private:
     QHash<int, QString> m_texts;
 };
 
-// Nothing in a printout asks the user anything; a question would fail the
-// test through TestSupport's handler.
-class NoDialogs : public core::UserInteraction {
-protected:
-    bool canShowDialogs() const override { return false; }
-    bool askUser(const QString &, const QString &) override { return false; }
-    void showMessage(MessageKind, const QString &, const QString &) override { }
-    QString chooseFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> askText(
-        const QString &, const QString &, const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-};
 
 struct Row {
     const char *number;
@@ -91,7 +77,7 @@ struct Fixture {
     db::TDatenmodul datenmodul;
     db::TUsername username;
     language::SpeechTexts texts;
-    NoDialogs user;
+    test::QueuedOnlyInteraction user;
     TestShell shell{dir.errorDat()};
     pages::PageContext context{datenmodul, username, texts, user, shell};
 

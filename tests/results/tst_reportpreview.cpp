@@ -20,20 +20,6 @@ using namespace qv::test;
 
 namespace {
 
-// No dialog can be shown offscreen: every file name comes from the queue,
-// and one the test forgot fails it (TestSupport's handler).
-class QueuedAnswers : public qv::core::UserInteraction {
-protected:
-    bool canShowDialogs() const override { return false; }
-    bool askUser(const QString &, const QString &) override { return false; }
-    void showMessage(MessageKind, const QString &, const QString &) override { }
-    QString chooseFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> askText(
-        const QString &, const QString &, const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-};
 
 QToolButton *button(QWidget &preview, const char *name)
 {
@@ -81,7 +67,7 @@ private slots:
     void printsThePageRangeGiven();
 
 private:
-    QueuedAnswers m_user;
+    qv::test::QueuedOnlyInteraction m_user;
     ReportDocument m_report;
 };
 
