@@ -145,6 +145,12 @@ void TFormMain::connectPages()
             TabSheetOrders->TabSheetOrdersShow();
         else if (PageControlMain->currentWidget() == TabSheetData)
             TabSheetData->TabSheetDataShow();
+        else if (PageControlMain->currentWidget() == TabSheetOverview)
+            TabSheetOverview->TabSheetOverviewShow();
+        else if (PageControlMain->currentWidget() == TabSheetSettings)
+            TabSheetSettings->TabSheetSettingsShow();
+        else if (PageControlMain->currentWidget() == TabSheetDataBase)
+            TabSheetDataBase->TabSheetDataBaseShow();
     }));
 
     connect(TabSheetQuorvane, &PageQuorvane::adminStateRequested, this, &TFormMain::SetAdminState);
@@ -171,6 +177,12 @@ void TFormMain::connectPages()
     connect(TabSheetAdministration, &PageAdministration::gatewayChanged, TabSheetOrders, &PageOrders::setGateway);
     connect(
         TabSheetAdministration, &PageAdministration::labelPortChanged, TabSheetOrders, &PageOrders::setLabelPortOpen);
+
+    // A renamed product shows at once in both grids and in the order entry.
+    connect(TabSheetSettings, &qv::masterdata::PageSettings::productNameSaved, this, [this] {
+        ActualizeTableData(true, true);
+        TabSheetOrders->qualityNamesChanged();
+    });
 
     connect(TabSheetSpeech, &qv::language::PageSpeech::displayLanguageChosen, this, &TFormMain::SetDisplayedSpeech);
 
@@ -225,6 +237,7 @@ void TFormMain::SetAdminState(bool loggedIn)
         setPageVisible(page, loggedIn);
     TabSheetOrders->setAdminMode(loggedIn);
     TabSheetData->setAdminMode(loggedIn);
+    TabSheetOverview->setAdminMode(loggedIn);
     TabSheetQuorvane->setAdminMode(loggedIn);
     AdjustTabWidth();
 }
@@ -279,6 +292,8 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
         RefreshOpenOrders();
     if (ResultData)
         TabSheetData->refreshResults();
+    if (PageControlMain->currentWidget() == TabSheetOverview)
+        TabSheetOverview->ActualizeTankData();
     TabSheetData->printAfterDispensing();
 }
 

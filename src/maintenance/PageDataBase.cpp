@@ -12,6 +12,8 @@ PageDataBase::PageDataBase(const qv::pages::PageContext &context, QWidget *paren
 
 PageDataBase::~PageDataBase() = default;
 
+void PageDataBase::TabSheetDataBaseShow() { }
+
 void PageDataBase::setDatabaseInformation(const QString &information)
 {
     ui->LabelInformation->setToolTip(information);

@@ -19,6 +19,8 @@ public:
 
     // What the engine says about the open database, shown on demand.
     void setDatabaseInformation(const QString &information);
+    // The tab is shown: the four database figures are counted anew.
+    void TabSheetDataBaseShow();
 
 private:
     std::unique_ptr<Ui::PageDataBase> ui;

@@ -12,4 +12,6 @@ PageSettings::PageSettings(const qv::pages::PageContext &context, QWidget *paren
 
 PageSettings::~PageSettings() = default;
 
+void PageSettings::TabSheetSettingsShow() { }
+
 } // namespace qv::masterdata

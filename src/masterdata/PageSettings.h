@@ -17,6 +17,14 @@ public:
     explicit PageSettings(const qv::pages::PageContext &context, QWidget *parent = nullptr);
     ~PageSettings() override;
 
+    // The tab is shown: the point lists are read on the first showing, the
+    // list of operators with dispensings on every showing.
+    void TabSheetSettingsShow();
+
+signals:
+    // A product name was saved: the views that show product names follow.
+    void productNameSaved();
+
 private:
     std::unique_ptr<Ui::PageSettings> ui;
 };

@@ -195,6 +195,12 @@ void OrderEntryPage::ComboBoxQualityChange()
     }
 }
 
+void OrderEntryPage::qualityNamesChanged()
+{
+    if (ui->CheckBoxQuality->isChecked())
+        ComboBoxQualityChange();
+}
+
 void OrderEntryPage::FillOrderQualityList()
 {
     QComboBox *box = ui->ComboBoxQuality;

@@ -45,6 +45,8 @@ public:
     OrderLabelBox &labels() const { return *m_labels; }
 
     void FillOrderQualityList();
+    // A product was renamed: the name shown for a new order follows.
+    void qualityNamesChanged();
     // The product list is read when the tab is first shown.
     void fillProductsOnce();
     void placeTexts() override;

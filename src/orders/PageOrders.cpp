@@ -103,6 +103,11 @@ void PageOrders::FillOrderQualityList()
     m_entry->FillOrderQualityList();
 }
 
+void PageOrders::qualityNamesChanged()
+{
+    m_entry->qualityNamesChanged();
+}
+
 void PageOrders::TabSheetOrdersShow()
 {
     if (!m_grid->isOpen())

@@ -52,6 +52,8 @@ public:
     // The tab is shown: the grid and the product list are read the first time.
     void TabSheetOrdersShow();
     void FillOrderQualityList();
+    // A product was renamed on the settings tab.
+    void qualityNamesChanged();
 
 signals:
     // A new order is stored, or an order deleted: the telegram text for
