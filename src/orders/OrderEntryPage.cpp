@@ -6,6 +6,7 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "masterdata/ProductNames.h"
 #include "language/SpeechTable.h"
 #include "orders/FieldFilters.h"
 #include "orders/OpenOrdersGrid.h"
@@ -189,7 +190,7 @@ void OrderEntryPage::ComboBoxQualityChange()
     if (ui->ComboBoxQuality->isEnabled()) {
         const QString quality = ui->ComboBoxQuality->currentText();
         ui->LabelProductName->setText(
-            quality.isEmpty() ? QString() : GetQualitynameForNumber(context().datenmodul.connection(), quality));
+            quality.isEmpty() ? QString() : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
     } else {
         ui->LabelProductName->setText(context().shell.GetSpeechText(2270));
     }

@@ -49,21 +49,6 @@ qint64 InsertOrder(qv::db::FbConnection &db, const NewOrder &order)
     return q.value(0).toLongLong();
 }
 
-QString GetQualitynameForNumber(qv::db::FbConnection &db, const QString &quality)
-{
-    SqlQuery q(db, QStringLiteral("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = :QUALITY"));
-    q.bind(QStringLiteral("QUALITY"), quality);
-    q.exec();
-    return ShownQualityName(q.next() ? q.value(0).toString() : QString());
-}
-
-QString ShownQualityName(QString name)
-{
-    if (name.size() >= 3 && name.at(2) == QLatin1Char('0'))
-        name += QStringLiteral(" (Group)");
-    return name + QLatin1Char(' ');
-}
-
 QStringList OrderQualityList(qv::db::FbConnection &db)
 {
     SqlQuery q(db, QStringLiteral("SELECT DISTINCT QUALITY FROM QUALITY"));

@@ -29,13 +29,6 @@ bool CheckOrderExists(qv::db::FbConnection &db, const QString &orderNumber, cons
 // Stores a new order (status 0) and returns its generated key.
 qint64 InsertOrder(qv::db::FbConnection &db, const NewOrder &order);
 
-// The display name of a product number, followed by one blank; a name whose
-// third character is "0" is a product group and says so.
-QString GetQualitynameForNumber(qv::db::FbConnection &db, const QString &quality);
-// A product name as the order page shows it: a group's name gets " (Group)",
-// and every name a trailing blank.
-QString ShownQualityName(QString name);
-
 // The products an order may name: every product assigned to a dispensing
 // point and its group entry, sorted, without duplicates.
 QStringList OrderQualityList(qv::db::FbConnection &db);

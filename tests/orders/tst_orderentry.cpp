@@ -6,6 +6,7 @@
 
 #include "device/Telegram.h"
 #include "masterdata/DisplayUnit.h"
+#include "masterdata/ProductNames.h"
 #include "orders/OrderEntry.h"
 #include "orders/OrderStore.h"
 
@@ -267,10 +268,10 @@ private slots:
         test::run(db, QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = '5W-30' WHERE QUALITY = '011'"));
         test::run(db, QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'AB0 oils' WHERE QUALITY = '010'"));
         test::run(db, QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'XY' WHERE QUALITY = '012'"));
-        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("011")), QStringLiteral("5W-30 "));
-        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("010")), QStringLiteral("AB0 oils (Group) "));
-        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("012")), QStringLiteral("XY "));
-        QCOMPARE(GetQualitynameForNumber(db, QStringLiteral("999")), QStringLiteral(" "));
+        QCOMPARE(qv::masterdata::GetQualitynameForNumber(db, QStringLiteral("011")), QStringLiteral("5W-30 "));
+        QCOMPARE(qv::masterdata::GetQualitynameForNumber(db, QStringLiteral("010")), QStringLiteral("AB0 oils (Group) "));
+        QCOMPARE(qv::masterdata::GetQualitynameForNumber(db, QStringLiteral("012")), QStringLiteral("XY "));
+        QCOMPARE(qv::masterdata::GetQualitynameForNumber(db, QStringLiteral("999")), QStringLiteral(" "));
 
         test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '000'"));
         test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '023' WHERE VRK = 0 AND POINT = 1"));

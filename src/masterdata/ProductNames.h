@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace qv::db {
+class FbConnection;
+}
+
+namespace qv::masterdata {
+
+// The display name of a product number, followed by one blank; a name whose
+// third character is "0" is a product group and says so. Empty (one blank)
+// when the number has no name row.
+QString GetQualitynameForNumber(qv::db::FbConnection &db, const QString &quality);
+// A product name as the pages show it: a group's name gets " (Group)", and
+// every name a trailing blank.
+QString ShownQualityName(QString name);
+
+} // namespace qv::masterdata
