@@ -55,6 +55,25 @@ void MainStatusBar::setNotice(const QString &text, const QString &toolTip)
     m_panels[0]->setToolTip(toolTip);
 }
 
+void MainStatusBar::setTankWarning(const QString &text, const QString &toolTip)
+{
+    QLabel *panel = m_panels[0];
+    if (text.isEmpty()) {
+        if (!m_tankWarning)
+            return;
+        m_tankWarning = false;
+        panel->setStyleSheet(QString());
+        setNotice(FixedNotice, QString());
+        return;
+    }
+    m_tankWarning = true;
+    // The whole text is in the tool tip; the panel shows what fits.
+    const int room = panel->width() - 2 * panel->frameWidth() - 6;
+    panel->setText(panel->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    panel->setToolTip(toolTip);
+    panel->setStyleSheet(QStringLiteral("background-color: #fff1c2; color: #8a1c00; font-weight: bold;"));
+}
+
 void MainStatusBar::TimerClockTimer()
 {
     const QLocale locale;

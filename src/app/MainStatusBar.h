@@ -25,6 +25,10 @@ public:
     QString text(int position) const;
     // A notice that also says why (shown as the first panel's tool tip).
     void setNotice(const QString &text, const QString &toolTip);
+    // A tank at its warning level, in the first panel until no tank is low
+    // any more (empty text); the tool tip lists every low tank.
+    void setTankWarning(const QString &text, const QString &toolTip);
+    bool showsTankWarning() const { return m_tankWarning; }
 
     void TimerClockTimer();
     void StartBlinking(const QString &notice);
@@ -41,6 +45,7 @@ private:
     QColor m_accent;
     std::array<QLabel *, 5> m_panels{};
     bool m_panel0Highlighted = false;
+    bool m_tankWarning = false;
     QTimer TimerClock;
     QTimer TimerBlink;
 };

@@ -52,4 +52,10 @@ void MainTrayIcon::TrayIconClick()
     m_window->activateWindow();
 }
 
+void MainTrayIcon::showWarning(const QString &title, const QString &text)
+{
+    showMessage(title, text, QSystemTrayIcon::Warning);
+    emit warningShown(text);
+}
+
 } // namespace qv::app

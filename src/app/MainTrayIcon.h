@@ -16,6 +16,11 @@ public:
     // Minimised windows live in the tray: hides the window and says so.
     void takeMinimisedWindow();
     void TrayIconClick();
+    // A balloon that warns, such as a tank at its warning level.
+    void showWarning(const QString &title, const QString &text);
+
+signals:
+    void warningShown(const QString &text);
 
 private:
     QWidget *m_window;

@@ -33,6 +33,7 @@ void StartUpSequence::run()
         applyGatewayOption();
         showTexts();
         restorePorts();
+        announceLowTanks();
         finish();
     } catch (const qv::db::FbError &e) {
         // A database that opens but does not answer as ours does (wrong
@@ -126,6 +127,19 @@ void StartUpSequence::showTexts()
 void StartUpSequence::restorePorts()
 {
     w.TabSheetAdministration->restorePortConnections();
+}
+
+// Tanks at or below their warning level are told once, on the status bar and
+// in the tray.
+void StartUpSequence::announceLowTanks()
+{
+    // The program works without the warnings; a database that cannot tell
+    // them is no reason to stop the start.
+    try {
+        w.watchTankLevels();
+    } catch (const std::exception &e) {
+        w.WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void StartUpSequence::finish()

@@ -30,6 +30,7 @@ private:
     void applyGatewayOption();
     void showTexts();
     void restorePorts();
+    void announceLowTanks();
     void finish();
 
     TFormMain &w;

@@ -171,6 +171,7 @@ void TFormMain::connectPages()
         try {
             TabSheetData->ShowResultData();
         } catch (const std::exception &) { }
+        TabSheetOverview->placeTexts();
     });
     connect(
         TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders, &PageOrders::setPresetLimits);
@@ -183,6 +184,8 @@ void TFormMain::connectPages()
         ActualizeTableData(true, true);
         TabSheetOrders->qualityNamesChanged();
     });
+
+    connect(TabSheetOverview, &qv::tanks::PageOverview::tanksLow, this, &TFormMain::showTankWarnings);
 
     connect(TabSheetSpeech, &qv::language::PageSpeech::displayLanguageChosen, this, &TFormMain::SetDisplayedSpeech);
 
@@ -292,9 +295,30 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
         RefreshOpenOrders();
     if (ResultData)
         TabSheetData->refreshResults();
-    if (PageControlMain->currentWidget() == TabSheetOverview)
-        TabSheetOverview->ActualizeTankData();
+    // The tank level follows every dispensing while it is shown, and the
+    // warning levels are watched whether it is shown or not. The dispensing
+    // is stored already: a tank that cannot be read is logged, the link goes on.
+    try {
+        if (PageControlMain->currentWidget() == TabSheetOverview)
+            TabSheetOverview->ActualizeTankData();
+        TabSheetOverview->watchTankLevels();
+    } catch (const std::exception &e) {
+        WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
+    }
     TabSheetData->printAfterDispensing();
+}
+
+void TFormMain::watchTankLevels()
+{
+    TabSheetOverview->watchTankLevels();
+}
+
+void TFormMain::showTankWarnings(const QStringList &crossed, const QStringList &low)
+{
+    if (!crossed.isEmpty())
+        TrayIcon->showWarning(Caption, crossed.join(QLatin1Char('\n')));
+    StatusBarMain->setTankWarning(
+        low.isEmpty() ? QString() : (crossed.isEmpty() ? low.first() : crossed.last()), low.join(QLatin1Char('\n')));
 }
 
 bool TFormMain::ResultAutoUpdate() const

@@ -112,6 +112,7 @@ public:
     int tabWidth() const { return m_tabWidth; }
     qv::orders::PageOrders *ordersPage() const { return TabSheetOrders; }
     MainStatusBar *statusBarMain() const { return StatusBarMain; }
+    MainTrayIcon *trayIcon() const { return TrayIcon; }
 
     // --- DeviceHost (the rest of it)
     bool ResultAutoUpdate() const override;
@@ -144,6 +145,8 @@ private:
     void leaveNoDatabaseState();
     void ApplyStartView();
     void switchCommunicationLog(bool on);
+    void watchTankLevels();
+    void showTankWarnings(const QStringList &crossed, const QStringList &low);
     void toggleDebugMonitorRunning();
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     QList<qv::pages::Page *> pages() const;

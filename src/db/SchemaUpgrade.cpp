@@ -44,6 +44,15 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::printingTexts()
     return texts;
 }
 
+const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
+{
+    static const QVector<Text> texts = {
+        {10100, QStringLiteral("Warnstand"), QStringLiteral("Warning level")},
+        {10110, QStringLiteral("Tank auf Warnstand"), QStringLiteral("Tank at warning level")},
+    };
+    return texts;
+}
+
 SchemaUpgrade::SchemaUpgrade(FbConnection &connection, ErrorLog errorLog)
     : m_connection(connection), m_errorLog(std::move(errorLog))
 {
@@ -173,6 +182,7 @@ void SchemaUpgrade::checkSchemaVersion()
 {
     ensureTables();
     ensureColumns();
+    ensureTexts();
     ensureIndexes();
     const int version = storedVersion();
     if (version >= CurrentVersion)
@@ -206,6 +216,28 @@ QString SchemaUpgrade::textInsert(const QStringList &languageColumns, const Text
         values += QStringLiteral(", ") + quoted(i == 0 ? text.german : text.english);
     values += QLatin1Char(')');
     return columns + QLatin1Char('\n') + values;
+}
+
+void SchemaUpgrade::ensureTexts()
+{
+    try {
+        SqlQuery probe(m_connection, QStringLiteral("SELECT * FROM SPEECH WHERE TAG = 1000"));
+        probe.exec();
+        QStringList languages = probe.columnNames();
+        languages.removeFirst();
+        for (const Text &text : addedTexts()) {
+            SqlQuery present(m_connection, QStringLiteral("SELECT COUNT(*) FROM SPEECH WHERE TAG = :TAG"));
+            present.bind(QStringLiteral("TAG"), text.tag);
+            present.exec();
+            if (present.next() && present.value(0).toInt() > 0)
+                continue;
+            SqlQuery q(m_connection, textInsert(languages, text));
+            q.exec();
+        }
+    } catch (const std::exception &e) {
+        // The captions then show empty until the next start adds them.
+        m_errorLog(QStringLiteral("INSERT # ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void SchemaUpgrade::upgradeSchema()

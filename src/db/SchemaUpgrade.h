@@ -59,11 +59,17 @@ public:
     };
     static const QVector<Column> &addedColumns();
 
+    // Texts of features added after the first release of this schema
+    // version (the tank warning level). A database made before them gets the
+    // missing ones at the next start; the database creator writes them from
+    // the translation files.
+    static const QVector<Text> &addedTexts();
+
     using ErrorLog = std::function<void(const QString &line)>;
 
     SchemaUpgrade(FbConnection &connection, ErrorLog errorLog);
 
-    // Adds a missing table, column and speed index, reads the stored version, upgrades when it
+    // Adds a missing table, column, text and speed index, reads the stored version, upgrades when it
     // is older than 602 and stores the current version when it is 602 or less.
     void checkSchemaVersion();
     // Creates the speed indexes the database lacks; a failure is logged and
@@ -75,6 +81,8 @@ public:
     static void ensureTable(FbConnection &connection, const Table &table);
     // Adds the added columns the database lacks; a failure is logged.
     void ensureColumns();
+    // Adds the added texts the database lacks; a failure is logged.
+    void ensureTexts();
     void upgradeSchema();
     int storedVersion();
 

@@ -12,12 +12,17 @@ QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungs
 
 QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale)
 {
+    return FormatDisplayValue(litres * unit.FaktorZahl, unit, locale);
+}
+
+QString FormatDisplayValue(double value, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale)
+{
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     const int decimals = unit.Ausgabeformat.contains(QLatin1Char('.'))
         ? int(unit.Ausgabeformat.size() - unit.Ausgabeformat.indexOf(QLatin1Char('.')) - 1)
         : 0;
-    return l.toString(litres * unit.FaktorZahl, 'f', decimals);
+    return l.toString(value, 'f', decimals);
 }
 
 double MaxPresetFor(bool gateway, double factor)

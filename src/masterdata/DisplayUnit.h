@@ -16,6 +16,9 @@ QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungs
 // Litres shown in the display unit, rounded to its decimals, with the
 // locale's decimal mark and no grouping.
 QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+// A value that is in the display unit already (the database converted it),
+// written with the unit's display format.
+QString FormatDisplayValue(double value, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
 
 // The largest preset quantity in the display unit: 99.99 litres, or 999.99
 // with the gateway option, converted and rounded half up to hundredths.

@@ -2,6 +2,11 @@
 
 #include "ui_PageOverview.h"
 
+#include "core/HandlerErrors.h"
+#include "db/TDatenmodul.h"
+#include "db/TUsername.h"
+#include "masterdata/DisplayUnit.h"
+#include "masterdata/ProductNames.h"
 #include "tanks/ConsumptionOverviewBox.h"
 #include "tanks/TankGroupBox.h"
 
@@ -15,19 +20,62 @@ PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *paren
     m_consumption->setGeometry(0, 0, 610, 530);
     m_tank = new TankGroupBox(context, this);
     m_tank->setGeometry(612, 0, 285, 530);
+    connect(m_tank, &TankGroupBox::tankChanged, this, qv::core::guarded(m_tank, this, &PageOverview::watchTankLevels));
+    connect(m_tank, &TankGroupBox::warnLevelChanged, this,
+        qv::core::guarded(m_tank, this, &PageOverview::warnLevelChanged));
 }
 
 PageOverview::~PageOverview() = default;
 
 void PageOverview::TabSheetOverviewShow()
 {
+    if (m_tank->shownQuality().isEmpty())
+        m_tank->FillTankQualityList();
     if (m_consumption->isEmpty())
         m_consumption->ShowConsumptionOverview();
+    m_tank->ShowTankData(m_tank->shownQuality());
 }
 
-void PageOverview::ActualizeTankData() { }
+void PageOverview::ActualizeTankData()
+{
+    m_tank->ShowTankData(m_tank->shownQuality());
+}
 
-void PageOverview::setAdminMode(bool) { }
+void PageOverview::warnLevelChanged(const QString &quality)
+{
+    // A new warning level is announced again when the tank is below it.
+    m_warning.forget(quality);
+    watchTankLevels();
+}
+
+void PageOverview::watchTankLevels()
+{
+    const TankWarning::Look look
+        = m_warning.look(context().datenmodul.connection(), context().username.Einheit);
+    QStringList crossed;
+    QStringList low;
+    for (const WatchedTank &tank : look.crossed)
+        crossed << warningLine(tank);
+    for (const WatchedTank &tank : look.low)
+        low << warningLine(tank);
+    emit tanksLow(crossed, low);
+}
+
+// "Tank at warning level: 5W-30 (011) 95.00 ltr"
+QString PageOverview::warningLine(const WatchedTank &tank)
+{
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    const QString name
+        = qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), tank.quality).trimmed();
+    return context().shell.GetSpeechText(10110) + QStringLiteral(": ") + name + QStringLiteral(" (") + tank.quality
+        + QStringLiteral(") ") + qv::masterdata::FormatDisplayValue(tank.level, unit) + QLatin1Char(' ')
+        + unit.Einheit;
+}
+
+void PageOverview::setAdminMode(bool loggedIn)
+{
+    m_tank->setAdminMode(loggedIn);
+}
 
 void PageOverview::placeTexts()
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pages/PageContext.h"
+#include "tanks/TankWarning.h"
+
+#include <QStringList>
 
 #include <memory>
 
@@ -14,7 +17,8 @@ class ConsumptionOverviewBox;
 class TankGroupBox;
 
 // The overview tab: the consumption figures of a period beside the computed
-// level of one product's tank.
+// level of one product's tank. It also watches the tanks' warning levels,
+// whether the tab is shown or not.
 class PageOverview : public qv::pages::Page {
     Q_OBJECT
 public:
@@ -27,13 +31,26 @@ public:
     // A dispensing was recorded or an order released while the tab is shown:
     // the tank level follows.
     void ActualizeTankData();
+    // Looks at every tank with a warning level: after a dispensing, a refill
+    // and at start-up. Tanks that went low since the last look are told
+    // through tanksLow.
+    void watchTankLevels();
     void setAdminMode(bool loggedIn);
     void placeTexts() override;
 
+signals:
+    // crossed: one line per tank that went low since the last look; low:
+    // one line per tank at or below its warning level now (empty when none).
+    void tanksLow(const QStringList &crossed, const QStringList &low);
+
 private:
+    void warnLevelChanged(const QString &quality);
+    QString warningLine(const WatchedTank &tank);
+
     std::unique_ptr<Ui::PageOverview> ui;
     ConsumptionOverviewBox *m_consumption;
     TankGroupBox *m_tank;
+    TankWarning m_warning;
 };
 
 } // namespace qv::tanks

@@ -2,14 +2,321 @@
 
 #include "ui_TankGroupBox.h"
 
+#include "core/Clock.h"
+#include "core/HandlerErrors.h"
+#include "db/DisplayFormats.h"
+#include "db/TDatenmodul.h"
+#include "db/TUsername.h"
+#include "language/SpeechTable.h"
+#include "masterdata/DisplayUnit.h"
+#include "masterdata/ProductNames.h"
+#include "tanks/TankStock.h"
+#include "tanks/TankWarning.h"
+
+#include <QEvent>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
 namespace qv::tanks {
+
+namespace {
+
+// A capacity is shown in whole units, without grouping, so that it reads
+// back as the number it is.
+QString wholeUnits(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 0);
+}
+
+} // namespace
 
 TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::TankGroupBox>())
 {
     ui->setupUi(this);
+    // Refills are typed as plain numbers: digits and a decimal mark.
+    ui->EditTankZugang->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), ui->EditTankZugang));
+    const QDateTime now = qv::core::Clock::now();
+    ui->DateTimePickerFuelDate->setDate(now.date());
+    ui->DateTimePickerFuelTime->setTime(now.time());
+    ui->GaugeTankInhalt->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid #7a8794; background: white; text-align: center; }"
+                       "QProgressBar::chunk { background-color: #1f5fbf; }"));
+    clearValues();
+    setAdminMode(false);
+    connectHandlers();
 }
 
 TankGroupBox::~TankGroupBox() = default;
+
+void TankGroupBox::connectHandlers()
+{
+    using qv::core::guarded;
+    connect(ui->ComboBoxTankQuality, &QComboBox::activated, this,
+        guarded(ui->ComboBoxTankQuality, this, &TankGroupBox::ComboBoxTankQualitySelect));
+    connect(ui->UpDownTankQuality, &qv::pages::UpDownArrows::stepped, this,
+        guarded(ui->UpDownTankQuality, this, &TankGroupBox::UpDownTankQualityClick));
+    connect(ui->EditTankZugang, &QLineEdit::textChanged, this,
+        guarded(ui->EditTankZugang, this, &TankGroupBox::EditTankZugangChange));
+    connect(ui->DateTimePickerFuelDate, &QDateEdit::dateChanged, this,
+        guarded(ui->DateTimePickerFuelDate, this, &TankGroupBox::EditTankZugangChange));
+    connect(ui->DateTimePickerFuelTime, &QTimeEdit::timeChanged, this,
+        guarded(ui->DateTimePickerFuelTime, this, &TankGroupBox::EditTankZugangChange));
+    connect(ui->ButtonSaveTankdata, &QPushButton::clicked, this,
+        guarded(ui->ButtonSaveTankdata, this, &TankGroupBox::ButtonSaveTankdataClick));
+    connect(ui->ButtonDeleteTank, &QPushButton::clicked, this,
+        guarded(ui->ButtonDeleteTank, this, &TankGroupBox::ButtonDeleteTankClick));
+    connect(ui->EditTankWarnLevel, &QLineEdit::editingFinished, this,
+        guarded(ui->EditTankWarnLevel, this, &TankGroupBox::EditTankWarnLevelExit));
+    ui->EditTankZugang->installEventFilter(this);
+    ui->ButtonSaveTankdata->installEventFilter(this);
+    ui->ButtonDeleteTank->installEventFilter(this);
+}
+
+bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == ui->EditTankZugang) {
+        qv::core::guarded(ui->EditTankZugang, this, &TankGroupBox::EditTankZugangEnter)();
+    } else if (event->type() == QEvent::FocusOut) {
+        // A caption that said "OK" after a save goes back when the focus
+        // leaves its button.
+        if (watched == ui->ButtonSaveTankdata)
+            ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
+        else if (watched == ui->ButtonDeleteTank)
+            ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void TankGroupBox::placeTexts()
+{
+    ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
+    ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
+    ui->LabelTankZugangUnit->setText(context().username.Einheit.Einheit);
+    ui->LabelTankWarnUnit->setText(context().username.Einheit.Einheit);
+    if (!shownQuality().isEmpty() && context().datenmodul.isConnected())
+        ShowTankData(shownQuality());
+}
+
+void TankGroupBox::setAdminMode(bool loggedIn)
+{
+    m_admin = loggedIn;
+    ui->ButtonSaveTankdata->setEnabled(loggedIn);
+    ui->ButtonDeleteTank->setVisible(loggedIn);
+    ui->EditTankWarnLevel->setEnabled(loggedIn && ui->ButtonDeleteTank->isEnabled());
+}
+
+QString TankGroupBox::shownQuality() const
+{
+    return ui->LabelTankQuality->text();
+}
+
+// --- Showing a tank ----------------------------------------------------------
+
+void TankGroupBox::FillTankQualityList()
+{
+    QComboBox *box = ui->ComboBoxTankQuality;
+    const QString remembered = box->currentText();
+    const QStringList list = TankQualityList(context().datenmodul.connection());
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(list);
+    box->setCurrentIndex(remembered.isEmpty() ? (box->count() > 0 ? 0 : -1) : box->findText(remembered));
+    ui->LabelTankQuality->setText(box->currentText());
+}
+
+void TankGroupBox::clearValues()
+{
+    for (QLabel *label : {ui->LabelTankChangeValue, ui->LabelMaxInhalt, ui->LabelActualVolume, ui->LabelChanging,
+             ui->LabelTankDateTime, ui->LabelSince, ui->LabelTankWarning})
+        label->clear();
+    // A range of 0..0 would make the bar a busy indicator.
+    ui->GaugeTankInhalt->setRange(0, 1);
+    ui->GaugeTankInhalt->setValue(0);
+    ui->ButtonDeleteTank->setEnabled(false);
+}
+
+void TankGroupBox::ShowTankData(const QString &quality)
+{
+    qv::db::FbConnection &db = context().datenmodul.connection();
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    ui->LabelTankQuality->setText(quality);
+    ui->LabelTankQualityName->setText(qv::masterdata::GetQualitynameForNumber(db, quality));
+    {
+        // Emptying the field is no change of a refill to preview.
+        const QSignalBlocker blocker(ui->EditTankZugang);
+        ui->EditTankZugang->clear();
+    }
+
+    const TankDisplay tank = qv::tanks::ShowTankData(db, quality, unit);
+    clearValues();
+    if (tank.hasTank) {
+        ui->LabelMaxInhalt->setText(wholeUnits(tank.capacity));
+        ui->GaugeTankInhalt->setRange(0, std::max(tank.gaugeMaximum, 1));
+        ui->GaugeTankInhalt->setValue(tank.gaugePosition);
+        ui->LabelSince->setText(momentText(tank.levelDate));
+        ui->LabelChanging->setText(quantityText(tank.lastRefill) + QLatin1Char(' '));
+        ui->LabelTankDateTime->setText(momentText(tank.lastRefillDate));
+        ui->LabelActualVolume->setText(quantityText(tank.level));
+        ui->LabelTankChangeValue->setText(quantityText(tank.dispensed) + QLatin1Char(' '));
+        ui->ButtonDeleteTank->setEnabled(true);
+    }
+
+    const std::optional<double> warnLevel = tank.hasTank ? ReadWarnLevel(db, quality, unit) : std::nullopt;
+    m_shownWarnLevel = warnLevel ? quantityText(*warnLevel) : QString();
+    ui->EditTankWarnLevel->setText(m_shownWarnLevel);
+    ui->EditTankWarnLevel->setEnabled(m_admin && tank.hasTank);
+    if (warnLevel && tank.level <= *warnLevel)
+        ui->LabelTankWarning->setText(context().shell.GetSpeechText(10110));
+}
+
+QString TankGroupBox::quantityText(double value) const
+{
+    return qv::masterdata::FormatDisplayValue(value, context().username.Einheit);
+}
+
+// Short date, two blanks, long time and a trailing blank; empty for a moment
+// the row does not hold.
+QString TankGroupBox::momentText(const QDateTime &moment) const
+{
+    if (!moment.isValid())
+        return QString();
+    const QLocale locale;
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral("  ")
+        + locale.toString(moment.time(), qv::db::longTimeFormat(locale)) + QLatin1Char(' ');
+}
+
+void TankGroupBox::ComboBoxTankQualitySelect(int index)
+{
+    if (index >= 0)
+        ShowTankData(ui->ComboBoxTankQuality->itemText(index));
+}
+
+void TankGroupBox::UpDownTankQualityClick(bool next)
+{
+    ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
+    ShowTankData(StepTankQuality(shownQuality(), next));
+}
+
+// --- A new tank and its first refill -----------------------------------------
+
+void TankGroupBox::EditTankZugangEnter()
+{
+    // Without a capacity (a product without a tank) the refill cannot be
+    // typed: the capacity comes first.
+    if (m_askingCapacity || !ui->LabelMaxInhalt->text().isEmpty())
+        return;
+    m_askingCapacity = true;
+    AskTankCapacity();
+    m_askingCapacity = false;
+}
+
+void TankGroupBox::AskTankCapacity()
+{
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    const auto &texts = context().texts;
+    const std::optional<QString> typed = context().user.input(context().shell.GetSpeechText(3100),
+        context().shell.GetSpeechText(3110) + QLatin1Char(' ') + unit.Einheit, texts.TEXT_OK, texts.TEXT_ABORT);
+    const std::optional<double> capacity = typed ? AcceptTankCapacity(*typed, unit) : std::nullopt;
+    if (!capacity) {
+        // Refused or cancelled: the refill field is left without a word.
+        ui->ComboBoxTankQuality->setFocus();
+        return;
+    }
+    ui->LabelMaxInhalt->setText(wholeUnits(*capacity));
+    ui->GaugeTankInhalt->setRange(0, std::max(qRound(*capacity), 1));
+    // Through the list back into the refill field, so the refill can be
+    // typed at once.
+    ui->ComboBoxTankQuality->setFocus();
+    ui->EditTankZugang->setFocus();
+}
+
+QDateTime TankGroupBox::refillTime() const
+{
+    return QDateTime(ui->DateTimePickerFuelDate->date(), ui->DateTimePickerFuelTime->time());
+}
+
+void TankGroupBox::EditTankZugangChange()
+{
+    // Only a product without a tank row previews its first refill; for a
+    // tank that exists the refill is added to its level when saved.
+    if (!ui->LabelTankDateTime->text().isEmpty() || shownQuality().isEmpty()
+        || !context().datenmodul.isConnected())
+        return;
+    PreviewFirstTankFilling();
+}
+
+void TankGroupBox::PreviewFirstTankFilling()
+{
+    const double capacity = TypedNumber(ui->LabelMaxInhalt->text());
+    const auto preview = qv::tanks::PreviewFirstTankFilling(context().datenmodul.connection(), shownQuality(),
+        TypedNumber(ui->EditTankZugang->text()), refillTime(), capacity, context().username.Einheit);
+    ui->LabelTankChangeValue->setText(quantityText(preview.dispensed) + QLatin1Char(' '));
+    ui->GaugeTankInhalt->setValue(preview.gaugePosition);
+    ui->LabelActualVolume->setText(QString::number(preview.level));
+    ui->LabelChanging->setText(ui->EditTankZugang->text() + QLatin1Char(' '));
+}
+
+// --- Saving and deleting -----------------------------------------------------
+
+void TankGroupBox::ButtonSaveTankdataClick()
+{
+    const QString typed = ui->EditTankZugang->text().trimmed();
+    if (typed.isEmpty() || ui->LabelMaxInhalt->text().isEmpty()) {
+        // Into the field: it asks for the capacity when none is shown.
+        ui->EditTankZugang->setFocus();
+        return;
+    }
+    bool ok = false;
+    const double refill = QLocale().toDouble(typed, &ok);
+    if (!ok) {
+        // "1.2.3" is no quantity: nothing is stored, rather than a refill
+        // of 0 that would overwrite the last real one.
+        context().user.warning(context().texts.TEXT_ERROR, ui->Label71->text() + QStringLiteral(": ") + typed);
+        ui->EditTankZugang->setFocus();
+        ui->EditTankZugang->selectAll();
+        return;
+    }
+    const QString quality = shownQuality();
+    SaveTankRefill(context().datenmodul.connection(), quality, refill, refillTime(),
+        TypedNumber(ui->LabelMaxInhalt->text()), context().username.Einheit);
+    ui->ButtonSaveTankdata->setText(context().texts.TEXT_OK);
+    ShowTankData(quality);
+    emit tankChanged();
+}
+
+void TankGroupBox::ButtonDeleteTankClick()
+{
+    if (!context().confirmDeletion())
+        return;
+    const QString quality = shownQuality();
+    DeleteTank(context().datenmodul.connection(), quality);
+    ShowTankData(quality);
+    ui->ButtonDeleteTank->setText(context().texts.TEXT_OK);
+    emit tankChanged();
+}
+
+void TankGroupBox::EditTankWarnLevelExit()
+{
+    const QString typed = ui->EditTankWarnLevel->text().trimmed();
+    if (typed == m_shownWarnLevel || shownQuality().isEmpty())
+        return;
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    const WarnLevelInput input = ParseWarnLevel(typed, unit);
+    if (!input.accepted) {
+        // Back to the stored level; a typo must not become a warning level.
+        ui->EditTankWarnLevel->setText(m_shownWarnLevel);
+        context().user.warning(
+            context().texts.TEXT_ERROR, ui->LabelTankWarnLevel->text() + QStringLiteral(": ") + typed);
+        return;
+    }
+    const QString quality = shownQuality();
+    SaveWarnLevel(context().datenmodul.connection(), quality, input.level, unit);
+    ShowTankData(quality);
+    emit warnLevelChanged(quality);
+}
 
 } // namespace qv::tanks

@@ -2,6 +2,8 @@
 
 #include "pages/PageContext.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace Ui {
@@ -11,15 +13,55 @@ class TankGroupBox;
 namespace qv::tanks {
 
 // The tank group of the overview tab: one product's computed tank level with
-// its gauge, refills and the warning level.
+// its gauge, the refills, the capacity of a new tank and the warning level.
+// Saving and deleting are for the administrator.
 class TankGroupBox : public qv::pages::Page {
     Q_OBJECT
 public:
     explicit TankGroupBox(const qv::pages::PageContext &context, QWidget *parent = nullptr);
     ~TankGroupBox() override;
 
+    // The products of the drop-down list anew; the label shows the one
+    // selected.
+    void FillTankQualityList();
+    // Fills the group for a product number.
+    void ShowTankData(const QString &quality);
+    // The product shown; empty until the tab is first shown.
+    QString shownQuality() const;
+    void setAdminMode(bool loggedIn);
+    void placeTexts() override;
+
+signals:
+    // A refill was saved, a tank deleted or a warning level changed: the
+    // warnings are looked at again. warnLevelChanged names the product.
+    void tankChanged();
+    void warnLevelChanged(const QString &quality);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void connectHandlers();
+    void ComboBoxTankQualitySelect(int index);
+    void UpDownTankQualityClick(bool next);
+    void EditTankZugangEnter();
+    void EditTankZugangChange();
+    void ButtonSaveTankdataClick();
+    void ButtonDeleteTankClick();
+    void EditTankWarnLevelExit();
+    void AskTankCapacity();
+    void PreviewFirstTankFilling();
+    void clearValues();
+    QDateTime refillTime() const;
+    QString quantityText(double value) const;
+    QString momentText(const QDateTime &moment) const;
+
     std::unique_ptr<Ui::TankGroupBox> ui;
+    bool m_admin = false;
+    // While the capacity dialog is open: the focus coming back to the refill
+    // field must not ask again.
+    bool m_askingCapacity = false;
+    QString m_shownWarnLevel;
 };
 
 } // namespace qv::tanks

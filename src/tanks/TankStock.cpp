@@ -154,18 +154,6 @@ void DeleteTank(FbConnection &db, const QString &quality, FbTransaction *tra)
     q.exec(tra);
 }
 
-QString DeleteTankPrompt(const QString &prompt, const QString &word)
-{
-    const QChar accent(0x00B4);
-    QString text = prompt;
-    return text.replace(QStringLiteral("###"), accent + word + accent);
-}
-
-bool DeleteTankConfirmed(const QString &typed, const QString &word)
-{
-    return typed.toUpper() == word.toUpper();
-}
-
 QStringList TankQualityList(FbConnection &db)
 {
     SqlQuery q(db,

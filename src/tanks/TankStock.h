@@ -89,12 +89,6 @@ double SaveTankRefill(qv::db::FbConnection &db, const QString &quality, double q
 // Removes the product's tank row; inside tra when one is given.
 void DeleteTank(qv::db::FbConnection &db, const QString &quality, qv::db::FbTransaction *tra = nullptr);
 
-// The deletion's question: every "###" in the prompt becomes the confirmation
-// word in acute accents.
-QString DeleteTankPrompt(const QString &prompt, const QString &word);
-// Whether the typed text is the confirmation word, letter case aside.
-bool DeleteTankConfirmed(const QString &typed, const QString &word);
-
 // The products of the drop-down list: every product number assigned to a
 // dispensing point, sorted, without the group numbers (those ending in 0).
 QStringList TankQualityList(qv::db::FbConnection &db);

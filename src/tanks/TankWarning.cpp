@@ -12,26 +12,52 @@ using qv::db::FbConnection;
 using qv::db::SqlQuery;
 using qv::db::TUmrechnungsEinheit;
 
+namespace {
+
+TankWarning::Change changeOf(bool wasLow, bool isLow)
+{
+    if (!wasLow && isLow)
+        return TankWarning::Change::Crossed;
+    if (wasLow && !isLow)
+        return TankWarning::Change::Cleared;
+    return TankWarning::Change::None;
+}
+
+} // namespace
+
 TankWarning::Change TankWarning::check(double before, double after, std::optional<double> warnLevel)
 {
     if (!warnLevel)
         return Change::None;
-    // "Low" includes the warning level itself, as the start-up list counts it.
-    const bool wasLow = before <= *warnLevel;
-    const bool isLow = after <= *warnLevel;
-    if (!wasLow && isLow)
-        return Change::Crossed;
-    if (wasLow && !isLow)
-        return Change::Cleared;
-    return Change::None;
+    return changeOf(before <= *warnLevel, after <= *warnLevel);
 }
 
 TankWarning::Change TankWarning::update(const QString &quality, double level, std::optional<double> warnLevel)
 {
-    const auto it = m_levels.constFind(quality);
-    const Change change = it == m_levels.cend() ? Change::None : check(*it, level, warnLevel);
-    m_levels.insert(quality, level);
+    if (!warnLevel) {
+        m_low.remove(quality);
+        return Change::None;
+    }
+    const bool isLow = level <= *warnLevel;
+    const Change change = changeOf(m_low.value(quality, false), isLow);
+    m_low.insert(quality, isLow);
     return change;
+}
+
+TankWarning::Look TankWarning::look(FbConnection &db, const TUmrechnungsEinheit &unit)
+{
+    Look found;
+    QHash<QString, bool> watched;
+    for (const WatchedTank &tank : WatchedTanks(db, unit)) {
+        if (update(tank.quality, tank.level, tank.warnLevel) == Change::Crossed)
+            found.crossed.append(tank);
+        if (tank.isLow())
+            found.low.append(tank);
+        watched.insert(tank.quality, tank.isLow());
+    }
+    // A deleted tank or a removed warning level is no longer followed.
+    m_low = watched;
+    return found;
 }
 
 std::optional<double> ReadWarnLevel(FbConnection &db, const QString &quality, const TUmrechnungsEinheit &unit)
@@ -82,22 +108,29 @@ WarnLevelInput ParseWarnLevel(const QString &input, const TUmrechnungsEinheit &u
     return result;
 }
 
-QVector<LowTank> TanksAtWarningLevel(FbConnection &db, const TUmrechnungsEinheit &unit)
+QVector<WatchedTank> WatchedTanks(FbConnection &db, const TUmrechnungsEinheit &unit)
 {
     SqlQuery q(db,
         QStringLiteral("SELECT QUALITY, ") + qv::masterdata::QuantityExpression(QStringLiteral("WARNLEVEL"), unit)
             + QStringLiteral(" AS WARNLEVEL FROM TANK WHERE WARNLEVEL IS NOT NULL ORDER BY QUALITY"));
     q.exec();
-    QVector<LowTank> low;
+    QVector<WatchedTank> tanks;
     while (q.next()) {
         const QString quality = q.value(0).toString();
         const double warnLevel = q.value(1).toDouble();
-        // The level exactly as the tank group computes it, so the list and
-        // the gauge never disagree about a tank.
-        const double level = ShowTankData(db, quality, unit).level;
-        if (level <= warnLevel)
-            low.append({quality, level, warnLevel});
+        // The level exactly as the tank group computes it, so the warning
+        // and the gauge never disagree about a tank.
+        tanks.append({quality, ShowTankData(db, quality, unit).level, warnLevel});
     }
+    return tanks;
+}
+
+QVector<WatchedTank> TanksAtWarningLevel(FbConnection &db, const TUmrechnungsEinheit &unit)
+{
+    QVector<WatchedTank> low;
+    for (const WatchedTank &tank : WatchedTanks(db, unit))
+        if (tank.isLow())
+            low.append(tank);
     return low;
 }
 

@@ -16,6 +16,14 @@ class FbTransaction;
 
 namespace qv::tanks {
 
+// A tank that has a warning level, with its level now (display unit).
+struct WatchedTank {
+    QString quality;
+    double level = 0;
+    double warnLevel = 0;
+    bool isLow() const { return level <= warnLevel; }
+};
+
 // A warning level per tank (TANK.WARNLEVEL, litres, null for none): the
 // workshop wants to hear once when a tank runs low, not after every
 // dispensing while it stays low. Levels here are in the display unit, the
@@ -29,18 +37,31 @@ public:
     };
 
     // What the change of one tank's level from `before` to `after` means. A
-    // tank without a warning level never warns.
+    // tank without a warning level never warns. "Low" includes the warning
+    // level itself.
     static Change check(double before, double after, std::optional<double> warnLevel);
 
-    // Follows each product's level from one look to the next and says what
-    // the newest level means. The first look at a product only remembers it:
-    // tanks that are low already are listed at start-up (TanksAtWarningLevel).
+    // Follows each product from one look to the next and says what its
+    // newest level means. A product seen for the first time counts as not
+    // low before, so a tank that is low at start-up is announced once.
     Change update(const QString &quality, double level, std::optional<double> warnLevel);
-    // Forgets a product, for a deleted tank or a changed display unit.
-    void forget(const QString &quality) { m_levels.remove(quality); }
+    // Forgets a product: its warning level changed, so the next look
+    // announces it again when it is low.
+    void forget(const QString &quality) { m_low.remove(quality); }
+
+    // What one look at every watched tank found.
+    struct Look {
+        QVector<WatchedTank> crossed; // low since this look
+        QVector<WatchedTank> low; // every tank at or below its level now
+    };
+    // Looks at every tank with a warning level, after a dispensing, a
+    // refill or at start-up.
+    Look look(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
 
 private:
-    QHash<QString, double> m_levels;
+    // Whether the tank was low at the last look; the display unit does not
+    // change that.
+    QHash<QString, bool> m_low;
 };
 
 // The product's warning level in the display unit, rounded to its decimals;
@@ -63,13 +84,9 @@ struct WarnLevelInput {
 WarnLevelInput ParseWarnLevel(
     const QString &input, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
 
-// A tank at or below its warning level, for the start-up.
-struct LowTank {
-    QString quality;
-    double level = 0; // display unit
-    double warnLevel = 0; // display unit
-};
+// Every tank that has a warning level, by product number.
+QVector<WatchedTank> WatchedTanks(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
 // Every tank at or below its warning level, by product number.
-QVector<LowTank> TanksAtWarningLevel(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
+QVector<WatchedTank> TanksAtWarningLevel(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
 
 } // namespace qv::tanks

@@ -114,7 +114,7 @@ void TestSchemaUpgrade::upgradeAddsThePrintingObjects()
     QVERIFY_THROWS_EXCEPTION(FbError, run(db, QStringLiteral("INSERT INTO INTERVALL (ID) VALUES ('01205')")));
     QVERIFY_THROWS_EXCEPTION(FbError, run(db, QStringLiteral("INSERT INTO INTERVALL (ID) VALUES ('012050')")));
 
-    SqlQuery texts(db, QStringLiteral("SELECT TAG, DE_, EN_ FROM SPEECH WHERE TAG >= 10000 ORDER BY TAG"));
+    SqlQuery texts(db, QStringLiteral("SELECT TAG, DE_, EN_ FROM SPEECH WHERE TAG BETWEEN 10000 AND 10099 ORDER BY TAG"));
     texts.exec();
     QCOMPARE(texts.rowCount(), int(std::size(kTexts)));
     for (const PrintingText &t : kTexts) {
@@ -277,6 +277,7 @@ void TestSchemaUpgrade::theTankWarnLevelColumnIsAddedAtStart()
     attachFile(db, dir.databaseFile());
     run(db, QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE) VALUES ('011', 5000, 1200)"));
     db.executeImmediate(QStringLiteral("ALTER TABLE TANK DROP WARNLEVEL"));
+    run(db, QStringLiteral("DELETE FROM SPEECH WHERE TAG IN (10100, 10110)"));
     const QString column = QStringLiteral("RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TANK' "
                                           "AND RDB$FIELD_NAME = 'WARNLEVEL'");
     QCOMPARE(count(db, column), 0);
@@ -290,12 +291,20 @@ void TestSchemaUpgrade::theTankWarnLevelColumnIsAddedAtStart()
                                 "AND WARNLEVEL IS NULL")),
         1);
     QCOMPARE(version(db).toInt(), SchemaUpgrade::CurrentVersion);
+    // Its captions come with it, in the wording a new database has.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT DE_ || '/' || EN_ FROM SPEECH WHERE TAG = 10100")).toString(),
+        QStringLiteral("Warnstand/Warning level"));
+    QCOMPARE(count(db, QStringLiteral("SPEECH WHERE TAG = 10110")), 1);
 
     run(db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 250.5 WHERE QUALITY = '011'"));
+    run(db, QStringLiteral("UPDATE SPEECH SET EN_ = 'Low tank' WHERE TAG = 10110"));
     SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
     QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(count(db, column), 1);
     QCOMPARE(scalar(db, QStringLiteral("SELECT WARNLEVEL FROM TANK WHERE QUALITY = '011'")).toDouble(), 250.5);
+    // A text that is there stays as the workshop worded it.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT EN_ FROM SPEECH WHERE TAG = 10110")).toString(), QStringLiteral("Low tank"));
+    QCOMPARE(count(db, QStringLiteral("SPEECH WHERE TAG = 10110")), 1);
 }
 
 void TestSchemaUpgrade::furtherLanguageColumnsGetTheEnglishText()
@@ -310,7 +319,7 @@ void TestSchemaUpgrade::furtherLanguageColumnsGetTheEnglishText()
     SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
     QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
 
-    SqlQuery texts(db, QStringLiteral("SELECT TAG, DE_, EN_, FR_, PL_ FROM SPEECH WHERE TAG >= 10000 ORDER BY TAG"));
+    SqlQuery texts(db, QStringLiteral("SELECT TAG, DE_, EN_, FR_, PL_ FROM SPEECH WHERE TAG BETWEEN 10000 AND 10099 ORDER BY TAG"));
     texts.exec();
     QCOMPARE(texts.rowCount(), int(std::size(kTexts)));
     for (const PrintingText &t : kTexts) {

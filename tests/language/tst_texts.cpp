@@ -113,9 +113,9 @@ private slots:
             QVERIFY2(!it.value().isEmpty(), qPrintable(QStringLiteral("DE %1 is empty").arg(it.key())));
             QVERIFY2(!en.texts.value(it.key()).isEmpty(), qPrintable(QStringLiteral("EN %1 is empty").arg(it.key())));
         }
-        // The upgrade of older databases adds the printing texts with the
+        // The upgrade of older databases adds the printing and later texts with the
         // same wording a new database has.
-        for (const auto &t : db::SchemaUpgrade::printingTexts()) {
+        for (const auto &t : db::SchemaUpgrade::printingTexts() + db::SchemaUpgrade::addedTexts()) {
             QCOMPARE(de.texts.value(t.tag), t.german);
             QCOMPARE(en.texts.value(t.tag), t.english);
         }

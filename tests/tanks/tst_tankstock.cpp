@@ -122,12 +122,11 @@ private slots:
     void productArrows();
     void productArrowsVisitEveryProductOnce();
     void productListLeavesOutGroups();
-    void deletionNeedsTheWord_data();
-    void deletionNeedsTheWord();
     void warningCrossings_data();
     void warningCrossings();
     void warningFollowsDispensingsAndRefills();
     void tanksAtWarningLevelAtStartUp();
+    void oneLookAtEveryWatchedTank();
     void warnLevelIsStoredInLitres();
     void warnLevelInput_data();
     void warnLevelInput();
@@ -416,25 +415,6 @@ void TestTankStock::productListLeavesOutGroups()
     QCOMPARE(TankQualityList(f.db), (QStringList{"011", "019", "099"}));
 }
 
-void TestTankStock::deletionNeedsTheWord_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("confirmed");
-    QTest::newRow("as asked") << "LÖSCHEN" << true;
-    QTest::newRow("lower case") << "löschen" << true;
-    QTest::newRow("another word") << "loeschen" << false;
-    QTest::newRow("nothing") << "" << false;
-}
-
-void TestTankStock::deletionNeedsTheWord()
-{
-    QFETCH(QString, typed);
-    QFETCH(bool, confirmed);
-    QCOMPARE(DeleteTankPrompt(QStringLiteral("Zum Löschen ### eingeben (###)"), QStringLiteral("Löschen")),
-        QStringLiteral("Zum Löschen ´Löschen´ eingeben (´Löschen´)"));
-    QCOMPARE(DeleteTankConfirmed(typed, QStringLiteral("Löschen")), confirmed);
-}
-
 void TestTankStock::warningCrossings_data()
 {
     QTest::addColumn<double>("before");
@@ -512,13 +492,60 @@ void TestTankStock::tanksAtWarningLevelAtStartUp()
     test::run(f.db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 100 WHERE QUALITY = '014'"));
     f.dispense({"011 120 09:00", "012 105 09:00", "013 100 09:00", "014 20 07:00"});
 
-    const QVector<LowTank> low = TanksAtWarningLevel(f.db, unit);
+    const QVector<WatchedTank> low = TanksAtWarningLevel(f.db, unit);
     QCOMPARE(low.size(), 2);
     QCOMPARE(low[0].quality, QStringLiteral("011"));
     QCOMPARE_NEAR(low[0].level, 880.0);
     QCOMPARE_NEAR(low[0].warnLevel, 900.0);
     QCOMPARE(low[1].quality, QStringLiteral("013"));
     QCOMPARE_NEAR(low[1].level, 500.0);
+}
+
+// What the window hears after each dispensing: the first look (start-up)
+// tells every low tank, later looks only the ones that went low since; a
+// changed warning level is told again, a removed one no longer watched.
+void TestTankStock::oneLookAtEveryWatchedTank()
+{
+    Fixture f;
+    core::FixedClock clock(today(12));
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    f.setTank(QStringLiteral("012"), 5000, 100, today(8));
+    f.setTank(QStringLiteral("013"), 5000, 100, today(8)); // low, but nobody watches it
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("011"), 900.0, unit));
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("012"), 150.0, unit));
+
+    const auto qualities = [](const QVector<WatchedTank> &tanks) {
+        QStringList out;
+        for (const WatchedTank &t : tanks)
+            out << t.quality;
+        return out;
+    };
+    TankWarning warning;
+    TankWarning::Look look = warning.look(f.db, unit);
+    QCOMPARE(qualities(look.crossed), QStringList{"012"});
+    QCOMPARE(qualities(look.low), QStringList{"012"});
+
+    f.dispense({"011 150 09:00", "013 10 09:00"});
+    look = warning.look(f.db, unit);
+    QCOMPARE(qualities(look.crossed), QStringList{"011"});
+    QCOMPARE_NEAR(look.crossed[0].level, 850.0);
+    QCOMPARE(qualities(look.low), (QStringList{"011", "012"}));
+
+    f.dispense({"011 10 10:00"});
+    QVERIFY(warning.look(f.db, unit).crossed.isEmpty());
+
+    // 012 with a lower level that it still undercuts: told again.
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("012"), 120.0, unit));
+    warning.forget(QStringLiteral("012"));
+    QCOMPARE(qualities(warning.look(f.db, unit).crossed), QStringList{"012"});
+
+    // Without a warning level 011 is not followed; a new one is told.
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("011"), std::nullopt, unit));
+    look = warning.look(f.db, unit);
+    QCOMPARE(qualities(look.low), QStringList{"012"});
+    QVERIFY(SaveWarnLevel(f.db, QStringLiteral("011"), 900.0, unit));
+    QCOMPARE(qualities(warning.look(f.db, unit).crossed), QStringList{"011"});
 }
 
 void TestTankStock::warnLevelIsStoredInLitres()

@@ -1,0 +1,315 @@
+// The tank group of the overview tab, driven through the real window by
+// object names: the capacity of a new tank and its first refill, refills of
+// a tank that exists, deletion, bad input, the warning level, and
+// dispensings run through vrk-sim that lower the shown level and cross the
+// warning level without a click.
+
+#include "ProgramFixture.h"
+#include "SimulatorProcess.h"
+
+#include "app/MainStatusBar.h"
+#include "app/MainTrayIcon.h"
+#include "core/Clock.h"
+#include "core/UserInteraction.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace qv;
+using test::Program;
+
+namespace {
+
+void prepare(const Program &p, const QStringList &statements)
+{
+    db::FbConnection db;
+    test::attachFile(db, p.dir.databaseFile());
+    for (const QString &sql : statements)
+        test::run(db, sql);
+    db.detach();
+}
+
+QString tank(const char *quality, double capacity, double level, const char *levelDate, const char *warnLevel = "NULL")
+{
+    return QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE, FUELLING, FUELLINGDATE, "
+                          "WARNLEVEL) VALUES ('%1', %2, %3, '%4', 300, '%4', %5)")
+        .arg(QLatin1String(quality))
+        .arg(capacity)
+        .arg(level)
+        .arg(QLatin1String(levelDate), QLatin1String(warnLevel));
+}
+
+QString order(const char *number, const char *quality = "011")
+{
+    return QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, ACTUAL, "
+                          "DISPENSINGDATETIME) VALUES ('%1', '0000', '%2', 0, 2, 0, 0, '2020-01-01 08:00:00')")
+        .arg(QLatin1String(number), QLatin1String(quality));
+}
+
+QString dispensed(const char *quality, double litres, const char *moment)
+{
+    return QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, ACTUAL, "
+                          "USERNUMBER, DISPENSINGDATETIME) VALUES ('9', '0000', '%1', 4, 2, %2, 0, 1, '%3')")
+        .arg(QLatin1String(quality))
+        .arg(litres)
+        .arg(QLatin1String(moment));
+}
+
+QString text(Program &p, const char *label)
+{
+    return p.find<QLabel>(label)->text();
+}
+
+void showOverview(Program &p)
+{
+    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOverview"));
+}
+
+// Steps the shown product with the arrows until it is the one asked for.
+void showProduct(Program &p, const QString &quality)
+{
+    auto *arrows = p.find<QWidget>("UpDownTankQuality");
+    auto *next = arrows->findChild<QWidget *>(QStringLiteral("next"));
+    for (int i = 0; i < 100 && text(p, "LabelTankQuality") != quality; ++i)
+        QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(text(p, "LabelTankQuality"), quality);
+}
+
+void connectToSimulator(Program &p, test::SimulatorProcess &sim)
+{
+    const QString pty = sim.ptyPath();
+    QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
+    p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
+    p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
+    QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(p.connection->VRK()[0].Online, 20000);
+    p.find<QRadioButton>("RadioButtonCheckAllOrders")->click();
+}
+
+} // namespace
+
+class TestTankWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        core::UserInteraction::clearQueued();
+        core::UserInteraction::takeShownMessages();
+    }
+
+    // The first showing lists the products at dispensing points (no group
+    // numbers) and shows the first; a tank shows its computed level.
+    void showingTheTab()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+        Program p;
+        prepare(p,
+            {tank("011", 5000, 1000, "2026-05-04 08:00:00"), dispensed("011", 30, "2026-05-04 09:00:00"),
+                dispensed("011", 20, "2026-05-04 10:00:00"), dispensed("012", 70, "2026-05-04 10:00:00")});
+        p.start();
+        showOverview(p);
+
+        auto *list = p.find<QComboBox>("ComboBoxTankQuality");
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        QCOMPARE(entries, (QStringList{"011", "012", "013", "014", "015"}));
+        QCOMPARE(text(p, "LabelTankQuality"), QStringLiteral("011"));
+        QCOMPARE(text(p, "LabelTankQualityName"), QStringLiteral("011 "));
+        QCOMPARE(text(p, "LabelMaxInhalt"), QStringLiteral("5000"));
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("950.00"));
+        QCOMPARE(text(p, "LabelTankChangeValue"), QStringLiteral("50.00 "));
+        QCOMPARE(text(p, "LabelChanging"), QStringLiteral("300.00 "));
+        QCOMPARE(text(p, "LabelSince"), QStringLiteral("4 May 2026  08:00:00 "));
+        QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->value(), 950);
+        QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->maximum(), 5000);
+
+        // A product without a tank shows nothing and cannot be deleted.
+        list->setCurrentIndex(1);
+        emit list->activated(1);
+        QCOMPARE(text(p, "LabelTankQuality"), QStringLiteral("012"));
+        QCOMPARE(text(p, "LabelActualVolume"), QString());
+        QCOMPARE(text(p, "LabelMaxInhalt"), QString());
+        QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->value(), 0);
+        QVERIFY(!p.find<QPushButton>("ButtonDeleteTank")->isEnabled());
+    }
+
+    // A new tank: the capacity comes first (0, text and too much are
+    // refused and leave the refill field), then the first refill, whose
+    // preview already takes off what was dispensed since its time; saving
+    // stores it, deleting needs the typed word.
+    void aNewTankFromCapacityToDeletion()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+        Program p;
+        prepare(p, {dispensed("013", 100, "2026-05-03 15:00:00")});
+        p.start();
+        showOverview(p);
+        showProduct(p, QStringLiteral("013"));
+        auto *refill = p.find<QLineEdit>("EditTankZugang");
+
+        for (const char *refused : {"0", "abc", "10000000", "-5"}) {
+            core::UserInteraction::setNextInput(QString::fromLatin1(refused));
+            refill->setFocus();
+            QApplication::processEvents();
+            QVERIFY2(text(p, "LabelMaxInhalt").isEmpty(), refused);
+            QVERIFY2(!refill->hasFocus(), refused);
+        }
+        core::UserInteraction::setNextInput(std::nullopt); // cancelled
+        refill->setFocus();
+        QVERIFY(text(p, "LabelMaxInhalt").isEmpty());
+
+        core::UserInteraction::setNextInput(QStringLiteral("2500"));
+        refill->setFocus();
+        QCOMPARE(text(p, "LabelMaxInhalt"), QStringLiteral("2500"));
+        QVERIFY(refill->hasFocus()); // no second question
+
+        // Only digits and a decimal mark get into the field.
+        QTest::keyClicks(refill, QStringLiteral("2x0-00"));
+        QCOMPARE(refill->text(), QStringLiteral("2000"));
+        p.find<QDateEdit>("DateTimePickerFuelDate")->setDate(QDate(2026, 5, 3));
+        p.find<QTimeEdit>("DateTimePickerFuelTime")->setTime(QTime(14, 0));
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("1900"));
+        QCOMPARE(text(p, "LabelTankChangeValue"), QStringLiteral("100.00 "));
+        QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->value(), 1900);
+
+        auto *save = p.find<QPushButton>("ButtonSaveTankdata");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK WHERE QUALITY = '013'").toDouble(), 1900.0);
+        QCOMPARE(p.scalar("SELECT CAPACITY FROM TANK WHERE QUALITY = '013'").toDouble(), 2500.0);
+        QCOMPARE(save->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("1900.00"));
+        p.find<QComboBox>("ComboBoxTankQuality")->setFocus();
+        QCOMPARE(save->text(), p.window->Texts().TEXT_SAVE);
+
+        // A wrong word deletes nothing; the word deletes the row.
+        auto *del = p.find<QPushButton>("ButtonDeleteTank");
+        QVERIFY(del->isEnabled() && del->isVisible());
+        core::UserInteraction::setNextInput(QStringLiteral("no"));
+        QTest::mouseClick(del, Qt::LeftButton);
+        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("TANK")), 1);
+        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toLower());
+        QTest::mouseClick(del, Qt::LeftButton);
+        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("TANK")), 0);
+        QVERIFY(text(p, "LabelActualVolume").isEmpty());
+        QVERIFY(!del->isEnabled());
+    }
+
+    // Input that is no number stores nothing and says why; a warning level
+    // is stored in litres from the display unit and removed by an empty
+    // field.
+    void badInputStoresNothing()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+        Program p;
+        prepare(p, {tank("011", 5000, 1000, "2026-05-04 08:00:00")});
+        p.start();
+        showOverview(p);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("1000.00"));
+        // The shown tank follows a change of the display unit.
+        p.find<QRadioButton>("RadioButtonGallons")->click();
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("264.17"));
+        QCOMPARE(text(p, "LabelMaxInhalt"), QStringLiteral("1321"));
+
+        auto *refill = p.find<QLineEdit>("EditTankZugang");
+        refill->setText(QStringLiteral("1.2.3"));
+        QTest::mouseClick(p.find<QPushButton>("ButtonSaveTankdata"), Qt::LeftButton);
+        QCOMPARE(core::UserInteraction::takeShownMessages().size(), 1);
+        QCOMPARE(p.scalar("SELECT FUELLING FROM TANK").toDouble(), 300.0);
+
+        auto *warn = p.find<QLineEdit>("EditTankWarnLevel");
+        QVERIFY(warn->isEnabled());
+        warn->setText(QStringLiteral("lots"));
+        emit warn->editingFinished();
+        QCOMPARE(core::UserInteraction::takeShownMessages().size(), 1);
+        QVERIFY(p.scalar("SELECT WARNLEVEL FROM TANK").isNull());
+        QCOMPARE(warn->text(), QString());
+
+        warn->setText(QStringLiteral("26.42"));
+        emit warn->editingFinished();
+        QCOMPARE_LE(std::abs(p.scalar("SELECT WARNLEVEL FROM TANK").toDouble() - 100.0), 0.05);
+        QCOMPARE(warn->text(), QStringLiteral("26.42"));
+        warn->clear();
+        emit warn->editingFinished();
+        QVERIFY(p.scalar("SELECT WARNLEVEL FROM TANK").isNull());
+    }
+
+    // With the overview shown, dispensings through vrk-sim lower the level
+    // without a click; the one that crosses the warning level gives one
+    // balloon and the status text, later ones below it none, and a refill
+    // above it clears the status bar.
+    void dispensingsLowerTheLevelAndCrossTheWarningOnce()
+    {
+        Program p;
+        p.timeScale = 0.2;
+        prepare(p,
+            {tank("011", 1000, 100, "2020-01-01 00:00:00", "98"), order("7001"), order("7002"), order("7003"),
+                QStringLiteral("UPDATE QUALITY SET QUALITY = '011' WHERE VRK = 0")});
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
+        p.start();
+        QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);
+        connectToSimulator(p, sim);
+        if (QTest::currentTestFailed())
+            return;
+        showOverview(p);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("100.00"));
+        QVERIFY(!p.window->statusBarMain()->showsTankWarning());
+
+        const auto dispense = [&](int point, const char *number) {
+            sim.command(QStringLiteral("flow 0 %1 1 1.5 3 17").arg(point));
+            sim.command(QStringLiteral("key 0 %1 %2").arg(point).arg(QLatin1String(number)));
+            QVERIFY2(!sim.waitFor(QStringLiteral("END 0 %1 3").arg(point)).isEmpty(), qPrintable(sim.lines.join('\n')));
+        };
+        dispense(1, "7001");
+        QTRY_COMPARE_WITH_TIMEOUT(text(p, "LabelActualVolume"), QStringLiteral("98.50"), 10000);
+        QCOMPARE(balloons.count(), 0);
+
+        dispense(2, "7002");
+        QTRY_COMPARE_WITH_TIMEOUT(text(p, "LabelActualVolume"), QStringLiteral("97.00"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 5000);
+        QCOMPARE(balloons.at(0).at(0).toString(), p.window->GetSpeechText(10110) + QStringLiteral(": 011 (011) 97.00 ltr"));
+        QVERIFY(p.window->statusBarMain()->showsTankWarning());
+        QCOMPARE(p.window->StatusText(0).left(10), p.window->GetSpeechText(10110).left(10));
+        QCOMPARE(text(p, "LabelTankWarning"), p.window->GetSpeechText(10110));
+
+        dispense(3, "7003");
+        QTRY_COMPARE_WITH_TIMEOUT(text(p, "LabelActualVolume"), QStringLiteral("95.50"), 10000);
+        QTest::qWait(300);
+        QCOMPARE(balloons.count(), 1);
+
+        p.find<QLineEdit>("EditTankZugang")->setText(QStringLiteral("500"));
+        QTest::mouseClick(p.find<QPushButton>("ButtonSaveTankdata"), Qt::LeftButton);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("595.50"));
+        QVERIFY(!p.window->statusBarMain()->showsTankWarning());
+        QCOMPARE(p.window->StatusText(0), app::MainStatusBar::FixedNotice);
+        QCOMPARE(balloons.count(), 1);
+    }
+
+    // A tank that is low when the program starts is told once at start-up.
+    void aLowTankIsToldAtStartUp()
+    {
+        Program p;
+        prepare(p,
+            {tank("012", 1000, 50, "2020-01-01 00:00:00", "60"), tank("013", 1000, 50, "2020-01-01 00:00:00")});
+        p.create();
+        QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);
+        p.start();
+        QCOMPARE(balloons.count(), 1);
+        QVERIFY(balloons.at(0).at(0).toString().endsWith(QStringLiteral("(012) 50.00 ltr")));
+        QVERIFY(p.window->statusBarMain()->showsTankWarning());
+        p.window->ActualizeTableData(true, true);
+        QCOMPARE(balloons.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestTankWindow)
+#include "tst_tankwindow.moc"
