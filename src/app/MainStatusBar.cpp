@@ -13,7 +13,7 @@ MainStatusBar::MainStatusBar(const QColor &accent, QWidget *parent) : QStatusBar
 {
     setObjectName(QStringLiteral("StatusBarMain"));
     setSizeGripEnabled(false);
-    const int widths[5] = {220, 120, 70, 250, 50};
+    const int widths[5] = {NoticeWidth, 120, 70, 250, 50};
     for (int i = 0; i < 5; ++i) {
         auto *panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusBarMainPanel%1").arg(i));
@@ -63,15 +63,18 @@ void MainStatusBar::setTankWarning(const QString &text, const QString &toolTip)
             return;
         m_tankWarning = false;
         panel->setStyleSheet(QString());
+        panel->setFixedWidth(NoticeWidth);
         setNotice(FixedNotice, QString());
         return;
     }
     m_tankWarning = true;
-    // The whole text is in the tool tip; the panel shows what fits.
-    const int room = panel->width() - 2 * panel->frameWidth() - 6;
+    // The panel takes room from the clock's while a tank is low; the whole
+    // text is in the tool tip, the panel shows what fits.
+    panel->setFixedWidth(TankWarningWidth);
+    panel->setStyleSheet(QStringLiteral("background-color: #fff1c2; color: #8a1c00;"));
+    const int room = TankWarningWidth - 2 * panel->frameWidth() - 8;
     panel->setText(panel->fontMetrics().elidedText(text, Qt::ElideRight, room));
     panel->setToolTip(toolTip);
-    panel->setStyleSheet(QStringLiteral("background-color: #fff1c2; color: #8a1c00; font-weight: bold;"));
 }
 
 void MainStatusBar::TimerClockTimer()

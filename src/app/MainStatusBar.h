@@ -42,6 +42,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int NoticeWidth = 220;
+    static constexpr int TankWarningWidth = 290;
+
     QColor m_accent;
     std::array<QLabel *, 5> m_panels{};
     bool m_panel0Highlighted = false;

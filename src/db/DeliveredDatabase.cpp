@@ -2,6 +2,7 @@
 
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
+#include "db/MasterDataSeed.h"
 #include "db/SchemaUpgrade.h"
 
 #include <QSet>
@@ -172,38 +173,14 @@ void DeliveredDatabase::create(const QString &path, const Texts &texts, int sche
                     st.execute(tra);
                 });
 
-    // Master data: every point of 41 controller indexes (five more than there
-    // are addresses) with the products 011..015 twice, the names of all
-    // product numbers and all operator numbers as their own numbers.
-    runPrepared(db, QStringLiteral("INSERT INTO QUALITY (VRK, POINT, QUALITY) VALUES (:VRK, :POINT, :QUALITY)"),
-                [](FbStatement &st, FbTransaction &tra) {
-                    for (int vrk = 0; vrk <= 40; ++vrk) {
-                        for (int point = 1; point <= 10; ++point) {
-                            st.bind(QStringLiteral("VRK"), vrk);
-                            st.bind(QStringLiteral("POINT"), point);
-                            st.bind(QStringLiteral("QUALITY"),
-                                    QStringLiteral("01") + QString::number(point <= 5 ? point : point - 5));
-                            st.execute(tra);
-                        }
-                    }
-                });
-    runPrepared(db, QStringLiteral("INSERT INTO QUALITYNAME (QUALITY, QUALITYNAME) VALUES (:Q, :N)"),
-                [](FbStatement &st, FbTransaction &tra) {
-                    for (int i = 0; i <= 99; ++i) {
-                        const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-                        st.bind(QStringLiteral("Q"), n);
-                        st.bind(QStringLiteral("N"), n);
-                        st.execute(tra);
-                    }
-                });
-    runPrepared(db, QStringLiteral("INSERT INTO USERNAME (USERNUMBER, USERNAME) VALUES (:U, :N)"),
-                [](FbStatement &st, FbTransaction &tra) {
-                    for (int i = 0; i <= 999; ++i) {
-                        st.bind(QStringLiteral("U"), i);
-                        st.bind(QStringLiteral("N"), QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
-                        st.execute(tra);
-                    }
-                });
+    // Master data: the products at the points, the product names and the
+    // operator names, each table in a transaction of its own.
+    for (void (*seed)(FbConnection &, FbTransaction &, const SeedProgress &) :
+         {&SeedQuality, &SeedQualityName, &SeedUserName}) {
+        FbTransaction tra(db, FbTransaction::Kind::Write);
+        seed(db, tra, {});
+        tra.commit();
+    }
 
     // Texts. A 601 database lacks the printing texts; the upgrade adds them.
     QSet<int> printingTags;

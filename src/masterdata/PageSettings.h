@@ -2,7 +2,11 @@
 
 #include "pages/PageContext.h"
 
+#include <array>
 #include <memory>
+
+class QComboBox;
+class QPushButton;
 
 namespace Ui {
 class PageSettings;
@@ -25,8 +29,32 @@ signals:
     // A product name was saved: the views that show product names follow.
     void productNameSaved();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Products at the points of the shown controller address.
+    void ShowPointQualities(const QString &address);
+    void UpDownProductClick(bool next);
+    void ComboBoxProduct1Select(QComboBox *list);
+    void ButtonSaveQuality1Click(QPushButton *button);
+
+    // Product names.
+    void UpDownQualityNrClick(bool next);
+    void ButtonSaveQualityClick();
+    void showProductName(const QString &product);
+
+    // Operator names.
+    void FillUserNumberList();
+    void UpDownUserNumberClick(bool next);
+    void ComboBoxUserNumberSelect();
+    void ButtonSaveUserNameClick();
+    void showOperator(const QString &number);
+
     std::unique_ptr<Ui::PageSettings> ui;
+    // The lists and save buttons of points 1 to 10.
+    std::array<QComboBox *, 10> m_pointLists{};
+    std::array<QPushButton *, 10> m_pointButtons{};
 };
 
 } // namespace qv::masterdata

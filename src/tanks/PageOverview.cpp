@@ -17,9 +17,9 @@ PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *paren
 {
     ui->setupUi(this);
     m_consumption = new ConsumptionOverviewBox(context, this);
-    m_consumption->setGeometry(0, 0, 610, 530);
+    m_consumption->setGeometry(0, 0, 598, 530);
     m_tank = new TankGroupBox(context, this);
-    m_tank->setGeometry(612, 0, 285, 530);
+    m_tank->setGeometry(600, 0, 300, 530);
     connect(m_tank, &TankGroupBox::tankChanged, this, qv::core::guarded(m_tank, this, &PageOverview::watchTankLevels));
     connect(m_tank, &TankGroupBox::warnLevelChanged, this,
         qv::core::guarded(m_tank, this, &PageOverview::warnLevelChanged));

@@ -9,6 +9,7 @@
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
 #include "masterdata/DisplayUnit.h"
+#include "masterdata/MasterData.h"
 #include "masterdata/ProductNames.h"
 #include "tanks/TankStock.h"
 #include "tanks/TankWarning.h"
@@ -93,6 +94,26 @@ bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
 
 void TankGroupBox::placeTexts()
 {
+    // The values stand in one column after the longest caption of the
+    // language, up to the gauge.
+    const std::pair<QLabel *, QLabel *> rows[] = {
+        {ui->LabelMaxTankVolumen, ui->LabelMaxInhalt},
+        {ui->LabelActualVolumeTxt, ui->LabelActualVolume},
+        {ui->LabelChangingTxt, ui->LabelChanging},
+        {ui->LabelTankDateTimeTxt, ui->LabelTankDateTime},
+        {ui->LabelTankChangeValueTxt, ui->LabelTankChangeValue},
+        {ui->LabelSinceTxt, ui->LabelSince},
+    };
+    int captionWidth = 0;
+    for (const auto &[caption, value] : rows)
+        captionWidth = std::max(captionWidth, caption->fontMetrics().horizontalAdvance(caption->text()));
+    const int valueX = ui->LabelMaxTankVolumen->x() + captionWidth + 5;
+    const int valueWidth = ui->GaugeTankInhalt->x() - 2 - valueX;
+    for (const auto &[caption, value] : rows) {
+        caption->resize(captionWidth + 2, caption->height());
+        value->setGeometry(valueX, value->y(), valueWidth, value->height());
+    }
+
     ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
     ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
     ui->LabelTankZugangUnit->setText(context().username.Einheit.Einheit);
@@ -198,7 +219,9 @@ void TankGroupBox::ComboBoxTankQualitySelect(int index)
 void TankGroupBox::UpDownTankQualityClick(bool next)
 {
     ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
-    ShowTankData(StepTankQuality(shownQuality(), next));
+    // The same stepping as the settings tab's product numbers.
+    ShowTankData(qv::masterdata::SteppedProductNumber(
+        shownQuality(), next ? qv::masterdata::Step::Next : qv::masterdata::Step::Previous));
 }
 
 // --- A new tank and its first refill -----------------------------------------

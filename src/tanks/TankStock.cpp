@@ -173,19 +173,4 @@ QStringList TankQualityList(FbConnection &db)
     return list;
 }
 
-QString StepTankQuality(const QString &current, bool up)
-{
-    int n = current.toInt();
-    if (up) {
-        n += (n + 1) % 10 == 0 ? 2 : 1;
-        if (n >= 100)
-            n = 1;
-    } else {
-        n -= (n - 1) % 10 == 0 ? 2 : 1;
-        if (n <= 0)
-            n = 99;
-    }
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
 } // namespace qv::tanks

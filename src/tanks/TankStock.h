@@ -93,8 +93,4 @@ void DeleteTank(qv::db::FbConnection &db, const QString &quality, qv::db::FbTran
 // dispensing point, sorted, without the group numbers (those ending in 0).
 QStringList TankQualityList(qv::db::FbConnection &db);
 
-// The product the arrows step to from `current`: 001 to 009, 011 to 019, ...
-// 091 to 099, round in both directions, never a group number.
-QString StepTankQuality(const QString &current, bool up);
-
 } // namespace qv::tanks

@@ -118,9 +118,6 @@ private slots:
     void firstRefillPreview();
     void capacityRules_data();
     void capacityRules();
-    void productArrows_data();
-    void productArrows();
-    void productArrowsVisitEveryProductOnce();
     void productListLeavesOutGroups();
     void warningCrossings_data();
     void warningCrossings();
@@ -367,43 +364,6 @@ void TestTankStock::capacityRules()
     QCOMPARE(result.has_value(), accepted);
     if (accepted)
         QCOMPARE(*result, capacity);
-}
-
-void TestTankStock::productArrows_data()
-{
-    QTest::addColumn<QString>("current");
-    QTest::addColumn<bool>("up");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("019 up") << "019" << true << "021";
-    QTest::newRow("099 up") << "099" << true << "001";
-    QTest::newRow("011 down") << "011" << false << "009";
-    QTest::newRow("001 down") << "001" << false << "099";
-    QTest::newRow("012 up") << "012" << true << "013";
-    QTest::newRow("091 down") << "091" << false << "089";
-}
-
-void TestTankStock::productArrows()
-{
-    QFETCH(QString, current);
-    QFETCH(bool, up);
-    QFETCH(QString, shown);
-    QCOMPARE(StepTankQuality(current, up), shown);
-}
-
-void TestTankStock::productArrowsVisitEveryProductOnce()
-{
-    // 90 products; round once in each direction, no group number on the way.
-    for (const bool up : {true, false}) {
-        QStringList seen;
-        QString q = QStringLiteral("001");
-        do {
-            seen << q;
-            q = StepTankQuality(q, up);
-            QVERIFY2(!q.endsWith(QLatin1Char('0')), qPrintable(q));
-        } while (q != QLatin1String("001") && seen.size() < 200);
-        QCOMPARE(seen.size(), 90);
-        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 90);
-    }
 }
 
 void TestTankStock::productListLeavesOutGroups()

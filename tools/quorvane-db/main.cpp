@@ -1,13 +1,22 @@
 // quorvane-db: writes the database a new installation of Quorvane 6 starts
-// with.
+// with, and fills a master-data table of an existing one.
 //
 //   quorvane-db create PATH [--schema-version 601|603] [--texts DIR]
+//   quorvane-db seed PATH quality|qualityname|username [--force]
 //
 // The display texts come from DE.txt and EN.txt, built into the program; a
 // folder given with --texts is read instead.
+//
+// seed writes the rows a new database has in that table (products at the
+// points, product names, operator names). A table that has rows already is
+// left alone; with --force its rows are replaced by the seeded ones. Either
+// the whole table is written or, on an error, nothing.
 
 #include "db/DeliveredDatabase.h"
+#include "db/FbConnection.h"
 #include "db/FbError.h"
+#include "db/MasterDataSeed.h"
+#include "db/SqlQuery.h"
 #include "language/TranslationFile.h"
 
 #include <QCoreApplication>
@@ -21,8 +30,75 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: quorvane-db create PATH [--schema-version 601|603] [--texts DIR]\n");
+    std::fprintf(stderr,
+        "usage: quorvane-db create PATH [--schema-version 601|603] [--texts DIR]\n"
+        "       quorvane-db seed PATH quality|qualityname|username [--force]\n");
     return 2;
+}
+
+struct SeededTable {
+    const char *argument;
+    const char *table;
+    void (*seed)(qv::db::FbConnection &, qv::db::FbTransaction &, const qv::db::SeedProgress &);
+};
+
+constexpr SeededTable kSeededTables[] = {
+    {"quality", "QUALITY", &qv::db::SeedQuality},
+    {"qualityname", "QUALITYNAME", &qv::db::SeedQualityName},
+    {"username", "USERNAME", &qv::db::SeedUserName},
+};
+
+int seed(const QStringList &args)
+{
+    if (args.size() < 3 || args.size() > 4)
+        return usage();
+    const QString path = args[1];
+    const SeededTable *target = nullptr;
+    for (const SeededTable &t : kSeededTables)
+        if (args[2] == QLatin1String(t.argument))
+            target = &t;
+    const bool force = args.size() == 4 && args[3] == QLatin1String("--force");
+    if (!target || (args.size() == 4 && !force))
+        return usage();
+    if (!QFileInfo(path).isFile()) {
+        std::fprintf(stderr, "quorvane-db: %s: no such database file\n", qPrintable(path));
+        return 1;
+    }
+    const QString table = QString::fromLatin1(target->table);
+    try {
+        qv::db::FbConnection db;
+        qv::db::FbConnectionParams params;
+        params.database = QFileInfo(path).absoluteFilePath();
+        db.attach(params);
+        qv::db::SqlQuery count(db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        count.exec();
+        const qint64 present = count.next() ? count.value(0).toLongLong() : 0;
+        if (present > 0 && !force) {
+            std::fprintf(stderr,
+                "quorvane-db: %s holds %lld rows in %s already; nothing written (--force replaces them)\n",
+                qPrintable(path), static_cast<long long>(present), target->table);
+            return 1;
+        }
+        // The old rows go in the same transaction the new ones come in: an
+        // error leaves the table as it was.
+        qv::db::FbTransaction tra(db, qv::db::FbTransaction::Kind::Write);
+        if (present > 0) {
+            qv::db::SqlQuery clear(db, QStringLiteral("DELETE FROM ") + table);
+            clear.exec(tra);
+        }
+        int rows = 0;
+        target->seed(db, tra, [&rows](const QString &) { ++rows; });
+        tra.commit();
+        db.detach();
+        QString done = QStringLiteral("seeded %1 in %2: %3 rows").arg(table, path).arg(rows);
+        if (present > 0)
+            done += QStringLiteral(" (%1 replaced)").arg(present);
+        std::printf("%s\n", qPrintable(done));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quorvane-db: %s: %s\n", qPrintable(path), e.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -32,6 +108,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
+    if (!args.isEmpty() && args[0] == QLatin1String("seed"))
+        return seed(args);
     if (args.size() < 2 || args[0] != QLatin1String("create"))
         return usage();
     const QString path = args[1];
