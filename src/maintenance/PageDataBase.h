@@ -21,6 +21,7 @@ public:
     void setDatabaseInformation(const QString &information);
     // The tab is shown: the four database figures are counted anew.
     void TabSheetDataBaseShow();
+    void placeTexts() override;
 
 private:
     std::unique_ptr<Ui::PageDataBase> ui;

@@ -2,13 +2,20 @@
 
 #include "pages/PageContext.h"
 
+#include <QStringList>
+#include <QVector>
+
 #include <memory>
+
+class QChartView;
 
 namespace Ui {
 class ConsumptionOverviewBox;
 }
 
 namespace qv::tanks {
+
+struct ConsumptionOverview;
 
 // The consumption overview of the overview tab: the dispensed quantity of a
 // period per product and per operator, the count and the total, as text that
@@ -25,7 +32,17 @@ public:
     void ShowConsumptionOverview();
 
 private:
+    void ButtonDataRefreshClick();
+    void ButtonKopieDataClick();
+    void writeText(const ConsumptionOverview &overview);
+    void showCharts(const ConsumptionOverview &overview);
+    // The two charts share the height beside the text by their number of bars.
+    void placeCharts(int productBars, int operatorBars);
+    void fillChart(QChartView *view, const QString &title, const QStringList &names, const QVector<double> &values);
+
     std::unique_ptr<Ui::ConsumptionOverviewBox> ui;
+    QChartView *m_productChart;
+    QChartView *m_operatorChart;
 };
 
 } // namespace qv::tanks

@@ -7,12 +7,14 @@
 #include "DbTest.h"
 
 #include "core/Platform.h"
+#include "core/UserInteraction.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
 #include "device/TFormConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTabWidget>
 
 #include <memory>
@@ -84,5 +86,24 @@ struct Program {
     double timeScale = 1.0; // the device link's timers
 };
 
+
+// Runs statements on the program's database before the program opens it.
+inline void prepare(const Program &p, const QStringList &statements)
+{
+    db::FbConnection db;
+    attachFile(db, p.dir.databaseFile());
+    for (const QString &sql : statements)
+        run(db, sql);
+    db.detach();
+}
+
+// What every window test starts from: the C locale, and no answer queued or
+// message recorded by the test before.
+inline void resetWindowTest()
+{
+    QLocale::setDefault(QLocale::c());
+    core::UserInteraction::clearQueued();
+    core::UserInteraction::takeShownMessages();
+}
 
 } // namespace qv::test

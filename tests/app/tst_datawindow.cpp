@@ -6,7 +6,7 @@
 
 #include "CupsQueue.h"
 #include "ProgramFixture.h"
-#include "SimulatorProcess.h"
+#include "SimulatorLink.h"
 
 #include "core/Clock.h"
 #include "core/UserInteraction.h"
@@ -31,16 +31,6 @@ using namespace qv;
 using test::Program;
 
 namespace {
-
-// Runs statements on the program's database before the program opens it.
-void prepare(const Program &p, const QStringList &statements)
-{
-    db::FbConnection db;
-    test::attachFile(db, p.dir.databaseFile());
-    for (const QString &sql : statements)
-        test::run(db, sql);
-    db.detach();
-}
 
 // A result or order row; keys rise in the order of the statements.
 QString row(const char *number, int status, const char *moment, const char *quality = "011")
@@ -124,29 +114,13 @@ void doubleClick(QListWidget *list, int line)
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Connects the link to vrk-sim's pseudo-terminal and waits for controller 0.
-void connectToSimulator(Program &p, test::SimulatorProcess &sim)
-{
-    const QString pty = sim.ptyPath();
-    QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
-    p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
-    p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
-    QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(p.connection->VRK()[0].Online, 20000);
-    p.find<QRadioButton>("RadioButtonCheckAllOrders")->click();
-}
 
 } // namespace
 
 class TestDataWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        core::UserInteraction::clearQueued();
-        core::UserInteraction::takeShownMessages();
-    }
+    void init() { test::resetWindowTest(); }
 
     // Automatic: every result, newest first, the filter locked. Filtered:
     // the period from the first of the month 00:00:00 to today
@@ -156,7 +130,7 @@ private slots:
     {
         core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
         Program p;
-        prepare(p,
+        test::prepare(p,
             {row("312", 6, "2026-03-10 12:00:00"), row("1203", 4, "2026-03-17 09:00:00"),
                 row("45", 6, "2026-02-28 23:59:59.999"), row("4500", 5, "2026-03-18 00:00:00"),
                 row("12", 3, "2026-03-01 00:00:00"), row("1204", 6, "2026-03-17 23:59:59.500"),
@@ -214,7 +188,7 @@ private slots:
     {
         core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
         Program p;
-        prepare(p,
+        test::prepare(p,
             {row("12", 6, "2026-03-02 08:00:00"), row("312", 6, "2026-03-03 08:00:00"),
                 row("1203", 3, "2026-03-04 08:00:00"), row("45", 6, "2026-03-05 08:00:00"),
                 row("21", 6, "2026-03-06 08:00:00"), row("120", 0, "2026-03-07 08:00:00")});
@@ -242,7 +216,7 @@ private slots:
     void theDeletionPage()
     {
         Program p;
-        prepare(p,
+        test::prepare(p,
             {row("A1", 6, "2026-03-02 08:00:00"), row("A2", 3, "2026-03-03 23:59:59.999"),
                 row("O0", 0, "2026-03-02 09:00:00"), row("O1", 1, "2026-03-02 10:00:00"),
                 row("O2", 2, "2026-03-02 11:00:00"), row("B1", 6, "2026-03-04 00:00:00"),
@@ -314,7 +288,7 @@ private slots:
     {
         core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
         Program p;
-        prepare(p,
+        test::prepare(p,
             {row("E1", 6, "2026-03-02 08:00:00"), row("E2", 3, "2026-03-03 08:00:00"),
                 row("E3", 6, "2026-02-03 08:00:00")});
         p.start();
@@ -436,10 +410,10 @@ private slots:
     {
         Program p;
         p.timeScale = 0.2;
-        prepare(p, {row("5001", 0, "2026-01-01 08:00:00"), row("5002", 0, "2026-01-01 08:00:00", "012")});
+        test::prepare(p, {row("5001", 0, "2026-01-01 08:00:00"), row("5002", 0, "2026-01-01 08:00:00", "012")});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
-        connectToSimulator(p, sim);
+        test::connectToSimulator(p, sim);
         if (QTest::currentTestFailed())
             return;
         showDataTab(p);
@@ -474,7 +448,7 @@ private slots:
         QV_REQUIRE_CUPS(queue);
         Program p;
         p.timeScale = 0.2;
-        prepare(p,
+        test::prepare(p,
             {row("6000", 6, "2026-01-01 07:00:00"), row("5999", 6, "2025-12-01 07:00:00"),
                 QStringLiteral("UPDATE DISPENSINGDATA SET PRINTED = 1 WHERE ORDERNUMBER = '5999'"),
                 row("6001", 0, "2026-01-01 08:00:00"),
@@ -484,7 +458,7 @@ private slots:
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
         QVERIFY(p.window->Username().Printing.Autoprinting);
-        connectToSimulator(p, sim);
+        test::connectToSimulator(p, sim);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(queue.jobs().isEmpty());

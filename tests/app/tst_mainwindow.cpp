@@ -65,11 +65,7 @@ const QStringList firstFour = allButLog.mid(0, 4);
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        core::UserInteraction::clearQueued();
-    }
+    void init() { test::resetWindowTest(); }
 
     void startUpOnTheDeliveredDatabase()
     {

@@ -40,15 +40,6 @@ QString ini(const Program &p, const QString &section, const QString &key)
     return core::IniReadString(p.dir.settingsIni(), section, key, QStringLiteral("<absent>"));
 }
 
-// Runs statements on the program's database before the program opens it.
-void prepare(const Program &p, const QStringList &statements)
-{
-    db::FbConnection db;
-    test::attachFile(db, p.dir.databaseFile());
-    for (const QString &sql : statements)
-        test::run(db, sql);
-    db.detach();
-}
 
 void showOrdersTab(Program &p)
 {
@@ -85,18 +76,13 @@ int gridRow(Program &p, const QString &number)
 class TestOrdersWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        core::UserInteraction::clearQueued();
-        core::UserInteraction::takeShownMessages();
-    }
+    void init() { test::resetWindowTest(); }
 
     void startUpAppliesTheStoredOptionsWithoutWritingThem()
     {
         Program p;
         // Values a write-back would change: the unit in capitals, 5 decimals.
-        prepare(p,
+        test::prepare(p,
             {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE, ORDERCHECK, "
                             "ORDERNUMBERZERO, ORDERPRESELECTION, ORDERQUALITY, ORDERPOSITION, ORDERTEXT, "
                             "PELVOR, BARCODE) VALUES ('%1', 'EN', 'GAL', 5, 2, 1, 0, 0, 1, 1, 1, 1)")
@@ -138,7 +124,7 @@ private slots:
     void unitDecimalsModeAndGatewayFromTheAdministrationPage()
     {
         Program p;
-        prepare(p,
+        test::prepare(p,
             {QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
                             "ACTUAL, DISPENSINGDATETIME) VALUES ('1', '0000', '011', 3, 1, 2.6, 0, "
                             "'2026-12-01 10:00:00')")});
@@ -360,7 +346,7 @@ private slots:
     void aFailedRefreshKeepsTheGrid()
     {
         Program p;
-        prepare(p,
+        test::prepare(p,
             {QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('1', '0000', "
                             "'011')"),
                 QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('2', "
@@ -408,7 +394,7 @@ private slots:
                         .arg(status);
         rows << QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST, "
                                "ACTUAL) VALUES ('N2', '0000', '011', 0, 0, 0, 0)");
-        prepare(p, rows);
+        test::prepare(p, rows);
         p.start();
         showOrdersTab(p);
         auto *tabs = p.find<QTabWidget>("PageControlOrder");
@@ -466,7 +452,7 @@ private slots:
     {
         Program p;
         p.timeScale = 0.2;
-        prepare(p, {QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Engine oil' WHERE QUALITY = '011'")});
+        test::prepare(p, {QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Engine oil' WHERE QUALITY = '011'")});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t"),
             QStringLiteral("--controller"), QStringLiteral("1:t")});
         const QString pty = sim.ptyPath();
@@ -537,7 +523,7 @@ private slots:
         test::PseudoTerminal printer;
         QVERIFY(printer.isValid());
         Program p;
-        prepare(p, {QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Engine oil' WHERE QUALITY = '011'")});
+        test::prepare(p, {QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Engine oil' WHERE QUALITY = '011'")});
         p.start();
         showOrdersTab(p);
         auto *button = p.find<QPushButton>("ButtonBarcode");

@@ -27,12 +27,7 @@ QString ini(const Program &p, const QString &section, const QString &key)
 class TestPortBox : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        core::UserInteraction::clearQueued();
-        core::UserInteraction::takeShownMessages();
-    }
+    void init() { test::resetWindowTest(); }
 
     void connectAndDisconnectByTheButton()
     {

@@ -23,16 +23,6 @@ using test::Program;
 
 namespace {
 
-// Runs statements on the program's database before the program opens it.
-void prepare(const Program &p, const QStringList &statements)
-{
-    db::FbConnection db;
-    test::attachFile(db, p.dir.databaseFile());
-    for (const QString &sql : statements)
-        test::run(db, sql);
-    db.detach();
-}
-
 QString dispensingBy(int operatorNumber)
 {
     return QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, USERNUMBER) "
@@ -96,17 +86,12 @@ QString gridName(Program &p, const QString &number)
 class TestSettingsWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        core::UserInteraction::clearQueued();
-        core::UserInteraction::takeShownMessages();
-    }
+    void init() { test::resetWindowTest(); }
 
     void firstShowingFillsTheListsFromTheDatabase()
     {
         Program p;
-        prepare(p,
+        test::prepare(p,
             {
                 "UPDATE QUALITY SET QUALITY = '021' WHERE VRK = 0 AND POINT = 1",
                 // A group number is not offered: that list shows nothing.
@@ -164,7 +149,7 @@ private slots:
     void addressArrowsLoadTheControllerAndResetTheCaptions()
     {
         Program p;
-        prepare(p,
+        test::prepare(p,
             {
                 "UPDATE QUALITY SET QUALITY = '099' WHERE VRK = 35 AND POINT = 1",
                 "UPDATE QUALITY SET QUALITY = '010' WHERE VRK = 0 AND POINT = 4",
@@ -216,7 +201,7 @@ private slots:
     void savingAProductNameShowsInTheOpenOrdersAtOnce()
     {
         Program p;
-        prepare(p, {"INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL) "
+        test::prepare(p, {"INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL) "
                     "VALUES ('A100', '0000', '011', 0, 5)"});
         p.start();
         showTab(p, "TabSheetOrders");
@@ -266,7 +251,7 @@ private slots:
     void savingAnOperatorName()
     {
         Program p;
-        prepare(p, {dispensingBy(12), dispensingBy(40)});
+        test::prepare(p, {dispensingBy(12), dispensingBy(40)});
         p.start();
         showTab(p, "TabSheetSettings");
         auto *number = p.find<QLabel>("LabelUserNo");

@@ -5,7 +5,7 @@
 // warning level without a click.
 
 #include "ProgramFixture.h"
-#include "SimulatorProcess.h"
+#include "SimulatorLink.h"
 
 #include "app/MainStatusBar.h"
 #include "app/MainTrayIcon.h"
@@ -27,15 +27,6 @@ using namespace qv;
 using test::Program;
 
 namespace {
-
-void prepare(const Program &p, const QStringList &statements)
-{
-    db::FbConnection db;
-    test::attachFile(db, p.dir.databaseFile());
-    for (const QString &sql : statements)
-        test::run(db, sql);
-    db.detach();
-}
 
 QString tank(const char *quality, double capacity, double level, const char *levelDate, const char *warnLevel = "NULL")
 {
@@ -83,28 +74,13 @@ void showProduct(Program &p, const QString &quality)
     QCOMPARE(text(p, "LabelTankQuality"), quality);
 }
 
-void connectToSimulator(Program &p, test::SimulatorProcess &sim)
-{
-    const QString pty = sim.ptyPath();
-    QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
-    p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
-    p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
-    QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(p.connection->VRK()[0].Online, 20000);
-    p.find<QRadioButton>("RadioButtonCheckAllOrders")->click();
-}
 
 } // namespace
 
 class TestTankWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        core::UserInteraction::clearQueued();
-        core::UserInteraction::takeShownMessages();
-    }
+    void init() { test::resetWindowTest(); }
 
     // The first showing lists the products at dispensing points (no group
     // numbers) and shows the first; a tank shows its computed level.
@@ -112,7 +88,7 @@ private slots:
     {
         core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
         Program p;
-        prepare(p,
+        test::prepare(p,
             {tank("011", 5000, 1000, "2026-05-04 08:00:00"), dispensed("011", 30, "2026-05-04 09:00:00"),
                 dispensed("011", 20, "2026-05-04 10:00:00"), dispensed("012", 70, "2026-05-04 10:00:00")});
         p.start();
@@ -151,7 +127,7 @@ private slots:
     {
         core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
         Program p;
-        prepare(p, {dispensed("013", 100, "2026-05-03 15:00:00")});
+        test::prepare(p, {dispensed("013", 100, "2026-05-03 15:00:00")});
         p.start();
         showOverview(p);
         showProduct(p, QStringLiteral("013"));
@@ -211,7 +187,7 @@ private slots:
     {
         core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
         Program p;
-        prepare(p, {tank("011", 5000, 1000, "2026-05-04 08:00:00")});
+        test::prepare(p, {tank("011", 5000, 1000, "2026-05-04 08:00:00")});
         p.start();
         showOverview(p);
         QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("1000.00"));
@@ -251,13 +227,13 @@ private slots:
     {
         Program p;
         p.timeScale = 0.2;
-        prepare(p,
+        test::prepare(p,
             {tank("011", 1000, 100, "2020-01-01 00:00:00", "98"), order("7001"), order("7002"), order("7003"),
                 QStringLiteral("UPDATE QUALITY SET QUALITY = '011' WHERE VRK = 0")});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
         QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);
-        connectToSimulator(p, sim);
+        test::connectToSimulator(p, sim);
         if (QTest::currentTestFailed())
             return;
         showOverview(p);
@@ -298,7 +274,7 @@ private slots:
     void aLowTankIsToldAtStartUp()
     {
         Program p;
-        prepare(p,
+        test::prepare(p,
             {tank("012", 1000, 50, "2020-01-01 00:00:00", "60"), tank("013", 1000, 50, "2020-01-01 00:00:00")});
         p.create();
         QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "db/TUsername.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVector>
+
+namespace qv::db {
+class FbConnection;
+}
+
+namespace qv::tanks {
+
+// What was dispensed in a period, per product name and per operator, with
+// the number of dispensings and the total. Only ended dispensings count (a
+// row gets its operator number when it ends); their status is not looked at.
+// Quantities are in the display unit, converted and rounded by the database.
+
+struct ProductConsumption {
+    QString name;
+    double quantity = 0;
+};
+
+struct OperatorConsumption {
+    QString number; // as stored, not widened
+    QString name;
+    double quantity = 0;
+};
+
+struct ConsumptionOverview {
+    QDate from;
+    QDate upTo;
+    // In the order the database returns them. A product or operator without
+    // a name row has no row here, but its dispensings are in count and total.
+    QVector<ProductConsumption> products;
+    QVector<OperatorConsumption> operators;
+    qint64 count = 0;
+    double total = 0;
+};
+
+// The period's bounds: the start of its first day and the last millisecond
+// of its last day (the program writes dispensing times in milliseconds).
+QDateTime PeriodStart(const QDate &from);
+QDateTime PeriodEnd(const QDate &upTo);
+
+// The three statements with the unit's factor and decimals written in; each
+// takes DATE1 and DATE2.
+struct ConsumptionStatements {
+    QString products;
+    QString operators;
+    QString totals;
+};
+ConsumptionStatements ConsumptionOverviewStatements(const qv::db::TUmrechnungsEinheit &unit);
+
+// Runs the three statements, each reading on its own (nothing is written,
+// and no shared transaction is involved). Database errors come out as
+// qv::db::FbError.
+ConsumptionOverview ReadConsumptionOverview(
+    qv::db::FbConnection &db, const QDate &from, const QDate &upTo, const qv::db::TUmrechnungsEinheit &unit);
+
+// The captions of the output, in the display language.
+struct ConsumptionHeadings {
+    QString product; // 7020
+    QString quantity; // 3050
+    QString operatorNumber; // 3060
+    QString operatorName; // 3070
+    QString count; // 3080
+    QString total; // 3090
+};
+
+// One line of the output as pieces, each with how it stands out.
+struct OverviewSpan {
+    enum class Style { Plain, Heading, Figure };
+    QString text;
+    Style style = Style::Plain;
+};
+using OverviewLine = QVector<OverviewSpan>;
+
+// The output line by line: the period, the product section, the operator
+// section, then the count and the total. Headings are to be shown bold and
+// underlined, count and total bold in red; everything else plain.
+QVector<OverviewLine> ConsumptionOverviewLines(const ConsumptionOverview &overview,
+    const ConsumptionHeadings &headings, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+
+// The same as plain text, lines joined by "\n": what the copy button puts on
+// the clipboard.
+QString ConsumptionOverviewText(const ConsumptionOverview &overview, const ConsumptionHeadings &headings,
+    const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+
+} // namespace qv::tanks
