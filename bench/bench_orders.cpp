@@ -48,11 +48,10 @@
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
 #include "db/SqlQuery.h"
+#include "db/StatementPlan.h"
 #include "db/TUsername.h"
 #include "orders/OpenOrdersQuery.h"
 #include "orders/OrderStore.h"
-
-#include <firebird/Interface.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -207,36 +206,6 @@ QStringList indexNames(db::FbConnection &c)
     while (q.next())
         names << q.value(0).toString();
     return names;
-}
-
-// The engine's plan of a statement. FbStatement keeps its handle to itself,
-// so this prepares the text once more through the client library directly.
-QString enginePlan(db::FbConnection &c, const QString &sql, bool detailed)
-{
-    using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    IStatus *raw = master->getStatus();
-    ThrowStatusWrapper status(raw);
-    QString plan;
-    db::FbTransaction tra(c, db::FbTransaction::Kind::ReadOnlyCommitted);
-    IStatement *st = nullptr;
-    try {
-        const QByteArray text = db::NamedSql::parse(sql).positional.toUtf8();
-        st = c.handle()->prepare(&status, tra.handle(), 0, text.constData(), 3,
-            detailed ? IStatement::PREPARE_PREFETCH_DETAILED_PLAN : IStatement::PREPARE_PREFETCH_LEGACY_PLAN);
-        const char *p = st->getPlan(&status, detailed);
-        plan = QString::fromUtf8(p ? p : "").trimmed();
-        st->free(&status);
-    } catch (const FbException &e) {
-        char text[1024];
-        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        plan = QStringLiteral("(no plan: %1)").arg(QString::fromUtf8(text));
-        if (st)
-            st->release();
-    }
-    raw->dispose();
-    tra.commit();
-    return plan;
 }
 
 // What one bare run of a select cost, split up.
@@ -563,11 +532,11 @@ int run(const QStringList &args)
 
     std::printf("plans:\n");
     for (const SelectCase &sc : cases) {
-        std::printf("  %-38s %s\n", qPrintable(sc.label), qPrintable(enginePlan(c, sc.sql, false)));
+        std::printf("  %-38s %s\n", qPrintable(sc.label), qPrintable(db::StatementPlan(c, sc.sql, false)));
         if (explain)
-            std::printf("%s\n", qPrintable(enginePlan(c, sc.sql, true)));
+            std::printf("%s\n", qPrintable(db::StatementPlan(c, sc.sql, true)));
     }
-    std::printf("  %-38s %s\n\n", "(d) CheckOrderExists", qPrintable(enginePlan(c, CheckOrderSql, false)));
+    std::printf("  %-38s %s\n\n", "(d) CheckOrderExists", qPrintable(db::StatementPlan(c, CheckOrderSql, false)));
     std::fflush(stdout);
 
     // For scale: what one full scan of the table costs the engine.

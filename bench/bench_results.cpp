@@ -39,13 +39,12 @@
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
 #include "db/SqlQuery.h"
+#include "db/StatementPlan.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "results/ResultDataQuery.h"
 #include "results/ResultExport.h"
 #include "results/ResultGrid.h"
-
-#include <firebird/Interface.h>
 
 #include <QApplication>
 #include <QFile>
@@ -169,36 +168,6 @@ void fill(db::FbConnection &c, int rows, const TimeLine &time)
         }
         tra.commit();
     }
-}
-
-// The engine's plan of a statement, prepared once more through the client
-// library (FbStatement keeps its handle to itself).
-QString enginePlan(db::FbConnection &c, const QString &sql)
-{
-    using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    IStatus *raw = master->getStatus();
-    ThrowStatusWrapper status(raw);
-    QString plan;
-    db::FbTransaction tra(c, db::FbTransaction::Kind::ReadOnlyCommitted);
-    IStatement *st = nullptr;
-    try {
-        const QByteArray text = db::NamedSql::parse(sql).positional.toUtf8();
-        st = c.handle()->prepare(
-            &status, tra.handle(), 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_LEGACY_PLAN);
-        const char *p = st->getPlan(&status, false);
-        plan = QString::fromUtf8(p ? p : "").trimmed();
-        st->free(&status);
-    } catch (const FbException &e) {
-        char text[1024];
-        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        plan = QStringLiteral("(no plan: %1)").arg(QString::fromUtf8(text));
-        if (st)
-            st->release();
-    }
-    raw->dispose();
-    tra.commit();
-    return plan;
 }
 
 struct BareRun {
@@ -407,8 +376,8 @@ int run(const QStringList &args)
 
     std::printf("plans:\n");
     for (const Case &k : cases)
-        std::printf("  %-44s %s\n", qPrintable(k.label), qPrintable(enginePlan(c, k.sql)));
-    std::printf("  %-44s %s\n\n", "(e) export", qPrintable(enginePlan(c, exported.sql)));
+        std::printf("  %-44s %s\n", qPrintable(k.label), qPrintable(db::StatementPlan(c, k.sql)));
+    std::printf("  %-44s %s\n\n", "(e) export", qPrintable(db::StatementPlan(c, exported.sql)));
     std::fflush(stdout);
 
     bench::printPairHeader(LabelWidth);

@@ -4,36 +4,37 @@
 // alone, and with the output text), and the four database figures.
 //
 //   bench_tanks [--rows 1000000] [--runs 15] [--warmup 2]
-//               [--index-quality] [--index-quality-time] [--index-user]
+//               [--index-quality] [--drop-quality-time] [--index-user]
 //
 // The copy gets N ended dispensings (default 1,000,000; status 6, 3 or 4,
 // with controller and operator) spread over the last two years up to an hour
 // ago: products 011..015, 25 operators, 1 to 20 litres. Then 1,000 open
 // orders (no controller, no operator) in the last hour, and a tank row for
-// 011 whose level was set 30 days ago. Each operation runs --runs times after
+// 011 whose level was set 30 days ago. After the fill the program's start-up
+// schema check runs, which counts the indexes' selectivity anew. Each operation runs --runs times after
 // the warm-up, interleaved with the same statements run bare through the
 // Firebird layer: a read-only read-committed transaction per statement,
 // FbStatement prepared each time, bind, open, every row fetched with every
 // column read, commit. The ratio is median ours / median bare.
 //
-// --index-quality adds CREATE INDEX ON DISPENSINGDATA (QUALITY),
-// --index-quality-time one on (QUALITY, DISPENSINGDATETIME), and
-// --index-user one on (USERNUMBER), to the copy
-// after the fill (as an upgrade of a database in use would); with either, the
-// program prints the median of an insert with its commit on the filled table
-// before and after the index is made.
+// --index-quality adds CREATE INDEX ON DISPENSINGDATA (QUALITY) and
+// --index-user one on (USERNUMBER) to the copy after the fill (as an upgrade
+// of a database in use would); --drop-quality-time drops the delivered index
+// on (QUALITY, DISPENSINGDATETIME), to see what it brings. With any of them
+// the program prints the median of an insert with its commit on the filled
+// table before and after the change.
 
 #include "BenchSupport.h"
 
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
+#include "db/SchemaUpgrade.h"
 #include "db/SqlQuery.h"
+#include "db/StatementPlan.h"
 #include "db/TUsername.h"
 #include "tanks/ConsumptionOverview.h"
 #include "tanks/DatabaseFigures.h"
 #include "tanks/TankStock.h"
-
-#include <firebird/Interface.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -107,36 +108,6 @@ void fill(db::FbConnection &c, int rows, const TimeLine &time)
         }
         tra.commit();
     }
-}
-
-// The engine's plan, from a statement prepared once more through the client
-// library (FbStatement keeps its handle to itself).
-QString enginePlan(db::FbConnection &c, const QString &sql)
-{
-    using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    IStatus *raw = master->getStatus();
-    ThrowStatusWrapper status(raw);
-    QString plan;
-    db::FbTransaction tra(c, db::FbTransaction::Kind::ReadOnlyCommitted);
-    IStatement *st = nullptr;
-    try {
-        const QByteArray text = db::NamedSql::parse(sql).positional.toUtf8();
-        st = c.handle()->prepare(
-            &status, tra.handle(), 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_LEGACY_PLAN);
-        const char *p = st->getPlan(&status, false);
-        plan = QString::fromUtf8(p ? p : "").trimmed();
-        st->free(&status);
-    } catch (const FbException &e) {
-        char text[1024];
-        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        plan = QStringLiteral("(no plan: %1)").arg(QString::fromUtf8(text));
-        if (st)
-            st->release();
-    }
-    raw->dispose();
-    tra.commit();
-    return plan;
 }
 
 long long checksum = 0;
@@ -236,9 +207,8 @@ int run(const QStringList &args)
     QStringList extraIndexes;
     if (args.contains(QStringLiteral("--index-quality")))
         extraIndexes << QStringLiteral("CREATE INDEX IDX_BENCH_QUALITY ON DISPENSINGDATA (QUALITY)");
-    if (args.contains(QStringLiteral("--index-quality-time")))
-        extraIndexes << QStringLiteral(
-            "CREATE INDEX IDX_BENCH_QUALITY_TIME ON DISPENSINGDATA (QUALITY, DISPENSINGDATETIME)");
+    if (args.contains(QStringLiteral("--drop-quality-time")))
+        extraIndexes << QStringLiteral("DROP INDEX IDX_DISPENSING_QUALITY_TIME");
     if (args.contains(QStringLiteral("--index-user")))
         extraIndexes << QStringLiteral("CREATE INDEX IDX_BENCH_USERNUMBER ON DISPENSINGDATA (USERNUMBER)");
 
@@ -260,14 +230,24 @@ int run(const QStringList &args)
             rows, qPrintable(time.from.date().toString(Qt::ISODate)), qPrintable(time.upTo.date().toString(Qt::ISODate)),
             OpenOrders, double(bench::nowNs() - t0) / 1e9, double(QFileInfo(d.folder.databaseFile()).size()) / 1048576.0);
     }
+    {
+        // The program's next start counts the indexes' selectivity anew; the
+        // engine's choice of index depends on it.
+        const std::int64_t t0 = bench::nowNs();
+        db::SchemaUpgrade(c, [](const QString &line) {
+            std::printf("start-up check: %s\n", qPrintable(line));
+        }).checkSchemaVersion();
+        std::printf("start-up schema check with the index statistics counted: %.0f ms\n",
+            double(bench::nowNs() - t0) / 1e6);
+    }
     if (!extraIndexes.isEmpty()) {
         const double before = insertCost(c, 500, rows, time);
         for (const QString &sql : extraIndexes) {
             c.executeImmediate(sql);
-            std::printf("extra index: %s\n", qPrintable(sql));
+            std::printf("index change: %s\n", qPrintable(sql));
         }
         const double after = insertCost(c, 500, rows, time);
-        std::printf("insert + commit, median of 500: %.3f ms before the extra index, %.3f ms after\n", before, after);
+        std::printf("insert + commit, median of 500: %.3f ms before the index change, %.3f ms after\n", before, after);
     }
     const QDateTime levelDate = time.now.addDays(-30);
     {
@@ -316,7 +296,7 @@ int run(const QStringList &args)
         {"figures: released", figuresBare[1].sql}, {"figures: future", figuresBare[2].sql},
         {"figures: total", figuresBare[3].sql}};
     for (const auto &[label, sql] : plans)
-        std::printf("  %-22s %s\n", label, qPrintable(enginePlan(c, sql).simplified()));
+        std::printf("  %-22s %s\n", label, qPrintable(db::StatementPlan(c, sql).simplified()));
 
     // What the month's overview finds, to show the work is real.
     const tanks::ConsumptionOverview month = tanks::ReadConsumptionOverview(c, monthFrom, today, litres);

@@ -76,6 +76,12 @@ const QVector<SchemaUpgrade::Index> &SchemaUpgrade::speedIndexes()
         // 0.8 s on a million results, against 4 ms with it.
         {QStringLiteral("IDX_DISPENSING_DESC"),
          QStringLiteral("CREATE DESCENDING INDEX IDX_DISPENSING_DESC ON DISPENSINGDATA (DISPENSING)")},
+        // The tank display and the warning watch add up one product's
+        // dispensings since its level was set. Through the time index alone
+        // the engine reads every product's rows of that time: 21 ms for a
+        // level set 30 days back on a million results, 7.7 ms with this.
+        {QStringLiteral("IDX_DISPENSING_QUALITY_TIME"),
+         QStringLiteral("CREATE INDEX IDX_DISPENSING_QUALITY_TIME ON DISPENSINGDATA (QUALITY, DISPENSINGDATETIME)")},
     };
     return indexes;
 }
@@ -184,6 +190,7 @@ void SchemaUpgrade::checkSchemaVersion()
     ensureColumns();
     ensureTexts();
     ensureIndexes();
+    refreshIndexStatistics();
     const int version = storedVersion();
     if (version >= CurrentVersion)
         return;
@@ -216,6 +223,37 @@ QString SchemaUpgrade::textInsert(const QStringList &languageColumns, const Text
         values += QStringLiteral(", ") + quoted(i == 0 ? text.german : text.english);
     values += QLatin1Char(')');
     return columns + QLatin1Char('\n') + values;
+}
+
+void SchemaUpgrade::refreshIndexStatistics()
+{
+    // The engine chooses among indexes by the selectivity counted when an
+    // index was made or last counted. The delivered ones are made on an
+    // empty table and never counted again, so on a grown table the tank's
+    // sum would run through the time index (a month of every product's rows)
+    // instead of the product's own. Counting takes about 0.3 s per million
+    // results.
+    QStringList names;
+    try {
+        SqlQuery q(m_connection,
+            QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'DISPENSINGDATA' "
+                           "ORDER BY RDB$INDEX_NAME"));
+        q.exec();
+        while (q.next())
+            names << q.value(0).toString().trimmed();
+    } catch (const std::exception &e) {
+        m_errorLog(QStringLiteral("STATISTICS # ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const QString &name : names) {
+        try {
+            m_connection.executeImmediate(QStringLiteral("SET STATISTICS INDEX ") + QuoteIdentifier(name));
+        } catch (const std::exception &e) {
+            // A user without the right to count keeps the old figures; the
+            // program only runs slower.
+            m_errorLog(QStringLiteral("STATISTICS # ") + QString::fromUtf8(e.what()));
+        }
+    }
 }
 
 void SchemaUpgrade::ensureTexts()

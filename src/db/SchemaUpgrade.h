@@ -75,6 +75,9 @@ public:
     // Creates the speed indexes the database lacks; a failure is logged and
     // the start goes on (the program works without them, only slower).
     void ensureIndexes();
+    // Counts the selectivity of the orders table's indexes anew, so that the
+    // engine's choice follows the table's growth; a failure is logged.
+    void refreshIndexStatistics();
     // Creates the added tables the database lacks; a failure is logged.
     void ensureTables();
     // Creates one added table when it is missing; throws when that fails.

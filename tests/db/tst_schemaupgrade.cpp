@@ -4,6 +4,7 @@
 #include "DbTest.h"
 
 #include "db/SchemaUpgrade.h"
+#include "db/StatementPlan.h"
 
 #include <QtTest>
 
@@ -44,6 +45,7 @@ private slots:
     void newerVersionsChangeOnlyTheNumber();
     void furtherLanguageColumnsGetTheEnglishText();
     void aMissingSpeedIndexIsAddedAtStart();
+    void theIndexStatisticsFollowTheTable();
     void theStoredEndReportTableIsAddedAtStart();
     void theTankWarnLevelColumnIsAddedAtStart_data();
     void theTankWarnLevelColumnIsAddedAtStart();
@@ -220,21 +222,54 @@ void TestSchemaUpgrade::newerVersionsChangeOnlyTheNumber()
 
 void TestSchemaUpgrade::aMissingSpeedIndexIsAddedAtStart()
 {
-    // A current database made before the index, with rows in the table.
+    // A current database made before the indexes, with rows in the table.
     ProgramDataDir dir;
     FbConnection db;
     attachFile(db, dir.databaseFile());
     insertTwoOrders(db);
-    db.executeImmediate(QStringLiteral("DROP INDEX IDX_DISPENSING_DESC"));
-    const QString index = QStringLiteral("RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_DISPENSING_DESC'");
-    QCOMPARE(count(db, index), 0);
+    const auto indexCount = [&](const QString &name) {
+        return count(db, QStringLiteral("RDB$INDICES WHERE RDB$INDEX_NAME = '%1'").arg(name));
+    };
+    QVERIFY(!SchemaUpgrade::speedIndexes().isEmpty());
+    for (const SchemaUpgrade::Index &index : SchemaUpgrade::speedIndexes()) {
+        db.executeImmediate(QStringLiteral("DROP INDEX ") + index.name);
+        QCOMPARE(indexCount(index.name), 0);
+    }
 
     QStringList log;
     SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
     QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
-    QCOMPARE(count(db, index), 1);
+    for (const SchemaUpgrade::Index &index : SchemaUpgrade::speedIndexes())
+        QCOMPARE(indexCount(index.name), 1);
     QCOMPARE(version(db).toInt(), SchemaUpgrade::CurrentVersion);
     QCOMPARE(count(db, QStringLiteral("DISPENSINGDATA")), 2);
+}
+
+// The delivered indexes are made on an empty table. Once it has grown, the
+// start-up counts them anew, and a product's sum since a moment runs on the
+// product's own rows instead of every product's.
+void TestSchemaUpgrade::theIndexStatisticsFollowTheTable()
+{
+    ProgramDataDir dir;
+    FbConnection db;
+    attachFile(db, dir.databaseFile());
+    db.executeImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 2000) DO BEGIN "
+        "INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, IST, DISPENSINGDATETIME) "
+        "VALUES ('1', '01' || (1 + MOD(:i, 5)), 6, 5, DATEADD(-:i MINUTE TO TIMESTAMP '2026-05-04 12:00')); "
+        "i = i + 1; END END"));
+    const QString sum = QStringLiteral("SELECT SUM(IST) FROM DISPENSINGDATA WHERE DISPENSINGDATA.QUALITY = :QUALITY "
+                                       "AND DISPENSINGDATA.DISPENSINGDATETIME >= :DATE");
+    const QString selectivity
+        = QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_DISPENSING_QUALITY_TIME'");
+    QCOMPARE(scalar(db, selectivity).toDouble(), 0.0);
+    QVERIFY(!StatementPlan(db, sum).contains(QStringLiteral("IDX_DISPENSING_QUALITY_TIME")));
+
+    QStringList log;
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(scalar(db, selectivity).toDouble() > 0.0);
+    QCOMPARE(StatementPlan(db, sum), QStringLiteral("PLAN (DISPENSINGDATA INDEX (IDX_DISPENSING_QUALITY_TIME))"));
 }
 
 void TestSchemaUpgrade::theStoredEndReportTableIsAddedAtStart()
