@@ -38,6 +38,7 @@
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
+#include "db/SchemaUpgrade.h"
 #include "db/SqlQuery.h"
 #include "db/StatementPlan.h"
 #include "db/TDatenmodul.h"
@@ -304,6 +305,15 @@ int run(const QStringList &args)
             rows, qPrintable(time.resultsFrom.date().toString(Qt::ISODate)),
             qPrintable(time.resultsUpTo.date().toString(Qt::ISODate)), OpenOrders, double(bench::nowNs() - t0) / 1e9,
             double(QFileInfo(folder.databaseFile()).size()) / 1048576.0);
+    }
+    {
+        // The program's next start counts the indexes' selectivity anew.
+        const std::int64_t t0 = bench::nowNs();
+        db::SchemaUpgrade(c, [](const QString &line) {
+            std::printf("start-up check: %s\n", qPrintable(line));
+        }).checkSchemaVersion();
+        std::printf("start-up schema check with the index statistics counted: %.0f ms\n",
+            double(bench::nowNs() - t0) / 1e6);
     }
     std::printf("after a warm-up of %d: %d runs of each select (%d where a bare run takes over 100 ms), %d of the "
                 "export; ours and bare interleaved\n\n",
