@@ -38,7 +38,7 @@ void PageOverview::TabSheetOverviewShow()
 
 void PageOverview::ActualizeTankData()
 {
-    m_tank->ShowTankData(m_tank->shownQuality());
+    m_tank->refreshShownTank();
 }
 
 void PageOverview::warnLevelChanged(const QString &quality)

@@ -194,6 +194,21 @@ void TankGroupBox::ShowTankData(const QString &quality)
         ui->LabelTankWarning->setText(context().shell.GetSpeechText(10110));
 }
 
+void TankGroupBox::refreshShownTank()
+{
+    if (shownQuality().isEmpty())
+        return;
+    const QString typed = ui->EditTankZugang->text();
+    const QString capacity = ui->LabelMaxInhalt->text();
+    ShowTankData(shownQuality());
+    if (ui->LabelTankDateTime->text().isEmpty() && !capacity.isEmpty()) {
+        ui->LabelMaxInhalt->setText(capacity);
+        ui->GaugeTankInhalt->setRange(0, std::max(qRound(TypedNumber(capacity)), 1));
+    }
+    // Typed back in: a first refill shows its preview again.
+    ui->EditTankZugang->setText(typed);
+}
+
 QString TankGroupBox::quantityText(double value) const
 {
     return qv::masterdata::FormatDisplayValue(value, context().username.Einheit);

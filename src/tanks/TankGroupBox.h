@@ -26,6 +26,9 @@ public:
     void FillTankQualityList();
     // Fills the group for a product number.
     void ShowTankData(const QString &quality);
+    // The shown tank anew after a dispensing: the level follows, while a
+    // refill being typed and the capacity entered for a new tank stay.
+    void refreshShownTank();
     // The product shown; empty until the tab is first shown.
     QString shownQuality() const;
     void setAdminMode(bool loggedIn);

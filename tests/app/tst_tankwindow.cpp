@@ -257,12 +257,15 @@ private slots:
         QCOMPARE(p.window->StatusText(0).left(10), p.window->GetSpeechText(10110).left(10));
         QCOMPARE(text(p, "LabelTankWarning"), p.window->GetSpeechText(10110));
 
+        // A refill being typed stays while the level follows a dispensing.
+        auto *refill = p.find<QLineEdit>("EditTankZugang");
+        refill->setText(QStringLiteral("500"));
         dispense(3, "7003");
         QTRY_COMPARE_WITH_TIMEOUT(text(p, "LabelActualVolume"), QStringLiteral("95.50"), 10000);
         QTest::qWait(300);
         QCOMPARE(balloons.count(), 1);
+        QCOMPARE(refill->text(), QStringLiteral("500"));
 
-        p.find<QLineEdit>("EditTankZugang")->setText(QStringLiteral("500"));
         QTest::mouseClick(p.find<QPushButton>("ButtonSaveTankdata"), Qt::LeftButton);
         QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("595.50"));
         QVERIFY(!p.window->statusBarMain()->showsTankWarning());
