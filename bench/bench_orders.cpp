@@ -42,6 +42,7 @@
 //                   that the load of disk and machine falls on all of them.
 // Nothing is kept between runs: every run makes and fills its own database.
 
+#include "BenchDatabase.h"
 #include "BenchSupport.h"
 
 #include "db/FbConnection.h"
@@ -179,21 +180,12 @@ void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
 // Fills in transactions of FillBatch rows, the insert prepared once.
 void fill(db::FbConnection &c, int rows, const TimeLine &time)
 {
-    std::unique_ptr<db::FbStatement> st;
-    const int total = rows + OpenOrders;
-    for (int first = 0; first < total; first += FillBatch) {
-        db::FbTransaction tra(c, db::FbTransaction::Kind::Write);
-        if (!st)
-            st = std::make_unique<db::FbStatement>(c, tra, InsertRow);
-        for (int i = first; i < std::min(total, first + FillBatch); ++i) {
-            if (i < rows)
-                bindResult(*st, i, time, rows);
-            else
-                bindOpenOrder(*st, i - rows, time);
-            st->execute(tra);
-        }
-        tra.commit();
-    }
+    bench::fillRows(c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) {
+        if (i < rows)
+            bindResult(st, i, time, rows);
+        else
+            bindOpenOrder(st, i - rows, time);
+    });
 }
 
 QStringList indexNames(db::FbConnection &c)

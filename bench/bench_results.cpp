@@ -33,12 +33,12 @@
 // bare figure is the same bytes written with QSaveFile; the export's select
 // also runs without reading its columns, for what the engine alone needs.
 
+#include "BenchDatabase.h"
 #include "BenchSupport.h"
 
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
-#include "db/SchemaUpgrade.h"
 #include "db/SqlQuery.h"
 #include "db/StatementPlan.h"
 #include "db/TDatenmodul.h"
@@ -154,21 +154,12 @@ void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
 
 void fill(db::FbConnection &c, int rows, const TimeLine &time)
 {
-    std::unique_ptr<db::FbStatement> st;
-    const int total = rows + OpenOrders;
-    for (int first = 0; first < total; first += FillBatch) {
-        db::FbTransaction tra(c, db::FbTransaction::Kind::Write);
-        if (!st)
-            st = std::make_unique<db::FbStatement>(c, tra, InsertRow);
-        for (int i = first; i < std::min(total, first + FillBatch); ++i) {
-            if (i < rows)
-                bindResult(*st, i, time, rows);
-            else
-                bindOpenOrder(*st, i - rows, time);
-            st->execute(tra);
-        }
-        tra.commit();
-    }
+    bench::fillRows(c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) {
+        if (i < rows)
+            bindResult(st, i, time, rows);
+        else
+            bindOpenOrder(st, i - rows, time);
+    });
 }
 
 struct BareRun {
@@ -306,15 +297,7 @@ int run(const QStringList &args)
             qPrintable(time.resultsUpTo.date().toString(Qt::ISODate)), OpenOrders, double(bench::nowNs() - t0) / 1e9,
             double(QFileInfo(folder.databaseFile()).size()) / 1048576.0);
     }
-    {
-        // The program's next start counts the indexes' selectivity anew.
-        const std::int64_t t0 = bench::nowNs();
-        db::SchemaUpgrade(c, [](const QString &line) {
-            std::printf("start-up check: %s\n", qPrintable(line));
-        }).checkSchemaVersion();
-        std::printf("start-up schema check with the index statistics counted: %.0f ms\n",
-            double(bench::nowNs() - t0) / 1e6);
-    }
+    bench::runStartUpSchemaCheck(c);
     std::printf("after a warm-up of %d: %d runs of each select (%d where a bare run takes over 100 ms), %d of the "
                 "export; ours and bare interleaved\n\n",
         warmup, runs, slowRuns, exportRuns);

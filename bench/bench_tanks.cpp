@@ -24,11 +24,11 @@
 // the program prints the median of an insert with its commit on the filled
 // table before and after the change.
 
+#include "BenchDatabase.h"
 #include "BenchSupport.h"
 
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
-#include "db/SchemaUpgrade.h"
 #include "db/SqlQuery.h"
 #include "db/StatementPlan.h"
 #include "db/TUsername.h"
@@ -96,18 +96,9 @@ void bindRow(db::FbStatement &st, int i, int rows, const TimeLine &time)
 
 void fill(db::FbConnection &c, int rows, const TimeLine &time)
 {
-    std::unique_ptr<db::FbStatement> st;
-    const int total = rows + OpenOrders;
-    for (int first = 0; first < total; first += FillBatch) {
-        db::FbTransaction tra(c, db::FbTransaction::Kind::Write);
-        if (!st)
-            st = std::make_unique<db::FbStatement>(c, tra, InsertRow);
-        for (int i = first; i < std::min(total, first + FillBatch); ++i) {
-            bindRow(*st, i, rows, time);
-            st->execute(tra);
-        }
-        tra.commit();
-    }
+    bench::fillRows(c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) {
+        bindRow(st, i, rows, time);
+    });
 }
 
 long long checksum = 0;
@@ -230,16 +221,7 @@ int run(const QStringList &args)
             rows, qPrintable(time.from.date().toString(Qt::ISODate)), qPrintable(time.upTo.date().toString(Qt::ISODate)),
             OpenOrders, double(bench::nowNs() - t0) / 1e9, double(QFileInfo(d.folder.databaseFile()).size()) / 1048576.0);
     }
-    {
-        // The program's next start counts the indexes' selectivity anew; the
-        // engine's choice of index depends on it.
-        const std::int64_t t0 = bench::nowNs();
-        db::SchemaUpgrade(c, [](const QString &line) {
-            std::printf("start-up check: %s\n", qPrintable(line));
-        }).checkSchemaVersion();
-        std::printf("start-up schema check with the index statistics counted: %.0f ms\n",
-            double(bench::nowNs() - t0) / 1e6);
-    }
+    bench::runStartUpSchemaCheck(c);
     if (!extraIndexes.isEmpty()) {
         const double before = insertCost(c, 500, rows, time);
         for (const QString &sql : extraIndexes) {
