@@ -213,6 +213,21 @@ QString ProgramDataFolder::databaseFile() const
     return path() + QStringLiteral("database/oil.fdb");
 }
 
+DeliveredCopy::DeliveredCopy(const char *benchName)
+{
+    if (!m_delivered.isValid()) {
+        std::fprintf(stderr, "%s: %s\n", benchName, qPrintable(m_delivered.error()));
+        return;
+    }
+    m_folder = std::make_unique<ProgramDataFolder>(m_delivered.path());
+    if (!m_folder->isValid()) {
+        std::fprintf(stderr, "%s: cannot copy the delivered database\n", benchName);
+        return;
+    }
+    std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
+        qPrintable(fileSystemType(m_folder->databaseFile())));
+}
+
 int intArgument(const QStringList &args, const QString &name, int fallback)
 {
     const int i = args.indexOf(name);

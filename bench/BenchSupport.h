@@ -102,6 +102,23 @@ private:
     bool m_ok = false;
 };
 
+// What the database benchmarks start from: the delivered database, made
+// once, and a copy of it in a program-data folder of its own. When either
+// cannot be made it says why on stderr, under the benchmark's name;
+// otherwise it prints on which file system the copy lies.
+class DeliveredCopy {
+public:
+    explicit DeliveredCopy(const char *benchName);
+    bool isValid() const { return m_folder && m_folder->isValid(); }
+    const DeliveredTemplate &delivered() const { return m_delivered; }
+    const ProgramDataFolder &folder() const { return *m_folder; }
+    QString databaseFile() const { return m_folder->databaseFile(); }
+
+private:
+    DeliveredTemplate m_delivered;
+    std::unique_ptr<ProgramDataFolder> m_folder;
+};
+
 // Reads "--name value" from the command line, or the default.
 int intArgument(const QStringList &args, const QString &name, int fallback);
 

@@ -97,18 +97,10 @@ int run(const QStringList &args)
     const double us = 1e3, ms = 1e6;
 
     bench::printMachine("bench_db");
-    bench::DeliveredTemplate delivered;
-    if (!delivered.isValid()) {
-        std::fprintf(stderr, "bench_db: %s\n", qPrintable(delivered.error()));
+    const bench::DeliveredCopy copy("bench_db");
+    if (!copy.isValid())
         return 1;
-    }
-    bench::ProgramDataFolder folder(delivered.path());
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "bench_db: cannot copy the delivered database\n");
-        return 1;
-    }
-    std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
-                qPrintable(bench::fileSystemType(folder.databaseFile())));
+    const bench::ProgramDataFolder &folder = copy.folder();
 
     db::FbConnection c;
     db::FbConnectionParams params;

@@ -599,18 +599,10 @@ int run(const QStringList &args)
     const int warmup = 20;
 
     bench::printMachine("bench_device");
-    bench::DeliveredTemplate delivered;
-    if (!delivered.isValid()) {
-        std::fprintf(stderr, "bench_device: %s\n", qPrintable(delivered.error()));
+    const bench::DeliveredCopy copy("bench_device");
+    if (!copy.isValid())
         return 1;
-    }
-    bench::ProgramDataFolder folder(delivered.path());
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "bench_device: cannot copy the delivered database\n");
-        return 1;
-    }
-    std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
-                qPrintable(bench::fileSystemType(folder.databaseFile())));
+    const bench::ProgramDataFolder &folder = copy.folder();
 
     db::FbConnection c;
     db::FbConnectionParams params;

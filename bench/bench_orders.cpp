@@ -418,20 +418,12 @@ int run(const QStringList &args)
     const bool explain = args.contains(QStringLiteral("--explain"));
 
     bench::printMachine("bench_orders");
-    bench::DeliveredTemplate delivered;
-    if (!delivered.isValid()) {
-        std::fprintf(stderr, "bench_orders: %s\n", qPrintable(delivered.error()));
+    const bench::DeliveredCopy copy("bench_orders");
+    if (!copy.isValid())
         return 1;
-    }
-    bench::ProgramDataFolder folder(delivered.path());
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "bench_orders: cannot copy the delivered database\n");
-        return 1;
-    }
-    std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
-        qPrintable(bench::fileSystemType(folder.databaseFile())));
+    const bench::ProgramDataFolder &folder = copy.folder();
     if (args.contains(QStringLiteral("--insert-cost")))
-        return insertCost(delivered, rows, inserts, warmup);
+        return insertCost(copy.delivered(), rows, inserts, warmup);
 
     db::FbConnection c;
     db::FbConnectionParams params;

@@ -267,18 +267,10 @@ int run(const QStringList &args)
     const int exportRuns = bench::intArgument(args, QStringLiteral("--export-runs"), 7);
 
     bench::printMachine("bench_results");
-    bench::DeliveredTemplate delivered;
-    if (!delivered.isValid()) {
-        std::fprintf(stderr, "bench_results: %s\n", qPrintable(delivered.error()));
+    const bench::DeliveredCopy copy("bench_results");
+    if (!copy.isValid())
         return 1;
-    }
-    bench::ProgramDataFolder folder(delivered.path());
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "bench_results: cannot copy the delivered database\n");
-        return 1;
-    }
-    std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
-        qPrintable(bench::fileSystemType(folder.databaseFile())));
+    const bench::ProgramDataFolder &folder = copy.folder();
 
     db::TDatenmodul datenmodul;
     db::FbConnectionParams params;

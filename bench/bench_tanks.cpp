@@ -179,17 +179,6 @@ double insertCost(db::FbConnection &c, int n, int rows, const TimeLine &time)
     return s.summary().median;
 }
 
-struct Database {
-    bench::ProgramDataFolder folder;
-    db::FbConnection c;
-    explicit Database(const QString &delivered) : folder(delivered)
-    {
-        db::FbConnectionParams params;
-        params.database = folder.databaseFile();
-        c.attach(params);
-    }
-};
-
 int run(const QStringList &args)
 {
     const int rows = bench::intArgument(args, QStringLiteral("--rows"), 1000000);
@@ -204,22 +193,20 @@ int run(const QStringList &args)
         extraIndexes << QStringLiteral("CREATE INDEX IDX_BENCH_USERNUMBER ON DISPENSINGDATA (USERNUMBER)");
 
     bench::printMachine("bench_tanks");
-    bench::DeliveredTemplate delivered;
-    if (!delivered.isValid()) {
-        std::fprintf(stderr, "bench_tanks: %s\n", qPrintable(delivered.error()));
+    const bench::DeliveredCopy copy("bench_tanks");
+    if (!copy.isValid())
         return 1;
-    }
-    Database d(delivered.path());
-    db::FbConnection &c = d.c;
-    std::printf("database: copy of the delivered database on %s (forced writes as delivered)\n",
-        qPrintable(bench::fileSystemType(d.folder.databaseFile())));
+    db::FbConnection c;
+    db::FbConnectionParams params;
+    params.database = copy.databaseFile();
+    c.attach(params);
     const TimeLine time;
     {
         const std::int64_t t0 = bench::nowNs();
         fill(c, rows, time);
         std::printf("filled DISPENSINGDATA with %d dispensings (%s .. %s) and %d open orders in %.1f s; file %.0f MB\n",
             rows, qPrintable(time.from.date().toString(Qt::ISODate)), qPrintable(time.upTo.date().toString(Qt::ISODate)),
-            OpenOrders, double(bench::nowNs() - t0) / 1e9, double(QFileInfo(d.folder.databaseFile()).size()) / 1048576.0);
+            OpenOrders, double(bench::nowNs() - t0) / 1e9, double(QFileInfo(copy.databaseFile()).size()) / 1048576.0);
     }
     bench::runStartUpSchemaCheck(c);
     if (!extraIndexes.isEmpty()) {
