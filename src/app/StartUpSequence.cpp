@@ -15,6 +15,7 @@
 #include "maintenance/PageDataBase.h"
 #include "orders/PageOrders.h"
 #include "results/PageData.h"
+#include "tanks/PageOverview.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -136,7 +137,7 @@ void StartUpSequence::announceLowTanks()
     // The program works without the warnings; a database that cannot tell
     // them is no reason to stop the start.
     try {
-        w.watchTankLevels();
+        w.TabSheetOverview->watchTankLevels();
     } catch (const std::exception &e) {
         w.WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
     }

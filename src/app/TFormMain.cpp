@@ -171,7 +171,7 @@ void TFormMain::connectPages()
         try {
             TabSheetData->ShowResultData();
         } catch (const std::exception &) { }
-        TabSheetOverview->placeTexts();
+        TabSheetOverview->displayUnitChanged();
     });
     connect(
         TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders, &PageOrders::setPresetLimits);
@@ -306,11 +306,6 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
         WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
     }
     TabSheetData->printAfterDispensing();
-}
-
-void TFormMain::watchTankLevels()
-{
-    TabSheetOverview->watchTankLevels();
 }
 
 void TFormMain::showTankWarnings(const QStringList &crossed, const QStringList &low)

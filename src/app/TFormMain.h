@@ -145,7 +145,6 @@ private:
     void leaveNoDatabaseState();
     void ApplyStartView();
     void switchCommunicationLog(bool on);
-    void watchTankLevels();
     void showTankWarnings(const QStringList &crossed, const QStringList &low);
     void toggleDebugMonitorRunning();
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);

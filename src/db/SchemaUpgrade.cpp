@@ -256,13 +256,20 @@ void SchemaUpgrade::refreshIndexStatistics()
     }
 }
 
+QStringList SchemaUpgrade::languageColumns()
+{
+    // The language columns are whatever the text table has after TAG.
+    SqlQuery probe(m_connection, QStringLiteral("SELECT * FROM SPEECH WHERE TAG = 1000"));
+    probe.exec();
+    QStringList languages = probe.columnNames();
+    languages.removeFirst();
+    return languages;
+}
+
 void SchemaUpgrade::ensureTexts()
 {
     try {
-        SqlQuery probe(m_connection, QStringLiteral("SELECT * FROM SPEECH WHERE TAG = 1000"));
-        probe.exec();
-        QStringList languages = probe.columnNames();
-        languages.removeFirst();
+        const QStringList languages = languageColumns();
         for (const Text &text : addedTexts()) {
             SqlQuery present(m_connection, QStringLiteral("SELECT COUNT(*) FROM SPEECH WHERE TAG = :TAG"));
             present.bind(QStringLiteral("TAG"), text.tag);
@@ -289,11 +296,7 @@ void SchemaUpgrade::upgradeSchema()
         }
     }
 
-    // The language columns are whatever the text table has after TAG.
-    SqlQuery probe(m_connection, QStringLiteral("SELECT * FROM SPEECH WHERE TAG = 1000"));
-    probe.exec();
-    QStringList languages = probe.columnNames();
-    languages.removeFirst();
+    const QStringList languages = languageColumns();
 
     for (const Text &text : printingTexts()) {
         // A row that is already there (a database upgraded by hand, or a text

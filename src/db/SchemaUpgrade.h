@@ -94,6 +94,8 @@ public:
     static QString textInsert(const QStringList &languageColumns, const Text &text);
 
 private:
+    QStringList languageColumns();
+
     FbConnection &m_connection;
     ErrorLog m_errorLog;
 };

@@ -19,10 +19,13 @@ QString FormatDisplayValue(double value, const qv::db::TUmrechnungsEinheit &unit
 {
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    const int decimals = unit.Ausgabeformat.contains(QLatin1Char('.'))
-        ? int(unit.Ausgabeformat.size() - unit.Ausgabeformat.indexOf(QLatin1Char('.')) - 1)
-        : 0;
-    return l.toString(value, 'f', decimals);
+    return l.toString(value, 'f', ShownDecimals(unit));
+}
+
+int ShownDecimals(const qv::db::TUmrechnungsEinheit &unit)
+{
+    const qsizetype dot = unit.Ausgabeformat.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(unit.Ausgabeformat.size() - dot - 1);
 }
 
 double MaxPresetFor(bool gateway, double factor)

@@ -16,6 +16,8 @@ QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungs
 // Litres shown in the display unit, rounded to its decimals, with the
 // locale's decimal mark and no grouping.
 QString FormatQuantity(double litres, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+// The decimals the display format shows ("0.00" shows two).
+int ShownDecimals(const qv::db::TUmrechnungsEinheit &unit);
 // A value that is in the display unit already (the database converted it),
 // written with the unit's display format.
 QString FormatDisplayValue(double value, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());

@@ -190,7 +190,8 @@ void OrderEntryPage::ComboBoxQualityChange()
     if (ui->ComboBoxQuality->isEnabled()) {
         const QString quality = ui->ComboBoxQuality->currentText();
         ui->LabelProductName->setText(
-            quality.isEmpty() ? QString() : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
+            quality.isEmpty() ? QString()
+                              : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
     } else {
         ui->LabelProductName->setText(context().shell.GetSpeechText(2270));
     }

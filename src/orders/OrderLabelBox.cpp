@@ -65,7 +65,9 @@ LabelTexts OrderLabelBox::labelTexts(const QString &productCode, const QString &
     texts.productCaption = m_productCaption;
     texts.unit = context().username.Einheit.Einheit;
     texts.productText
-        = productName.isNull() ? qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), productCode) : productName;
+        = productName.isNull()
+        ? qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), productCode)
+        : productName;
     return texts;
 }
 
@@ -144,7 +146,8 @@ void OrderLabelBox::showSelectedOrder()
         // The grid's row names the product; only the exact preset is read,
         // once per order.
         ui->LabelPreviewBarcode->setLabel(
-            buildLabel(selectedOrder(row), qv::masterdata::ShownQualityName(m_grid.value(row, "QUALITYNAME").toString())));
+            buildLabel(selectedOrder(row),
+                qv::masterdata::ShownQualityName(m_grid.value(row, "QUALITYNAME").toString())));
     } catch (const std::exception &) {
         // A row whose product cannot be split makes no label.
         ui->LabelPreviewBarcode->clear();

@@ -118,6 +118,7 @@ QVector<OverviewLine> ConsumptionOverviewLines(const ConsumptionOverview &overvi
     const QString quantityHeading = headings.quantity + QStringLiteral(" (") + unit.Einheit + QLatin1Char(')');
     const auto heading = [](const QString &text) { return OverviewSpan{text, OverviewSpan::Style::Heading}; };
     const auto figure = [](const QString &text) { return OverviewSpan{text, OverviewSpan::Style::Figure}; };
+    const auto quantity = [&](double value) { return qv::masterdata::FormatDisplayValue(value, unit, locale); };
 
     QVector<OverviewLine> lines;
     lines.append(OverviewLine());
@@ -128,18 +129,18 @@ QVector<OverviewLine> ConsumptionOverviewLines(const ConsumptionOverview &overvi
     lines.append(OverviewLine());
     lines.append(OverviewLine{heading(headings.product.leftJustified(12) + tab + quantityHeading)});
     for (const ProductConsumption &p : overview.products)
-        lines.append(OverviewLine{plain(p.name.leftJustified(12) + tab + qv::masterdata::FormatDisplayValue(p.quantity, unit, locale))});
+        lines.append(OverviewLine{plain(p.name.leftJustified(12) + tab + quantity(p.quantity))});
 
     lines.append(OverviewLine());
     lines.append(OverviewLine());
     lines.append(OverviewLine{heading(headings.operatorNumber + tab + headings.operatorName + tab + quantityHeading)});
     for (const OperatorConsumption &o : overview.operators)
-        lines.append(OverviewLine{plain(o.number + tab + o.name + tab + tab + qv::masterdata::FormatDisplayValue(o.quantity, unit, locale))});
+        lines.append(OverviewLine{plain(o.number + tab + o.name + tab + tab + quantity(o.quantity))});
 
     lines.append(OverviewLine());
     lines.append(OverviewLine{plain(headings.count + QStringLiteral(": ")), figure(QString::number(overview.count))});
     lines.append(OverviewLine());
-    lines.append(OverviewLine{plain(headings.total + QStringLiteral(": ")), figure(qv::masterdata::FormatDisplayValue(overview.total, unit, locale))});
+    lines.append(OverviewLine{plain(headings.total + QStringLiteral(": ")), figure(quantity(overview.total))});
     return lines;
 }
 

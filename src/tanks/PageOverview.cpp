@@ -77,6 +77,11 @@ void PageOverview::setAdminMode(bool loggedIn)
     m_tank->setAdminMode(loggedIn);
 }
 
+void PageOverview::displayUnitChanged()
+{
+    m_tank->displayUnitChanged();
+}
+
 void PageOverview::placeTexts()
 {
     m_consumption->placeTexts();

@@ -36,6 +36,8 @@ public:
     // through tanksLow.
     void watchTankLevels();
     void setAdminMode(bool loggedIn);
+    // The tank is shown anew in the new display unit.
+    void displayUnitChanged();
     void placeTexts() override;
 
 signals:

@@ -116,6 +116,12 @@ void TankGroupBox::placeTexts()
 
     ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
     ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
+    // The warning under the values is a text of the language too.
+    displayUnitChanged();
+}
+
+void TankGroupBox::displayUnitChanged()
+{
     ui->LabelTankZugangUnit->setText(context().username.Einheit.Einheit);
     ui->LabelTankWarnUnit->setText(context().username.Einheit.Einheit);
     if (!shownQuality().isEmpty() && context().datenmodul.isConnected())

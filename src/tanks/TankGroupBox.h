@@ -32,6 +32,8 @@ public:
     // The product shown; empty until the tab is first shown.
     QString shownQuality() const;
     void setAdminMode(bool loggedIn);
+    // The unit's name beside the fields, and the tank shown anew in it.
+    void displayUnitChanged();
     void placeTexts() override;
 
 signals:

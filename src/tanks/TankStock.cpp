@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "db/SqlQuery.h"
+#include "masterdata/DisplayUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +16,10 @@ using qv::db::TUmrechnungsEinheit;
 
 namespace {
 
-// The decimals the labels show, taken from the display format as the
-// labels' formatting does.
-int shownDecimals(const TUmrechnungsEinheit &unit)
-{
-    const qsizetype dot = unit.Ausgabeformat.indexOf(QLatin1Char('.'));
-    return dot < 0 ? 0 : int(unit.Ausgabeformat.size() - dot - 1);
-}
-
 // A value as it reads back from a label: rounded to the shown decimals.
 double asShown(double value, const TUmrechnungsEinheit &unit)
 {
-    const double scale = std::pow(10.0, shownDecimals(unit));
+    const double scale = std::pow(10.0, qv::masterdata::ShownDecimals(unit));
     return std::round(value * scale) / scale;
 }
 
@@ -41,8 +34,9 @@ double DispensedSince(FbConnection &db, const QString &quality, const QDateTime 
 {
     SqlQuery q(db,
         QStringList{
-            QStringLiteral("SELECT ROUND(Sum(DISPENSINGDATA.IST) * ") + unit.Faktor + QStringLiteral(", ")
-                + QString::number(unit.Nachkommastellen) + QStringLiteral(") AS LITER"),
+            QStringLiteral("SELECT ")
+                + qv::masterdata::QuantityExpression(QStringLiteral("Sum(DISPENSINGDATA.IST)"), unit)
+                + QStringLiteral(" AS LITER"),
             QStringLiteral("FROM DISPENSINGDATA"),
             QStringLiteral("WHERE DISPENSINGDATA.QUALITY = :QUALITY"),
             QStringLiteral("AND DISPENSINGDATA.DISPENSINGDATETIME >= :DATE"),
@@ -56,16 +50,16 @@ double DispensedSince(FbConnection &db, const QString &quality, const QDateTime 
 
 TankDisplay ShowTankData(FbConnection &db, const QString &quality, const TUmrechnungsEinheit &unit)
 {
-    const QString decimals = QString::number(unit.Nachkommastellen);
+    using qv::masterdata::QuantityExpression;
     SqlQuery q(db,
         QStringList{
             QStringLiteral("SELECT TANK.QUALITY,"),
             QStringLiteral("  ROUND(TANK.CAPACITY * ") + unit.Faktor + QStringLiteral(", 0) AS CAPACITY,"),
-            QStringLiteral("  ROUND(TANK.ACTUALVALUE * ") + unit.Faktor + QStringLiteral(", ") + decimals
-                + QStringLiteral(") AS ACTUALVALUE,"),
+            QStringLiteral("  ") + QuantityExpression(QStringLiteral("TANK.ACTUALVALUE"), unit)
+                + QStringLiteral(" AS ACTUALVALUE,"),
             QStringLiteral("  TANK.ACTUALDATE,"),
-            QStringLiteral("  ROUND(TANK.FUELLING * ") + unit.Faktor + QStringLiteral(", ") + decimals
-                + QStringLiteral(") AS FUELLING,"),
+            QStringLiteral("  ") + QuantityExpression(QStringLiteral("TANK.FUELLING"), unit)
+                + QStringLiteral(" AS FUELLING,"),
             QStringLiteral("  TANK.FUELLINGDATE"),
             QStringLiteral("FROM TANK"),
             QStringLiteral("WHERE TANK.QUALITY = :QUALITY"),

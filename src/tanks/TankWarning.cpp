@@ -125,13 +125,4 @@ QVector<WatchedTank> WatchedTanks(FbConnection &db, const TUmrechnungsEinheit &u
     return tanks;
 }
 
-QVector<WatchedTank> TanksAtWarningLevel(FbConnection &db, const TUmrechnungsEinheit &unit)
-{
-    QVector<WatchedTank> low;
-    for (const WatchedTank &tank : WatchedTanks(db, unit))
-        if (tank.isLow())
-            low.append(tank);
-    return low;
-}
-
 } // namespace qv::tanks

@@ -86,7 +86,5 @@ WarnLevelInput ParseWarnLevel(
 
 // Every tank that has a warning level, by product number.
 QVector<WatchedTank> WatchedTanks(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
-// Every tank at or below its warning level, by product number.
-QVector<WatchedTank> TanksAtWarningLevel(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
 
 } // namespace qv::tanks

@@ -452,7 +452,8 @@ void TestTankStock::tanksAtWarningLevelAtStartUp()
     test::run(f.db, QStringLiteral("UPDATE TANK SET WARNLEVEL = 100 WHERE QUALITY = '014'"));
     f.dispense({"011 120 09:00", "012 105 09:00", "013 100 09:00", "014 20 07:00"});
 
-    const QVector<WatchedTank> low = TanksAtWarningLevel(f.db, unit);
+    // The start-up's look: every low tank, by product number.
+    const QVector<WatchedTank> low = TankWarning().look(f.db, unit).low;
     QCOMPARE(low.size(), 2);
     QCOMPARE(low[0].quality, QStringLiteral("011"));
     QCOMPARE_NEAR(low[0].level, 880.0);
