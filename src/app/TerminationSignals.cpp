@@ -4,41 +4,46 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <fcntl.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace qv::app {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-
-void onSignal(int)
+sigset_t terminationSignals()
 {
-    const char c = 1;
-    // Only async-signal-safe work here: wake the event loop.
-    [[maybe_unused]] const auto n = ::write(g_pipe[1], &c, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
 }
 
 } // namespace
 
+void blockTerminationSignals()
+{
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void quitOnTerminationSignals(QCoreApplication &app)
 {
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    static int descriptor = -1;
+    if (descriptor >= 0)
         return;
-    auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, &app);
+    const sigset_t set = terminationSignals();
+    descriptor = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char buf[16];
-        while (::read(g_pipe[0], buf, sizeof buf) > 0) {
+        signalfd_siginfo info;
+        while (::read(descriptor, &info, sizeof info) == ssize_t(sizeof info)) {
         }
         QCoreApplication::exit(0); // quit() would ask the windows first
     });
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 }
 
 } // namespace qv::app

@@ -11,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    qv::app::blockTerminationSignals(); // before any thread starts
     qv::app::QuorvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane 6"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane 6"));

@@ -11,9 +11,9 @@ namespace qv::db {
 
 class FbConnection;
 
-// Loads the client library (and with it the embedded engine's handlers for
-// SIGINT and SIGTERM). Anything that wants those signals itself installs its
-// handlers after this.
+// Loads the client library. Its handlers for SIGINT and SIGTERM come with the
+// first attach, so a program that ends on those signals itself keeps them
+// from any handler (see app/TerminationSignals).
 void initialiseClientLibrary();
 
 // Where a database lives: a local file opened by the embedded engine when

@@ -1,5 +1,7 @@
 // The real program binary: it starts on a delivered database, holds it
-// exclusively while it runs, and ends the orderly way on SIGTERM.
+// exclusively while it runs, and ends the orderly way on SIGTERM and SIGINT.
+// Both once raced the database client's own handlers and crashed now and
+// then as the program ended.
 
 #include "DbTest.h"
 
@@ -19,8 +21,16 @@ using namespace qv;
 class TestProgram : public QObject {
     Q_OBJECT
 private slots:
-    void startsHoldsTheDatabaseAndEndsOnSigterm()
+    void startsHoldsTheDatabaseAndEndsOnSignal_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void startsHoldsTheDatabaseAndEndsOnSignal()
+    {
+        QFETCH(int, signal);
         test::ProgramDataDir dir;
         QByteArray errors; // before the process, which may still report as it ends
         QProcess program;
@@ -69,8 +79,8 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("already opened")), qPrintable(e.message()));
         }
 
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        QVERIFY2(program.waitForFinished(5000), "SIGTERM ends the program");
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        QVERIFY2(program.waitForFinished(5000), "the signal ends the program");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
