@@ -4,6 +4,7 @@
 
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "pages/BusyCursor.h"
 #include "tanks/DatabaseFigures.h"
 
 namespace qv::maintenance {
@@ -18,6 +19,7 @@ PageDataBase::~PageDataBase() = default;
 
 void PageDataBase::TabSheetDataBaseShow()
 {
+    const qv::pages::BusyCursor busy; // the counts read the whole orders table
     const qv::tanks::DatabaseFigures figures
         = qv::tanks::ReadDatabaseFigures(context().datenmodul.connection(), context().username.Einheit);
     ui->LabelCountOpenOrders->setText(QString::number(figures.openOrders));

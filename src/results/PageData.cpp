@@ -7,6 +7,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
+#include "pages/BusyCursor.h"
 #include "results/BandReport.h"
 #include "results/DispensingPrinter.h"
 #include "results/PrintingPage.h"
@@ -20,7 +21,6 @@
 #include "results/ResultGrid.h"
 #include "results/ResultViewPage.h"
 
-#include <QApplication>
 #include <QProgressDialog>
 #include <QScopeGuard>
 
@@ -150,10 +150,10 @@ void PageData::ButtonExportResultDataClick()
     QProgressDialog progress(caption, QString(), 0, 0, window());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     m_exporting = true;
     const auto exporting = qScopeGuard([this] { m_exporting = false; });
     try {
+        const qv::pages::BusyCursor busy;
         ExportResultData(grid, file,
             {m_view->exportHeadline(), m_view->exportSeparator(), context().username.Einheit.Ausgabeformat},
             [&progress](qsizetype done, qsizetype total) {
@@ -163,11 +163,9 @@ void PageData::ButtonExportResultDataClick()
                 progress.setValue(int(done));
             });
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
     m_grid->selectRow(0);
 }
 
@@ -180,16 +178,14 @@ void PageData::ButtonReportResultDataClick()
     FillResultReport(
         report, [this](int tag) { return context().shell.GetSpeechText(tag); }, context().username.Speech,
         context().username.Einheit.Nachkommastellen, m_view->fromDate(), m_view->upToDate());
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     ReportDocument document;
     try {
+        const qv::pages::BusyCursor busy;
         document = LayOutReport(report, ReportDataSet::fromGridModel(QStringLiteral("frxDBDatasetData"), grid));
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
     ReportPreview preview(std::move(document), context().user, window());
     preview.exec();
     m_grid->selectRow(0);

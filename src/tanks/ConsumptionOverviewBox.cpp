@@ -6,6 +6,7 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "pages/BusyCursor.h"
 #include "tanks/ConsumptionOverview.h"
 
 #include <QBarCategoryAxis>
@@ -123,7 +124,9 @@ void ConsumptionOverviewBox::ShowConsumptionOverview()
 {
     // The figures are read before anything is cleared: a failed read keeps
     // what was shown, and an overview never shown stays empty, so the next
-    // showing of the tab tries again.
+    // showing of the tab tries again. A year on a large database takes
+    // seconds.
+    const qv::pages::BusyCursor busy;
     const ConsumptionOverview overview = ReadConsumptionOverview(context().datenmodul.connection(),
         ui->DateTimePickerDataFrom->date(), ui->DateTimePickerDataUpTo->date(), context().username.Einheit);
     writeText(overview);
