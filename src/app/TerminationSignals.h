@@ -16,7 +16,9 @@ namespace qv::app {
 // the event loop reads them from a signal descriptor.
 
 // Blocks both signals in the calling thread; threads started later inherit
-// that. Call it first thing in main, before any thread exists.
+// that. Call it first thing in main, before any thread exists. Started
+// programs would inherit the block too: the program starts none, and whatever
+// comes to start one must unblock both in the child.
 void blockTerminationSignals();
 
 // Ends the event loop (exit code 0) when either signal arrives.
