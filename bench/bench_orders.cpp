@@ -75,7 +75,7 @@ constexpr int FillBatch = 10000;
 // and so have a few hundred old results.
 const QString SearchedText = QStringLiteral("4711");
 
-using Parameters = QVector<QPair<QString, QVariant>>;
+using bench::Parameters;
 
 const QString StatusIndexSql = QStringLiteral("CREATE INDEX IDX_BENCH_STATUS ON DISPENSINGDATA (STATUS)");
 const QString DescIndexSql
@@ -109,26 +109,7 @@ const QString InsertOrderSql = QStringList{
     QStringLiteral("RETURNING DISPENSING"),
 }.join(QLatin1Char('\n'));
 
-// The time line of the filled database: results from three years ago up to
-// three days ago, the open orders in the three days since.
-struct TimeLine {
-    QDateTime now = QDateTime(QDate::currentDate(), QTime(QTime::currentTime().hour(), 0));
-    QDateTime resultsFrom = now.addDays(-3 * 365);
-    QDateTime resultsUpTo = now.addDays(-3);
-
-    QDateTime result(int i, int rows) const
-    {
-        const qint64 span = resultsFrom.msecsTo(resultsUpTo);
-        return resultsFrom.addMSecs(span / rows * i);
-    }
-    QDateTime openOrder(int k) const
-    {
-        const qint64 span = resultsUpTo.msecsTo(now.addSecs(-60));
-        return resultsUpTo.addMSecs(span / OpenOrders * (k + 1));
-    }
-};
-
-void bindResult(db::FbStatement &st, int i, const TimeLine &time, int rows)
+void bindResult(db::FbStatement &st, int i, const bench::OrdersTimeLine &time, int rows)
 {
     const QString quality = QStringLiteral("01") + QString::number(i % 4 + 1);
     const double soll = 4.0 + (i % 30) * 0.5;
@@ -152,7 +133,7 @@ void bindResult(db::FbStatement &st, int i, const TimeLine &time, int rows)
 
 // Open order k: statuses 0..4 in turn; every tenth (all of them status 0)
 // carries the searched text.
-void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
+void bindOpenOrder(db::FbStatement &st, int k, const bench::OrdersTimeLine &time)
 {
     const int status = k % 5;
     const QString quality = QStringLiteral("01") + QString::number(k % 4 + 1);
@@ -178,7 +159,7 @@ void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
 }
 
 // Fills in transactions of FillBatch rows, the insert prepared once.
-void fill(db::FbConnection &c, int rows, const TimeLine &time)
+void fill(db::FbConnection &c, int rows, const bench::OrdersTimeLine &time)
 {
     bench::fillRows(c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) {
         if (i < rows)
@@ -354,7 +335,7 @@ int insertCost(const bench::DeliveredTemplate &delivered, int rows, int inserts,
     addVariant(QStringLiteral("+ STATUS"), {StatusIndexSql});
     addVariant(QStringLiteral("+ both"), {StatusIndexSql, DescIndexSql});
 
-    const TimeLine time;
+    const bench::OrdersTimeLine time{OpenOrders};
     for (Variant &v : variants) {
         v.folder = std::make_unique<bench::ProgramDataFolder>(delivered.path());
         if (!v.folder->isValid()) {
@@ -447,7 +428,7 @@ int run(const QStringList &args)
     if (!indexAfter)
         createIndexes();
 
-    const TimeLine time;
+    const bench::OrdersTimeLine time{OpenOrders};
     {
         const std::int64_t t0 = bench::nowNs();
         fill(c, rows, time);

@@ -70,7 +70,7 @@ constexpr int OpenOrders = 1000;
 constexpr int FillBatch = 10000;
 const QString SearchedText = QStringLiteral("4711");
 
-using Parameters = QVector<QPair<QString, QVariant>>;
+using bench::Parameters;
 
 const QString InsertRow = QStringLiteral(
     "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK, POINT, USERNUMBER, "
@@ -86,23 +86,7 @@ const QString CountSql = QStringList{
     QStringLiteral("AND DISPENSINGDATA.STATUS >= 3"),
 }.join(QLatin1Char('\n'));
 
-// Results from three years ago up to three days ago, the open orders since.
-struct TimeLine {
-    QDateTime now = QDateTime(QDate::currentDate(), QTime(QTime::currentTime().hour(), 0));
-    QDateTime resultsFrom = now.addDays(-3 * 365);
-    QDateTime resultsUpTo = now.addDays(-3);
-
-    QDateTime result(int i, int rows) const
-    {
-        return resultsFrom.addMSecs(resultsFrom.msecsTo(resultsUpTo) / rows * i);
-    }
-    QDateTime openOrder(int k) const
-    {
-        return resultsUpTo.addMSecs(resultsUpTo.msecsTo(now.addSecs(-60)) / OpenOrders * (k + 1));
-    }
-};
-
-void bindResult(db::FbStatement &st, int i, const TimeLine &time, int rows)
+void bindResult(db::FbStatement &st, int i, const bench::OrdersTimeLine &time, int rows)
 {
     const QString quality = QStringLiteral("01") + QString::number(i % 4 + 1);
     const double soll = 4.0 + (i % 30) * 0.5;
@@ -127,7 +111,7 @@ void bindResult(db::FbStatement &st, int i, const TimeLine &time, int rows)
     st.bind(QStringLiteral("PRINTED"), 1);
 }
 
-void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
+void bindOpenOrder(db::FbStatement &st, int k, const bench::OrdersTimeLine &time)
 {
     const int status = k % 3;
     const QString quality = QStringLiteral("01") + QString::number(k % 4 + 1);
@@ -152,7 +136,7 @@ void bindOpenOrder(db::FbStatement &st, int k, const TimeLine &time)
     st.bind(QStringLiteral("PRINTED"), 0);
 }
 
-void fill(db::FbConnection &c, int rows, const TimeLine &time)
+void fill(db::FbConnection &c, int rows, const bench::OrdersTimeLine &time)
 {
     bench::fillRows(c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) {
         if (i < rows)
@@ -202,9 +186,6 @@ void fault(const QString &what)
     ++faults;
     std::fprintf(stderr, "bench_results: FAULT: %s\n", qPrintable(what));
 }
-
-
-
 
 // One measured case: what the page does (ours), and the bare statement.
 struct Case {
@@ -280,7 +261,7 @@ int run(const QStringList &args)
         return 1;
     }
     db::FbConnection &c = datenmodul.connection();
-    const TimeLine time;
+    const bench::OrdersTimeLine time{OpenOrders};
     {
         const std::int64_t t0 = bench::nowNs();
         fill(c, rows, time);

@@ -52,7 +52,7 @@ constexpr double Ms = 1e6;
 constexpr int OpenOrders = 1000;
 constexpr int FillBatch = 10000;
 
-using Parameters = QVector<QPair<QString, QVariant>>;
+using bench::Parameters;
 
 struct Statement {
     QString sql;
