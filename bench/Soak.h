@@ -109,7 +109,7 @@ private:
     std::unique_ptr<db::FbConnection> m_db;
     std::unique_ptr<device::TFormConnection> m_link;
 
-    std::map<std::pair<int, int>, QString> m_products; // product at (controller, point)
+    PointProducts m_products; // product at (controller, point)
     std::array<std::array<Plan, 11>, Controllers> m_plans{};
     std::array<bool, Controllers> m_away{};
     bool m_keying = false;

@@ -20,20 +20,21 @@ qint64 StoredRow::thousandths() const
 QString StoredRow::describe() const
 {
     return QStringLiteral("row %1: ORDERNUMBER '%2' POSITION '%3' VRK %4 POINT %5 STATUS %6 IST %7 ACTUAL %8 "
-                          "ADDITIONAL '%9'")
+                          "ADDITIONAL '%9' QUALITY '%10' USERNUMBER '%11' TIME %12")
         .arg(dispensing)
         .arg(number, position)
         .arg(vrk)
         .arg(point)
         .arg(status)
-        .arg(QString::number(ist, 'f', 3), QString::number(actual, 'f', 3), additional);
+        .arg(QString::number(ist, 'f', 3), QString::number(actual, 'f', 3), additional, quality, userNumber,
+            dispensingTime.toString(Qt::ISODate));
 }
 
 QList<StoredRow> ReadStoredRows(qv::db::FbConnection &db)
 {
     qv::db::SqlQuery q(db,
-        QStringLiteral("SELECT DISPENSING, ORDERNUMBER, ORDERPOSITION, ADDITIONAL, VRK, POINT, STATUS, IST, ACTUAL "
-                       "FROM DISPENSINGDATA ORDER BY DISPENSING"));
+        QStringLiteral("SELECT DISPENSING, ORDERNUMBER, ORDERPOSITION, ADDITIONAL, VRK, POINT, STATUS, IST, ACTUAL, "
+                       "QUALITY, USERNUMBER, DISPENSINGDATETIME FROM DISPENSINGDATA ORDER BY DISPENSING"));
     q.exec();
     QList<StoredRow> rows;
     while (q.next()) {
@@ -47,6 +48,9 @@ QList<StoredRow> ReadStoredRows(qv::db::FbConnection &db)
         r.status = q.value(6).toInt();
         r.ist = q.value(7).toDouble();
         r.actual = q.value(8).toDouble();
+        r.quality = q.value(9).toString();
+        r.userNumber = q.value(10).toString();
+        r.dispensingTime = q.value(11).toDateTime();
         rows << r;
     }
     return rows;
@@ -71,7 +75,35 @@ QList<CompletedDispensing> ReadJournal(const QString &path, int *badLines)
     return journal;
 }
 
-CheckResult Compare(const QList<CompletedDispensing> &journal, const QList<StoredRow> &rows)
+QStringList DifferingFields(const CompletedDispensing &d, const StoredRow &row, const PointProducts &products)
+{
+    QStringList differing;
+    const int address = device::AddressIndex(d.address);
+    if (row.vrk != address || row.point != d.point)
+        differing << QStringLiteral("point");
+    // The operator field as the controller sent it: a number, or blanks and
+    // underscores for none.
+    bool numeric = false;
+    const int operatorNo = d.operatorNo.trimmed().toInt(&numeric);
+    if (row.userNumber.toInt() != (numeric ? operatorNo : 0))
+        differing << QStringLiteral("operator");
+    const auto product = products.find({address, d.point});
+    if (row.quality != (product == products.end() ? QStringLiteral("000") : product->second))
+        differing << QStringLiteral("product");
+    const QDateTime ended(QDate(2000 + d.date.mid(4, 2).toInt(), d.date.mid(2, 2).toInt(), d.date.left(2).toInt()),
+        QTime(d.time.left(2).toInt(), d.time.mid(2, 2).toInt()));
+    // A status telegram carries the controller's clock when it is sent: a
+    // store that succeeds only at a later repeat of the end report (writes
+    // refused for a while) takes that repeat's minute.
+    if (ended.isValid() && (row.dispensingTime < ended || row.dispensingTime > ended.addSecs(5 * 60)))
+        differing << QStringLiteral("time");
+    if (d.position != QLatin1String("0000") && row.position != d.position)
+        differing << QStringLiteral("position");
+    return differing;
+}
+
+CheckResult Compare(
+    const QList<CompletedDispensing> &journal, const QList<StoredRow> &rows, const PointProducts &products)
 {
     std::map<QString, QList<CompletedDispensing>> completed;
     for (const CompletedDispensing &d : journal)
@@ -137,10 +169,10 @@ CheckResult Compare(const QList<CompletedDispensing> &journal, const QList<Store
         } else if (stray > 0) {
             verdict = QStringLiteral("a row of no dispensing");
         } else if (doneCount == 1 && holding.size() == 1) {
-            const CompletedDispensing &d = done.first();
-            if (holding.first().vrk != device::AddressIndex(d.address) || holding.first().point != d.point) {
-                ++result.otherPoint;
-                verdict = QStringLiteral("stored at another point");
+            const QStringList differing = DifferingFields(done.first(), holding.first(), products);
+            if (!differing.isEmpty()) {
+                ++result.otherFields;
+                verdict = QStringLiteral("stored with another ") + differing.join(QStringLiteral(", "));
             }
         }
         if (!verdict.isEmpty())

@@ -9,9 +9,14 @@
 // - with the order row the soak created (order check), that row is finished
 //   (status 3..6) and IST holds the quantity; a dispensing the PC could not
 //   put on it (ended before the release) is a row of its own as above.
+// The row that carries a dispensing must also say what the controller said
+// of it: its controller and point, its operator, the product connected at
+// that point, its end time (the minute of the report it was stored from),
+// and for status telegram 3 its order position.
 
 #include "Journal.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +46,9 @@ struct StoredRow {
     int status = 0;
     double ist = 0;
     double actual = 0;
+    QString quality;
+    QString userNumber;
+    QDateTime dispensingTime;
 
     qint64 thousandths() const;
     QString describe() const;
@@ -54,7 +62,7 @@ struct CheckResult {
     qint64 lost = 0;
     qint64 doubled = 0;
     qint64 strayRows = 0; // rows of no dispensing and no soak order
-    qint64 otherPoint = 0; // stored, but at another controller or point
+    qint64 otherFields = 0; // stored, but with another point, operator, product, time or position
     qint64 netThousandths = 0; // stored minus completed
     qint64 absThousandths = 0; // the differences without their signs
     qint64 unfinishedRows = 0; // soak order rows left released or running
@@ -68,10 +76,21 @@ struct CheckResult {
     };
     QList<Finding> findings;
 
-    bool passed() const { return lost == 0 && doubled == 0 && strayRows == 0 && absThousandths == 0; }
+    bool passed() const
+    {
+        return lost == 0 && doubled == 0 && strayRows == 0 && absThousandths == 0 && otherFields == 0;
+    }
 };
 
-CheckResult Compare(const QList<CompletedDispensing> &journal, const QList<StoredRow> &rows);
+// The product connected at (controller index, point); a point missing here has none.
+using PointProducts = std::map<std::pair<int, int>, QString>;
+
+CheckResult Compare(
+    const QList<CompletedDispensing> &journal, const QList<StoredRow> &rows, const PointProducts &products);
+
+// The fields in which a stored row differs from the dispensing it carries;
+// empty when it says all the controller said.
+QStringList DifferingFields(const CompletedDispensing &d, const StoredRow &row, const PointProducts &products);
 
 // The journal file as written; lines that are not journal lines are counted.
 QList<CompletedDispensing> ReadJournal(const QString &path, int *badLines);

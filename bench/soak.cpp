@@ -21,8 +21,9 @@
 // At the end the faults stop and the line runs until the points are idle;
 // then the simulator's journal is held against the rows.
 //
-// The exit code is 1 when a dispensing was lost or stored twice or a
-// quantity differs; each such case is shown with its journal line, its rows
+// The exit code is 1 when a dispensing was lost or stored twice, a
+// quantity differs, or its row names another point, operator, product, end
+// time or order position than the controller did; each such case is shown with its journal line, its rows
 // and what the trace recorded around it.
 
 #include "Soak.h"
@@ -205,7 +206,7 @@ int Soak::report()
     int badLines = 0;
     const QList<CompletedDispensing> journal = ReadJournal(m_journalFile, &badLines);
     const QList<StoredRow> rows = ReadStoredRows(m_control);
-    const CheckResult result = Compare(journal, rows);
+    const CheckResult result = Compare(journal, rows, m_products);
 
     const auto count = [](const std::map<QString, qint64> &m) {
         QStringList parts;
@@ -232,8 +233,10 @@ int Soak::report()
     std::printf("%-34s %lld   (target 0)\n", "double-counted", result.doubled);
     std::printf("%-34s %s l   (target 0.000; without signs %s l)\n", "quantity difference",
         qPrintable(litres(result.netThousandths)), qPrintable(litres(result.absThousandths)));
-    std::printf("%-34s %lld rows of no dispensing, %lld stored at another point, %lld order rows left running\n",
-        "other findings", result.strayRows, result.otherPoint, result.unfinishedRows);
+    std::printf("%-34s %lld   (target 0: point, operator, product, time and position as the controller said)\n",
+        "stored with other fields", result.otherFields);
+    std::printf("%-34s %lld rows of no dispensing, %lld order rows left running\n", "other findings",
+        result.strayRows, result.unfinishedRows);
     std::printf("%-34s %d\n", "restarts", m_restarts);
     std::printf("%-34s %s\n", "faults injected", qPrintable(count(faults)));
     std::printf("%-34s %s\n", "error lines by kind", qPrintable(count(m_host->errorLines())));

@@ -24,7 +24,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,14 +86,21 @@ public:
         require(r.rawOrderNumber.size() <= 11, "raw order number longer than its field", line);
         // The address of the report is the address of the telegram.
         require(line.size() >= 2 && AddressIndex(line.at(1)) == r.addressIndex, "report of another address", line);
-        const quint8 previous = m_state.VRK[std::size_t(r.addressIndex)].PointStatus[std::size_t(r.point)];
+        const TVrkState &vrk = m_state.VRK[std::size_t(r.addressIndex)];
+        const quint8 previous = vrk.PointStatus[std::size_t(r.point)];
         if (r.kind == TelegramKind::StatusTelegram2) {
             require(r.point <= 4, "status telegram 2 has four points", line);
             require(r.orderPosition == QLatin1String("0000"), "status telegram 2 has no position", line);
-            // Handed on only when the digit changed, or while running; the
-            // stored digit is still the previous one.
-            require(r.statusDigit != previous || r.statusDigit == 2, "unchanged status telegram 2 point handed on",
-                    line);
+            // Handed on when the digit changed, while running, or when an
+            // ended digit comes with another block (order, quantity,
+            // operator) than the one handed on last at that point: a new
+            // dispensing ended between two polls. The stored digit and block
+            // are still the previous ones.
+            const QString block = line.mid(20 * r.point - 17, 20);
+            const bool otherEnd = r.statusDigit >= 3 && r.statusDigit <= 6 && block != vrk.PointBlock[std::size_t(r.point)];
+            require(r.statusDigit != previous || r.statusDigit == 2 || otherEnd,
+                    "unchanged status telegram 2 point handed on", line);
+            m_handedOn[std::size_t(r.addressIndex)][std::size_t(r.point)] = true;
         }
         if (r.statusDigit != 0) {
             // Trimmed first, then the leading zeros go: "00 12" keeps its
@@ -110,8 +120,10 @@ public:
         else if (r.statusDigit >= 3 && r.statusDigit <= 6)
             m_queue.append(QStringLiteral("0") + r.addressChar() + QStringLiteral("L") + r.rawOrderNumber +
                            QStringLiteral("0") + r.orderPosition);
-        if ((mode >> (r.point % 7)) & 1)
+        if ((mode >> (r.point % 7)) & 1) {
+            m_thrown[std::size_t(r.addressIndex)][std::size_t(r.point)] = true;
             throw std::runtime_error("database error");
+        }
     }
     void AllPointsIdle(int address) override
     {
@@ -120,11 +132,63 @@ public:
             throw std::runtime_error("database error");
     }
 
+    // Which points of the line were handed on, and which of them threw.
+    std::array<std::array<bool, PointCount + 1>, VrkCount> m_handedOn{};
+    std::array<std::array<bool, PointCount + 1>, VrkCount> m_thrown{};
+    void clearMarks()
+    {
+        m_handedOn = {};
+        m_thrown = {};
+    }
+
 private:
     LinkState &m_state;
     SendQueue &m_queue;
     qint64 m_debugChars = 0;
 };
+
+bool digitsOnly(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
+}
+
+// What a status telegram 2 must do, worked out from the state before it: a
+// point is handed on when its digit changed, while it runs (2), or when it
+// reports an end (3..6) with another block than the one handed on last. The
+// decode stops at the first block whose digit is no digit, and a report
+// whose quantity is no number cannot be handed on.
+struct Expected {
+    std::array<bool, 5> handOn{};
+    std::array<bool, 5> read{}; // the block's digit was read
+    std::array<int, 5> digit{};
+    std::array<QString, 5> block{};
+};
+
+std::optional<Expected> expectStatusTelegram2(const LinkState &state, const QString &line)
+{
+    if (!TelegramChecksumValid(line) || line.size() < 3 || line.at(2) != QLatin1Char('t'))
+        return std::nullopt;
+    const int address = AddressIndex(line.at(1));
+    if (address < 0)
+        return std::nullopt;
+    const TVrkState &vrk = state.VRK[std::size_t(address)];
+    Expected e;
+    for (int j = 1; j <= 4; ++j) {
+        const int at = 20 * j - 17; // 0-based start of the block
+        if (at >= line.size() || line.at(at) < QLatin1Char('0') || line.at(at) > QLatin1Char('9'))
+            break;
+        const int digit = line.at(at).unicode() - '0';
+        const QString block = line.mid(at, 20);
+        const bool otherEnd = digit >= 3 && digit <= 6 && block != vrk.PointBlock[std::size_t(j)];
+        const bool quantityReadable = digit == 0 || digitsOnly(line.mid(at + 12, 5));
+        e.read[std::size_t(j)] = true;
+        e.digit[std::size_t(j)] = digit;
+        e.block[std::size_t(j)] = block;
+        e.handOn[std::size_t(j)]
+            = (digit != vrk.PointStatus[std::size_t(j)] || digit == 2 || otherEnd) && quantityReadable;
+    }
+    return e;
+}
 
 struct Link {
     LinkState state;
@@ -149,6 +213,37 @@ void checkState(const LinkState &state, const QString &line)
         for (const quint8 digit : vrk.PointStatus)
             require(digit <= 9, "stored status digit out of range", line);
         require(vrk.PointStatus[0] == 0, "point 0 written", line);
+    }
+}
+
+// Every point the rules name was handed on, and no other; a point taken
+// remembers its digit and block, one whose report failed keeps the old ones
+// so that it is handed on again at the next poll.
+void checkStatusTelegram2(const Expected &e, const LinkState &before, const Link &l, const QString &line)
+{
+    const int address = AddressIndex(line.at(1));
+    const TVrkState &was = before.VRK[std::size_t(address)];
+    const TVrkState &now = l.state.VRK[std::size_t(address)];
+    for (int j = 1; j <= 4; ++j) {
+        const auto p = std::size_t(j);
+        const bool handedOn = l.events.m_handedOn[std::size_t(address)][p];
+        require(handedOn == e.handOn[p], e.handOn[p] ? "a status telegram 2 point the rules name was not handed on"
+                                                     : "a status telegram 2 point handed on against the rules",
+            line);
+        if (!e.read[p]) {
+            require(now.PointStatus[p] == was.PointStatus[p] && now.PointBlock[p] == was.PointBlock[p],
+                "a block after an unreadable one changed the state", line);
+            continue;
+        }
+        const bool failed = handedOn ? l.events.m_thrown[std::size_t(address)][p]
+                                     : (e.digit[p] != was.PointStatus[p] || e.digit[p] == 2
+                                           || (e.digit[p] >= 3 && e.digit[p] <= 6 && e.block[p] != was.PointBlock[p]));
+        if (failed)
+            require(now.PointStatus[p] == was.PointStatus[p] && now.PointBlock[p] == was.PointBlock[p],
+                "a report that failed was remembered", line);
+        else
+            require(now.PointStatus[p] == quint8(e.digit[p]) && now.PointBlock[p] == e.block[p],
+                "a report taken was not remembered", line);
     }
 }
 
@@ -228,12 +323,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (line.isEmpty())
             continue;
         l.events.line = line;
+        l.events.clearMarks();
+        const std::optional<Expected> expected = expectStatusTelegram2(l.state, line);
+        const LinkState before = l.state;
         try {
             l.decoder.ProcessTelegram(line);
         } catch (const std::exception &e) {
             fault("an error left the decoder", QString::fromLatin1(e.what()) + QStringLiteral(": ") + line);
         }
         checkState(l.state, line);
+        if (expected)
+            checkStatusTelegram2(*expected, before, l, line);
         // A line that is not a telegram is as good as no answer: the link's
         // time-out takes the polled controller offline after a while. Here
         // the address the line names goes offline at once, so the rotation

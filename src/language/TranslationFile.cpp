@@ -60,7 +60,8 @@ TranslationFile TranslationFile::parse(const QByteArray &content)
             continue;
         bool ok = false;
         const int tag = line.left(eq).trimmed().toInt(&ok);
-        if (!ok || tag == 0)
+        // Tags are positive numbers; anything else is no text of ours.
+        if (!ok || tag <= 0)
             continue;
         file.texts.insert(tag, line.mid(eq + 1).trimmed());
     }

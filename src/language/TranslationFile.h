@@ -15,7 +15,7 @@ struct TranslationFile {
 
     // Splits raw file content into lines, honouring the byte-order mark.
     static QStringList decodeLines(const QByteArray &content);
-    // Parses a whole file; lines without a numeric tag are skipped.
+    // Parses a whole file; lines without a positive numeric tag are skipped.
     static TranslationFile parse(const QByteArray &content);
     static TranslationFile read(const QString &path); // throws std::runtime_error
 };

@@ -211,6 +211,10 @@ void TestReleaseDecision::decision_data()
     QTest::newRow("order product not a number names none")
         << Request{} << QStringList{QStringLiteral("12345|0000|ab|0|10|0")} << 0 << released << enable
         << QStringLiteral("ADR[3][2] = Dispensing quality (023) >= Order quality (000)");
+    // Only a number ending in 0 names a whole group: 021 is a product of its own.
+    QTest::newRow("lower product of the group")
+        << Request{} << QStringList{QStringLiteral("12345|0000|021|0|10|0")} << -1 << refused << refuse
+        << QStringLiteral("ADR[3][2] = Dispensing quality (023) <> Order quality (021)");
     QTest::newRow("other product of the group")
         << Request{} << QStringList{QStringLiteral("12345|0000|024|0|10|0")} << -1 << refused << refuse
         << QStringLiteral("ADR[3][2] = Dispensing quality (023) <> Order quality (024)");

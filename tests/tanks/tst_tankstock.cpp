@@ -146,6 +146,10 @@ void TestTankStock::showTankData_data()
     QTest::newRow("1000 less 30 and 20") << "ltr" << 5000.0 << 1000.0
                                          << (others + QStringList{"011 30 09:00", "011 20 10:00"}) << 5000.0 << 950.0
                                          << 50.0 << 300.0 << 950;
+    // The moment the level was set belongs to the time after it.
+    QTest::newRow("a dispensing at the moment the level was set")
+        << "ltr" << 5000.0 << 1000.0 << (others + QStringList{"011 12.5 08:00"}) << 5000.0 << 987.5 << 12.5 << 300.0
+        << 988;
     QTest::newRow("nothing dispensed since")
         << "ltr" << 5000.0 << 1000.0 << others << 5000.0 << 1000.0 << 0.0 << 300.0 << 1000;
     QTest::newRow("more dispensed than stocked: gauge at 0")

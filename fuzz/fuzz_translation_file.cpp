@@ -1,0 +1,63 @@
+// Fuzz target for the reader of translation text files.
+//
+// Each input is a whole text file as a translator, an editor or another
+// program may have written it, in any encoding. The reader must take any
+// bytes without failing and give only what an import can use:
+// - a language code of at most two characters from the first line;
+// - tags that are positive numbers, each with its text on one line,
+//   trimmed, holding no line break;
+// - no more texts than the file has lines;
+// - the same result for the same bytes read again (no hidden state).
+
+#include "language/TranslationFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+using qv::language::TranslationFile;
+
+namespace {
+
+[[noreturn]] void fault(const char *rule, const QString &detail)
+{
+    std::fprintf(stderr, "fuzz_translation_file: %s: %s\n", rule, detail.toUtf8().constData());
+    std::abort();
+}
+
+void require(bool ok, const char *rule, const QString &detail = QString())
+{
+    if (!ok)
+        fault(rule, detail);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        const QStringList lines = TranslationFile::decodeLines(bytes);
+        for (const QString &line : lines)
+            require(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), "a line holds a line break",
+                line);
+        const TranslationFile file = TranslationFile::parse(bytes);
+        require(file.languageCode.size() <= 2, "language code longer than two characters", file.languageCode);
+        require(file.texts.size() <= qMax<qsizetype>(0, lines.size() - 1), "more texts than lines");
+        for (auto it = file.texts.cbegin(); it != file.texts.cend(); ++it) {
+            require(it.key() > 0, "a tag that is no positive number", QString::number(it.key()));
+            require(it.value() == it.value().trimmed(), "a text not trimmed", it.value());
+            require(!it.value().contains(QLatin1Char('\n')) && !it.value().contains(QLatin1Char('\r')),
+                "a text holds a line break", it.value());
+        }
+        const TranslationFile again = TranslationFile::parse(bytes);
+        require(again.languageCode == file.languageCode && again.texts == file.texts, "read twice, read differently");
+    } catch (const std::exception &e) {
+        fault("an error left the reader", QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}
