@@ -305,7 +305,13 @@ void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
     } catch (const std::exception &e) {
         WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
     }
-    TabSheetData->printAfterDispensing();
+    // Likewise the printout: rows it could not read or mark stay unprinted
+    // and come with the next one.
+    try {
+        TabSheetData->printAfterDispensing();
+    } catch (const std::exception &e) {
+        WriteErrorLog(QStringLiteral("# Printing: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TFormMain::showTankWarnings(const QStringList &crossed, const QStringList &low)

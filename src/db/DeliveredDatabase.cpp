@@ -4,6 +4,7 @@
 #include "db/FbStatement.h"
 #include "db/MasterDataSeed.h"
 #include "db/SchemaUpgrade.h"
+#include "db/TankMovements.h"
 
 #include <QSet>
 
@@ -208,6 +209,7 @@ void DeliveredDatabase::create(const QString &path, const Texts &texts, int sche
     if (schemaVersion >= SchemaUpgrade::CurrentVersion) {
         for (const auto &step : SchemaUpgrade::printingSteps())
             db.executeImmediate(step.sql);
+        TankMovements::ensure(db, [](const QString &line) { throw FbError(line); });
     }
     db.detach();
 }

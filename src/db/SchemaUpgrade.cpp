@@ -1,6 +1,7 @@
 #include "db/SchemaUpgrade.h"
 
 #include "db/SqlQuery.h"
+#include "db/TankMovements.h"
 
 namespace qv::db {
 
@@ -49,6 +50,11 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
     static const QVector<Text> texts = {
         {10100, QStringLiteral("Warnstand"), QStringLiteral("Warning level")},
         {10110, QStringLiteral("Tank auf Warnstand"), QStringLiteral("Tank at warning level")},
+        {10120, QStringLiteral("Kapazität ändern"), QStringLiteral("Change capacity")},
+        {10130, QStringLiteral("Der Tankinhalt fällt damit unter null"),
+            QStringLiteral("This takes the tank level below zero")},
+        {10140, QStringLiteral("Die erste Buchung eines Tanks muss ein Zugang sein"),
+            QStringLiteral("The first booking of a tank must be an addition")},
     };
     return texts;
 }
@@ -111,9 +117,8 @@ const QVector<SchemaUpgrade::Table> &SchemaUpgrade::addedTables()
         // same transaction as the dispensing itself. A controller repeats its
         // end report until it has dropped the order; this row lets a repeat
         // be recognised also after the program was restarted or crashed.
-        // It is cleared as soon as the point reports anything but an ended
-        // dispensing, because the controller cannot start another one there
-        // without asking for its release first.
+        // It is cleared when the point asks for a release, because the
+        // controller cannot start another dispensing there without one.
         {QStringLiteral("STOREDENDREPORT"),
          QStringLiteral("CREATE TABLE STOREDENDREPORT (\n"
                         "  VRK INTEGER NOT NULL,\n"
@@ -187,6 +192,7 @@ void SchemaUpgrade::ensureColumns()
 void SchemaUpgrade::checkSchemaVersion()
 {
     ensureTables();
+    TankMovements::ensure(m_connection, m_errorLog);
     ensureColumns();
     ensureTexts();
     ensureIndexes();

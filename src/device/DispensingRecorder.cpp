@@ -115,13 +115,10 @@ QString DispensingRecorder::ProductName(int product, qv::db::FbTransaction *tra)
 
 void DispensingRecorder::PointReported(const PointReport &report)
 {
-    if (report.statusDigit >= 0 && report.statusDigit <= 2)
+    // Only a request for release starts another dispensing at the point;
+    // idle or running reports leave the note of the last end as it is.
+    if (report.statusDigit == 1)
         m_storedEnds.forget(report.addressIndex, report.point);
-}
-
-void DispensingRecorder::AllPointsIdle(int addressIndex)
-{
-    m_storedEnds.forgetAddress(addressIndex);
 }
 
 void DispensingRecorder::HandleNoDispensing(const PointReport &report)
@@ -212,11 +209,16 @@ void DispensingRecorder::HandleDispensingEnded(const PointReport &report)
     // The controller repeats its end report until it has dropped the order;
     // one already stored (also before a restart) is not stored again, but
     // the controller is told once more to drop the order.
-    if (!m_storedEnds.isRepeat(report))
+    const bool store = !m_storedEnds.isRepeat(report);
+    if (store)
         StoreFinishedDispensing(report, resultStatusOf(report));
 
     m_ctx.queue.append(QStringLiteral("0") + report.addressChar() + QStringLiteral("L") + report.rawOrderNumber
         + QStringLiteral("0") + report.orderPosition);
+    // The views and the printout follow once the controller's answer is on
+    // its way: nothing they do can hold it back.
+    if (store)
+        m_ctx.host.ActualizeTableData(true, m_ctx.host.ResultAutoUpdate());
 }
 
 void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int resultStatus)
@@ -277,7 +279,10 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
             QStringList{
                 QStringLiteral("UPDATE DISPENSINGDATA SET QUALITY = :QUALITY, QUALITYNAME = :QUALITYNAME,"),
                 QStringLiteral("  USERNUMBER = :USERNUMBER, USERNAME = :USERNAME, STATUS = :STATUS,"),
-                QStringLiteral("  IST = :IST, ACTUAL = 0, DISPENSINGDATETIME = :DISPENSINGDATETIME"),
+                QStringLiteral("  IST = :IST, ACTUAL = 0, DISPENSINGDATETIME = :DISPENSINGDATETIME,"),
+                // An order released again after an earlier end is printed
+                // again with its new total.
+                QStringLiteral("  PRINTED = 0"),
                 QStringLiteral("WHERE DISPENSING = :DISPENSING"),
             });
         q.bind(QStringLiteral("QUALITY"), productNumber)
@@ -320,11 +325,7 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
     }
     m_storedEnds.write(tra, report, dispensing);
     tra.commit();
-
-    // Remembered before the views refresh: the result is stored, whatever
-    // the refresh does.
     m_storedEnds.stored(report);
-    m_ctx.host.ActualizeTableData(true, m_ctx.host.ResultAutoUpdate());
 }
 
 } // namespace qv::device

@@ -14,13 +14,11 @@ class DispensingRecorder {
 public:
     explicit DispensingRecorder(DeviceContext context) : m_ctx(context), m_storedEnds(context.db) {}
 
-    // Every report of a point passes here before it is handled: anything
-    // but an ended dispensing means the one stored last there is over, so
-    // an end reported next is a new dispensing. Throws when that cannot be
+    // Every report of a point passes here before it is handled: a request
+    // for release means the dispensing stored last there is over, so an end
+    // reported next is a new dispensing. Throws when that cannot be
     // recorded; the report is then handed on again.
     void PointReported(const PointReport &report);
-    // A status telegram 3 without points: nothing is busy at the address.
-    void AllPointsIdle(int addressIndex);
 
     void HandleNoDispensing(const PointReport &report);
     void HandleDispensingRunning(const PointReport &report);

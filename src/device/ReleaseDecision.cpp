@@ -127,8 +127,12 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
     const QString head = QStringLiteral("0") + report.addressChar() + QStringLiteral("F") + report.rawOrderNumber;
     if (release) {
         host.StatusAnzeige(3, QStringLiteral("enable: ") + shownNumber);
+        // The row says released before the controller hears it; the views
+        // follow once the answer is queued, so nothing they do (a printout
+        // that fails, say) can keep the controller waiting.
         AssignOrderToPoint(dispensing, report.addressIndex, report.point);
         m_ctx.queue.append(head + QStringLiteral("1") + report.orderPosition);
+        host.ActualizeTableData(true, false);
     } else {
         host.StatusAnzeige(3, QStringLiteral("refuse: ") + shownNumber);
         m_ctx.queue.append(head + QStringLiteral("0") + report.orderPosition);
@@ -176,7 +180,6 @@ void ReleaseDecision::AssignOrderToPoint(qint64 dispensing, int addressIndex, in
         .bind(QStringLiteral("POINT"), point)
         .bind(QStringLiteral("DISPENSING"), dispensing);
     q.exec();
-    m_ctx.host.ActualizeTableData(true, false);
 }
 
 } // namespace qv::device

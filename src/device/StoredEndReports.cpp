@@ -11,8 +11,9 @@ namespace {
 const QString TableName = QStringLiteral("STOREDENDREPORT");
 // A note is cleared, not deleted: the point's row stays, so the next store
 // there updates it in place and the commit writes no index page for it.
-const QString ClearNotes = QStringLiteral("UPDATE STOREDENDREPORT SET ORDERNUMBER = NULL, ORDERPOSITION = NULL, "
-                                          "USERNUMBER = NULL, QUANTITY = NULL, DISPENSING = NULL WHERE VRK = :VRK");
+const QString ClearNote = QStringLiteral("UPDATE STOREDENDREPORT SET ORDERNUMBER = NULL, ORDERPOSITION = NULL, "
+                                          "USERNUMBER = NULL, QUANTITY = NULL, DISPENSING = NULL "
+                                          "WHERE VRK = :VRK AND POINT = :POINT");
 } // namespace
 
 StoredEndReports::Entry StoredEndReports::entryOf(const PointReport &report)
@@ -95,25 +96,10 @@ void StoredEndReports::forget(int addressIndex, int point)
 {
     if (!has(addressIndex, point))
         return;
-    qv::db::SqlQuery q(m_db, ClearNotes + QStringLiteral(" AND POINT = :POINT"));
+    qv::db::SqlQuery q(m_db, ClearNote);
     q.bind(QStringLiteral("VRK"), addressIndex).bind(QStringLiteral("POINT"), point);
     q.exec();
     at(addressIndex, point).reset();
-}
-
-void StoredEndReports::forgetAddress(int addressIndex)
-{
-    load();
-    bool any = false;
-    for (int point = 1; point <= PointCount; ++point)
-        any = any || at(addressIndex, point).has_value();
-    if (!any)
-        return;
-    qv::db::SqlQuery q(m_db, ClearNotes);
-    q.bind(QStringLiteral("VRK"), addressIndex);
-    q.exec();
-    for (int point = 1; point <= PointCount; ++point)
-        at(addressIndex, point).reset();
 }
 
 } // namespace qv::device

@@ -18,11 +18,15 @@ namespace qv::device {
 // not be stored a second time. The memory is kept in the database, written
 // in the same transaction as the dispensing, and read once per link.
 //
-// An entry stands until the point reports anything but an ended dispensing:
-// a controller cannot start another dispensing at a point without showing
-// it free or asking for a release, and both reach the PC before the next
-// end report can. So two real dispensings are never taken for one, whatever
-// their order number, quantity or operator.
+// An entry stands until the point asks for a release, or until it reports
+// another end than the noted one (which is stored and becomes the note). A
+// point that reports idle keeps its entry: after a power cut a controller
+// may answer with no busy point for a moment and then report its ended,
+// unacknowledged dispensing again. A controller cannot start another
+// dispensing at a point without a request for release that the PC sees and
+// answers (the request stands until it is answered), so between two real
+// dispensings at a point the PC always sees a request, and two real
+// dispensings are never taken for one, whatever their figures.
 class StoredEndReports {
 public:
     // The coarsest step a controller reports a quantity in (hundredths of a
@@ -40,10 +44,9 @@ public:
     // dispensing; stored() takes it into memory after the commit.
     void write(qv::db::FbTransaction &tra, const PointReport &report, qint64 dispensing);
     void stored(const PointReport &report);
-    // The point reports something other than an ended dispensing; throws
-    // when the entry cannot be removed (the report is then handed on again).
+    // The point asks for a release; throws when the entry cannot be
+    // removed (the report is then handed on again).
     void forget(int addressIndex, int point);
-    void forgetAddress(int addressIndex);
     // Whether an entry stands for the point (read from the database first).
     bool has(int addressIndex, int point);
 

@@ -91,7 +91,9 @@ private:
         m_unansweredDelete = -1;
     }
     void HandlePointReport(const PointReport &report) override;
-    void AllPointsIdle(int address) override { m_recorder.AllPointsIdle(address); }
+    // Nothing busy at the address: the notes of stored ends stay, since a
+    // controller back from a power cut may report one again after this.
+    void AllPointsIdle(int) override { }
 
     void sendQueueHead();
     void sendPoll(int address);

@@ -54,16 +54,22 @@ int DispensingPrinter::PrintDispensings(PrintSelection selection, const QDateTim
         layout, [this](int tag) { return m_context.shell.GetSpeechText(tag); }, u.Einheit.Einheit,
         u.Einheit.Ausgabeformat);
     const QString printer = u.Printing.DefaultPrinter ? QString() : u.Printing.Printer;
+    // The rows are marked before the printer gets them and the marks are
+    // committed once it has: a mark the database refuses stops the printout
+    // before anything is on paper, and a printout that fails takes its marks
+    // back, so the rows come again with the next one.
+    qv::db::FbTransaction marks(db, qv::db::FbTransaction::Kind::Write);
+    MarkPrinted(db, keys, &marks);
     try {
         PrintReportOn(LayOutReport(layout, data), printer, std::max(1, u.Printing.Number));
     } catch (const std::exception &e) {
-        // Nothing is marked: the rows come again with the next printout.
+        marks.rollback();
         const QString why = QString::fromUtf8(e.what());
         m_context.shell.StatusAnzeige(3, why);
         m_context.shell.WriteErrorLog(QStringLiteral("# Printing: ") + why);
         return 0;
     }
-    MarkPrinted(db, keys);
+    marks.commit();
     return data.rowCount();
 }
 

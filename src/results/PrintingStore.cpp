@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace qv::results {
 
@@ -81,7 +82,7 @@ ResultStatement PrintDispensingsStatement(
     };
     ResultStatement statement;
     if (selection == PrintSelection::Unprinted) {
-        lines << QStringLiteral("WHERE PRINTED = 0");
+        lines << QStringLiteral("WHERE PRINTED = 0") << QStringLiteral("AND STATUS BETWEEN 3 AND 6");
     } else {
         lines << QStringLiteral("WHERE DISPENSINGDATETIME >= :START")
               << QStringLiteral("AND DISPENSINGDATETIME <= :ENDE");
@@ -93,11 +94,14 @@ ResultStatement PrintDispensingsStatement(
     return statement;
 }
 
-void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys)
+void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys, qv::db::FbTransaction *outer)
 {
     if (keys.isEmpty())
         return;
-    qv::db::FbTransaction tra(db, qv::db::FbTransaction::Kind::Write);
+    std::optional<qv::db::FbTransaction> own;
+    if (!outer)
+        own.emplace(db, qv::db::FbTransaction::Kind::Write);
+    qv::db::FbTransaction &tra = outer ? *outer : *own;
     for (qsizetype first = 0; first < keys.size(); first += KeysPerStatement) {
         const qsizetype last = std::min(keys.size(), first + KeysPerStatement);
         // Keys are numbers, written into the text as such; a parameter per
@@ -115,7 +119,8 @@ void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys)
             });
         q.exec(tra);
     }
-    tra.commit();
+    if (own)
+        own->commit();
 }
 
 } // namespace qv::results

@@ -9,7 +9,8 @@
 
 namespace qv::db {
 class FbConnection;
-}
+class FbTransaction;
+} // namespace qv::db
 
 namespace qv::results {
 
@@ -38,21 +39,24 @@ private:
     qv::db::TPrinting &m_printing;
 };
 
-// What a printout takes: every row not printed yet (the schedule and the
-// printing after each dispensing), or the rows of the result view's period
-// (the manual printout).
+// What a printout takes: every ended dispensing not printed yet (the
+// schedule and the printing after each dispensing), or the rows of the
+// result view's period (the manual printout).
 enum class PrintSelection { Unprinted, Period };
 
 // The printout's rows, newest first, IST in the display unit. Unprinted
-// takes every row whose PRINTED is 0, whatever its status; Period every row
-// between start and end (parameters START and ENDE).
+// takes every ended dispensing (status 3 to 6) whose PRINTED is 0: an open,
+// released or running order has no quantity to print yet, and is printed
+// when it ends. Period takes every row between start and end (parameters
+// START and ENDE).
 ResultStatement PrintDispensingsStatement(PrintSelection selection, const qv::db::TUmrechnungsEinheit &unit,
     const QDateTime &start = {}, const QDateTime &end = {});
 
-// Marks exactly these rows printed (by their DISPENSING keys), in one
-// transaction: all of them or, on a database error, none (FbError thrown).
-// Only the rows a printout held are marked, so a row of another period, or
-// one recorded while the printout was being made, stays for the next one.
-void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys);
+// Marks exactly these rows printed (by their DISPENSING keys), inside tra:
+// all of them or, on a database error, none (FbError thrown). Only the rows
+// a printout held are marked, so a row of another period, or one recorded
+// while the printout was being made, stays for the next one. Without tra the
+// marks are committed at once.
+void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys, qv::db::FbTransaction *tra = nullptr);
 
 } // namespace qv::results

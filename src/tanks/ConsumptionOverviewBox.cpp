@@ -99,9 +99,15 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
     ui->RichEditAusgabe->document()->setDefaultFont(fixed);
     ui->RichEditAusgabe->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('x')) * 13);
 
-    const QDate today = qv::core::Clock::today();
-    ui->DateTimePickerDataFrom->setDate(QDate(today.year(), today.month(), 1));
-    ui->DateTimePickerDataUpTo->setDate(today);
+    // The period is this month up to today until the user sets it.
+    m_period = new qv::pages::FollowedMoment(
+        {ui->DateTimePickerDataFrom, ui->DateTimePickerDataUpTo},
+        [this] {
+            const QDate today = qv::core::Clock::today();
+            ui->DateTimePickerDataFrom->setDate(QDate(today.year(), today.month(), 1));
+            ui->DateTimePickerDataUpTo->setDate(today);
+        },
+        this);
 
     m_productChart = makeChartView(QStringLiteral("ChartProducts"), this);
     m_operatorChart = makeChartView(QStringLiteral("ChartOperators"), this);
@@ -114,6 +120,11 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
 }
 
 ConsumptionOverviewBox::~ConsumptionOverviewBox() = default;
+
+void ConsumptionOverviewBox::followClock()
+{
+    m_period->follow();
+}
 
 bool ConsumptionOverviewBox::isEmpty() const
 {

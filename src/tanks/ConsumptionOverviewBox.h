@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/FollowedMoment.h"
 #include "pages/PageContext.h"
 
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
     bool isEmpty() const;
     // Rebuilds the text and the chart for the chosen period.
     void ShowConsumptionOverview();
+    // The period is this month up to today again, unless the user set it.
+    void followClock();
 
 private:
     void ButtonDataRefreshClick();
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<Ui::ConsumptionOverviewBox> ui;
     QChartView *m_productChart;
     QChartView *m_operatorChart;
+    qv::pages::FollowedMoment *m_period = nullptr;
 };
 
 } // namespace qv::tanks

@@ -29,6 +29,9 @@ PageOverview::~PageOverview() = default;
 
 void PageOverview::TabSheetOverviewShow()
 {
+    // A workstation runs for weeks: the dates start from the present.
+    m_consumption->followClock();
+    m_tank->followClock();
     if (m_tank->shownQuality().isEmpty())
         m_tank->FillTankQualityList();
     if (m_consumption->isEmpty())

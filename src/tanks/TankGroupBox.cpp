@@ -37,12 +37,18 @@ TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, QWidget *paren
     : Page(context, parent), ui(std::make_unique<Ui::TankGroupBox>())
 {
     ui->setupUi(this);
-    // Refills are typed as plain numbers: digits and a decimal mark.
+    // Bookings are typed as plain numbers: digits and a decimal mark, with a
+    // minus in front for a withdrawal or a correction.
     ui->EditTankZugang->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), ui->EditTankZugang));
-    const QDateTime now = qv::core::Clock::now();
-    ui->DateTimePickerFuelDate->setDate(now.date());
-    ui->DateTimePickerFuelTime->setTime(now.time());
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), ui->EditTankZugang));
+    m_refillMoment = new qv::pages::FollowedMoment(
+        {ui->DateTimePickerFuelDate, ui->DateTimePickerFuelTime},
+        [this] {
+            const QDateTime now = qv::core::Clock::now();
+            ui->DateTimePickerFuelDate->setDate(now.date());
+            ui->DateTimePickerFuelTime->setTime(now.time());
+        },
+        this);
     ui->GaugeTankInhalt->setStyleSheet(
         QStringLiteral("QProgressBar { border: 1px solid #7a8794; background: white; text-align: center; }"
                        "QProgressBar::chunk { background-color: #1f5fbf; }"));
@@ -72,9 +78,12 @@ void TankGroupBox::connectHandlers()
         guarded(ui->ButtonDeleteTank, this, &TankGroupBox::ButtonDeleteTankClick));
     connect(ui->EditTankWarnLevel, &QLineEdit::editingFinished, this,
         guarded(ui->EditTankWarnLevel, this, &TankGroupBox::EditTankWarnLevelExit));
+    connect(ui->ButtonTankCapacity, &QPushButton::clicked, this,
+        guarded(ui->ButtonTankCapacity, this, &TankGroupBox::ButtonTankCapacityClick));
     ui->EditTankZugang->installEventFilter(this);
     ui->ButtonSaveTankdata->installEventFilter(this);
     ui->ButtonDeleteTank->installEventFilter(this);
+    ui->ButtonTankCapacity->installEventFilter(this);
 }
 
 bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
@@ -88,6 +97,8 @@ bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
             ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
         else if (watched == ui->ButtonDeleteTank)
             ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
+        else if (watched == ui->ButtonTankCapacity)
+            ui->ButtonTankCapacity->setText(context().shell.GetSpeechText(10120));
     }
     return Page::eventFilter(watched, event);
 }
@@ -133,7 +144,14 @@ void TankGroupBox::setAdminMode(bool loggedIn)
     m_admin = loggedIn;
     ui->ButtonSaveTankdata->setEnabled(loggedIn);
     ui->ButtonDeleteTank->setVisible(loggedIn);
+    ui->ButtonTankCapacity->setVisible(loggedIn);
     ui->EditTankWarnLevel->setEnabled(loggedIn && ui->ButtonDeleteTank->isEnabled());
+}
+
+void TankGroupBox::followClock()
+{
+    if (m_refillMoment->follow())
+        EditTankZugangChange();
 }
 
 QString TankGroupBox::shownQuality() const
@@ -164,6 +182,7 @@ void TankGroupBox::clearValues()
     ui->GaugeTankInhalt->setRange(0, 1);
     ui->GaugeTankInhalt->setValue(0);
     ui->ButtonDeleteTank->setEnabled(false);
+    ui->ButtonTankCapacity->setEnabled(false);
 }
 
 void TankGroupBox::ShowTankData(const QString &quality)
@@ -190,6 +209,7 @@ void TankGroupBox::ShowTankData(const QString &quality)
         ui->LabelActualVolume->setText(quantityText(tank.level));
         ui->LabelTankChangeValue->setText(quantityText(tank.dispensed) + QLatin1Char(' '));
         ui->ButtonDeleteTank->setEnabled(true);
+        ui->ButtonTankCapacity->setEnabled(true);
     }
 
     const std::optional<double> warnLevel = tank.hasTank ? ReadWarnLevel(db, quality, unit) : std::nullopt;
@@ -325,10 +345,49 @@ void TankGroupBox::ButtonSaveTankdataClick()
         return;
     }
     const QString quality = shownQuality();
-    SaveTankRefill(context().datenmodul.connection(), quality, refill, refillTime(),
-        TypedNumber(ui->LabelMaxInhalt->text()), context().username.Einheit);
+    qv::db::FbConnection &db = context().datenmodul.connection();
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    const BookingCheck check = CheckTankBooking(db, quality, refill, unit);
+    if (check.refused) {
+        // An empty tank gives nothing: its first booking fills it.
+        context().user.warning(context().texts.TEXT_ERROR, context().shell.GetSpeechText(10140));
+        ui->EditTankZugang->setFocus();
+        return;
+    }
+    if (check.belowZero
+        && !context().user.question(ui->Label64->text(),
+            context().shell.GetSpeechText(10130) + QStringLiteral(": ") + quantityText(check.levelAfter) + QLatin1Char(' ')
+                + unit.Einheit)) {
+        ui->EditTankZugang->setFocus();
+        return;
+    }
+    SaveTankRefill(db, quality, refill, refillTime(), TypedNumber(ui->LabelMaxInhalt->text()), unit);
     ui->ButtonSaveTankdata->setText(context().texts.TEXT_OK);
+    // The next booking starts at the present again.
+    m_refillMoment->release();
+    m_refillMoment->follow();
     ShowTankData(quality);
+    emit tankChanged();
+}
+
+void TankGroupBox::ButtonTankCapacityClick()
+{
+    const QString quality = shownQuality();
+    if (!m_admin || quality.isEmpty() || ui->LabelTankDateTime->text().isEmpty())
+        return;
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    const auto &texts = context().texts;
+    const std::optional<QString> typed = context().user.input(context().shell.GetSpeechText(3100),
+        context().shell.GetSpeechText(3110) + QLatin1Char(' ') + unit.Einheit, texts.TEXT_OK, texts.TEXT_ABORT);
+    const std::optional<double> capacity = typed ? AcceptTankCapacity(*typed, unit) : std::nullopt;
+    if (!capacity) {
+        if (typed)
+            context().user.warning(texts.TEXT_ERROR, context().shell.GetSpeechText(3110) + QStringLiteral(": ") + *typed);
+        return;
+    }
+    ChangeTankCapacity(context().datenmodul.connection(), quality, *capacity, unit);
+    ShowTankData(quality);
+    ui->ButtonTankCapacity->setText(texts.TEXT_OK);
     emit tankChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/FollowedMoment.h"
 #include "pages/PageContext.h"
 
 #include <QDateTime>
@@ -32,6 +33,9 @@ public:
     // The product shown; empty until the tab is first shown.
     QString shownQuality() const;
     void setAdminMode(bool loggedIn);
+    // The refill's date and time show the present again, unless the user
+    // has set them since the last booking; the tab calls it when shown.
+    void followClock();
     // The unit's name beside the fields, and the tank shown anew in it.
     void displayUnitChanged();
     void placeTexts() override;
@@ -54,6 +58,7 @@ private:
     void ButtonSaveTankdataClick();
     void ButtonDeleteTankClick();
     void EditTankWarnLevelExit();
+    void ButtonTankCapacityClick();
     void AskTankCapacity();
     void PreviewFirstTankFilling();
     void clearValues();
@@ -67,6 +72,7 @@ private:
     // field must not ask again.
     bool m_askingCapacity = false;
     QString m_shownWarnLevel;
+    qv::pages::FollowedMoment *m_refillMoment = nullptr;
 };
 
 } // namespace qv::tanks

@@ -2,10 +2,12 @@
 
 #include "core/Clock.h"
 #include "db/SqlQuery.h"
+#include "db/TankMovements.h"
 #include "masterdata/DisplayUnit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qv::tanks {
 
@@ -32,16 +34,21 @@ double number(const QVariant &value)
 
 double DispensedSince(FbConnection &db, const QString &quality, const QDateTime &since, const TUmrechnungsEinheit &unit)
 {
+    // What each run of a dispensing took out, as it was stored: an order
+    // dispensed again counts only its new run, and deleted results still
+    // count.
     SqlQuery q(db,
         QStringList{
             QStringLiteral("SELECT ")
-                + qv::masterdata::QuantityExpression(QStringLiteral("Sum(DISPENSINGDATA.IST)"), unit)
+                + qv::masterdata::QuantityExpression(QStringLiteral("-Sum(TANKMOVEMENT.QUANTITY)"), unit)
                 + QStringLiteral(" AS LITER"),
-            QStringLiteral("FROM DISPENSINGDATA"),
-            QStringLiteral("WHERE DISPENSINGDATA.QUALITY = :QUALITY"),
-            QStringLiteral("AND DISPENSINGDATA.DISPENSINGDATETIME >= :DATE"),
+            QStringLiteral("FROM TANKMOVEMENT"),
+            QStringLiteral("WHERE TANKMOVEMENT.QUALITY = :QUALITY"),
+            QStringLiteral("AND TANKMOVEMENT.KIND = :KIND"),
+            QStringLiteral("AND TANKMOVEMENT.MOVEDATETIME >= :DATE"),
         });
     q.bind(QStringLiteral("QUALITY"), quality);
+    q.bind(QStringLiteral("KIND"), int(qv::db::TankMovements::Dispensing));
     q.bind(QStringLiteral("DATE"), since);
     q.exec();
     // The sum over no rows is one row holding null.
@@ -122,6 +129,11 @@ double SaveTankRefill(FbConnection &db, const QString &quality, double quantity,
         ? asShown(shown.level, unit) + quantity
         : quantity - DispensedSince(db, quality, refillTime, unit);
 
+    // The level and the booking's movement are stored together.
+    std::optional<FbTransaction> own;
+    if (!tra)
+        own.emplace(db, FbTransaction::Kind::Write);
+    FbTransaction &t = tra ? *tra : *own;
     SqlQuery q(db,
         QStringList{
             QStringLiteral("UPDATE OR INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE, "
@@ -137,8 +149,41 @@ double SaveTankRefill(FbConnection &db, const QString &quality, double quantity,
     q.bind(QStringLiteral("ACTUALDATE"), qv::core::Clock::now());
     q.bind(QStringLiteral("FUELLING"), quantity / unit.FaktorZahl);
     q.bind(QStringLiteral("FUELLINGDATE"), refillTime);
-    q.exec(tra);
+    q.exec(t);
+    SqlQuery movement(db,
+        QStringLiteral("INSERT INTO TANKMOVEMENT (QUALITY, QUANTITY, MOVEDATETIME, KIND) "
+                       "VALUES (:QUALITY, :QUANTITY, :MOVEDATETIME, :KIND)"));
+    movement.bind(QStringLiteral("QUALITY"), quality);
+    movement.bind(QStringLiteral("QUANTITY"), quantity / unit.FaktorZahl);
+    movement.bind(QStringLiteral("MOVEDATETIME"), refillTime);
+    movement.bind(QStringLiteral("KIND"), int(qv::db::TankMovements::Booking));
+    movement.exec(t);
+    if (own)
+        own->commit();
     return level;
+}
+
+BookingCheck CheckTankBooking(
+    FbConnection &db, const QString &quality, double quantity, const TUmrechnungsEinheit &unit)
+{
+    BookingCheck check;
+    const TankDisplay shown = ShowTankData(db, quality, unit);
+    check.firstBooking = !(shown.hasTank && shown.lastRefillDate.isValid());
+    check.levelAfter = check.firstBooking ? quantity : asShown(shown.level, unit) + quantity;
+    check.refused = check.firstBooking && quantity < 0;
+    check.belowZero = !check.refused && quantity < 0 && check.levelAfter < 0;
+    return check;
+}
+
+bool ChangeTankCapacity(FbConnection &db, const QString &quality, double capacity, const TUmrechnungsEinheit &unit)
+{
+    SqlQuery q(
+        db, QStringLiteral("UPDATE TANK SET CAPACITY = :CAPACITY WHERE QUALITY = :QUALITY RETURNING QUALITY"));
+    q.bind(QStringLiteral("CAPACITY"), capacity / unit.FaktorZahl);
+    q.bind(QStringLiteral("QUALITY"), quality);
+    q.exec();
+    // Without a row to change the returned value is null.
+    return !q.value(0).isNull();
 }
 
 void DeleteTank(FbConnection &db, const QString &quality, FbTransaction *tra)

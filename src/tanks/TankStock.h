@@ -71,8 +71,10 @@ double TypedNumber(const QString &text, const QLocale &locale = QLocale());
 std::optional<double> AcceptTankCapacity(
     const QString &input, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
 
-// Saves a refill of `quantity` made at `refillTime` and returns the new
-// stored level (display unit). `capacity` is the capacity shown (for a new
+// Saves a booking of `quantity` (a refill; negative: a withdrawal or a
+// correction after dipping the tank) made at `refillTime` and returns the
+// new stored level (display unit). The booking is kept as a movement of the
+// tank, in the same transaction. `capacity` is the capacity shown (for a new
 // tank the one just entered); it is stored with the refill.
 //
 // The level is re-based at the moment of saving (ACTUALDATE = now): for a
@@ -85,6 +87,21 @@ std::optional<double> AcceptTankCapacity(
 // from. Runs inside tra when one is given.
 double SaveTankRefill(qv::db::FbConnection &db, const QString &quality, double quantity, const QDateTime &refillTime,
     double capacity, const qv::db::TUmrechnungsEinheit &unit, qv::db::FbTransaction *tra = nullptr);
+
+// What a booking of `quantity` (display unit) would do to the product's tank.
+struct BookingCheck {
+    bool firstBooking = false; // no level yet: the booking starts the tank
+    bool refused = false; // a first booking that takes out: nothing to take from
+    bool belowZero = false; // a withdrawal that leaves the level below zero
+    double levelAfter = 0; // the level after it (for a first one: the booking)
+};
+BookingCheck CheckTankBooking(
+    qv::db::FbConnection &db, const QString &quality, double quantity, const qv::db::TUmrechnungsEinheit &unit);
+
+// Stores a new capacity (display unit) for the product's tank, leaving its
+// level and bookings as they are. False when the product has no tank.
+bool ChangeTankCapacity(
+    qv::db::FbConnection &db, const QString &quality, double capacity, const qv::db::TUmrechnungsEinheit &unit);
 
 // Removes the product's tank row; inside tra when one is given.
 void DeleteTank(qv::db::FbConnection &db, const QString &quality, qv::db::FbTransaction *tra = nullptr);

@@ -439,10 +439,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(p), (QStringList{"5002", "5001"}), 3000);
     }
 
-    // Printing after each dispensing: the release of an order prints every
-    // row not printed yet, that order among them, on the named queue; its
-    // final result is not printed again.
-    void printingOnRelease()
+    // Printing after each dispensing prints ended dispensings with their
+    // quantity. A release prints nothing of the released order (the rows
+    // ended before it, yes); its end prints it with what was dispensed.
+    // Released again after a status 3 end, it prints again at its next end,
+    // with its new total. Rows printed before stay out.
+    void printingAfterEachDispensing()
     {
         test::CupsQueue queue;
         QV_REQUIRE_CUPS(queue);
@@ -452,6 +454,7 @@ private slots:
             {row("6000", 6, "2026-01-01 07:00:00"), row("5999", 6, "2025-12-01 07:00:00"),
                 QStringLiteral("UPDATE DISPENSINGDATA SET PRINTED = 1 WHERE ORDERNUMBER = '5999'"),
                 row("6001", 0, "2026-01-01 08:00:00"),
+                QStringLiteral("UPDATE DISPENSINGDATA SET SOLL = 0 WHERE ORDERNUMBER = '6001'"),
                 QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 1, DEFAULT_PRINTER = 0, PRINTER = '%1', "
                                "PRINTINGS = 1 WHERE ID = 1")
                     .arg(queue.name())});
@@ -463,9 +466,6 @@ private slots:
             return;
         QVERIFY(queue.jobs().isEmpty());
 
-        sim.command(QStringLiteral("flow 0 1 1 2 3 17"));
-        sim.command(QStringLiteral("key 0 1 6001"));
-        QVERIFY2(!sim.waitFor(QStringLiteral("RELEASED 0 1")).isEmpty(), qPrintable(sim.lines.join('\n')));
         const auto state = [&] {
             return QStringLiteral("rows %1; jobs %2; status bar: %3; error.dat: %4")
                 .arg(column(p,
@@ -475,25 +475,84 @@ private slots:
                 .arg(queue.jobs().size())
                 .arg(p.window->StatusText(3), p.errorLog());
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            p.scalar("SELECT PRINTED FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt() == 1, qPrintable(state()),
-            10000);
-        QCOMPARE(queue.jobs().size(), 1);
-        QVERIFY(!queue.waitForPdf(queue.jobs().first()).isEmpty());
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {queue.jobDocument(queue.jobs().first()), QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(
-            printed.contains(QStringLiteral("6001")) && printed.contains(QStringLiteral("6000")), qPrintable(printed));
-        QVERIFY2(!printed.contains(QStringLiteral("5999")), qPrintable(printed));
+        const auto printed = [&](int job) {
+            const QList<int> jobs = queue.jobs();
+            if (job >= jobs.size() || queue.waitForPdf(jobs[job]).isEmpty())
+                return QString();
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {queue.jobDocument(jobs[job]), QStringLiteral("-")});
+            text.waitForFinished(30000);
+            return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        };
+        const QRegularExpression oneLitre(QStringLiteral("\\b1[.,]00\\b"));
+        const QRegularExpression twoLitres(QStringLiteral("\\b2[.,]00\\b"));
+
+        sim.command(QStringLiteral("flow 0 1 1 1 3 17"));
+        sim.command(QStringLiteral("key 0 1 6001"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("RELEASED 0 1")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(queue.jobs().size() == 1, qPrintable(state()), 10000);
+        QString text = printed(0);
+        QVERIFY2(text.contains(QStringLiteral("6000")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("6001")) && !text.contains(QStringLiteral("5999")), qPrintable(text));
 
         QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(queue.jobs().size() == 2, qPrintable(state()), 10000);
+        text = printed(1);
+        QVERIFY2(text.contains(QStringLiteral("6001")) && text.contains(oneLitre), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("6000")), qPrintable(text));
+        QCOMPARE(p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(
-            p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt(), 6, 10000);
-        QCOMPARE(p.scalar("SELECT PRINTED FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt(), 1);
-        QCOMPARE(queue.jobs().size(), 1);
+            p.scalar("SELECT PRINTED FROM DISPENSINGDATA WHERE ORDERNUMBER = '6001'").toInt(), 1, 10000);
+
+        // The same order keyed in again once the point is free: the release
+        // prints nothing (every ended row is printed), the end prints 2
+        // litres in all.
+        QVERIFY2(!sim.waitFor(QStringLiteral("DELETED 0 1")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        sim.lines.clear();
+        sim.command(QStringLiteral("key 0 1 6001"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(queue.jobs().size() == 3, qPrintable(state()), 10000);
+        text = printed(2);
+        QVERIFY2(text.contains(QStringLiteral("6001")) && text.contains(twoLitres), qPrintable(text));
+        QTest::qWait(500);
+        QCOMPARE(queue.jobs().size(), 3);
         QVERIFY2(!p.errorLog().contains(QStringLiteral("Printing")), qPrintable(p.errorLog()));
+    }
+
+    // A printout after a dispensing that fails (the marks are refused) is
+    // noted in error.dat; the controller still gets its release, and the
+    // dispensing is stored.
+    void aFailingPrintoutHoldsNoReleaseBack()
+    {
+        test::CupsQueue queue;
+        QV_REQUIRE_CUPS(queue);
+        Program p;
+        p.timeScale = 0.2;
+        test::prepare(p,
+            {row("7000", 6, "2026-01-01 07:00:00"), row("7001", 0, "2026-01-01 08:00:00"),
+                QStringLiteral("CREATE EXCEPTION E_NO_MARK 'marks refused by the test'"),
+                QStringLiteral("CREATE TRIGGER T_NO_MARK FOR DISPENSINGDATA ACTIVE BEFORE UPDATE AS BEGIN "
+                               "IF (NEW.PRINTED = 1 AND OLD.PRINTED = 0) THEN EXCEPTION E_NO_MARK; END"),
+                QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 1, DEFAULT_PRINTER = 0, PRINTER = '%1', "
+                               "PRINTINGS = 1 WHERE ID = 1")
+                    .arg(queue.name())});
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
+        p.start();
+        test::connectToSimulator(p, sim);
+        if (QTest::currentTestFailed())
+            return;
+
+        sim.command(QStringLiteral("flow 0 1 1 2 3 17"));
+        sim.command(QStringLiteral("key 0 1 7001"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("RELEASED 0 1")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '7001'").toInt(), 6, 10000);
+        QVERIFY2(p.errorLog().contains(QStringLiteral("marks refused by the test")), qPrintable(p.errorLog()));
+        // Nothing went to the printer, and nothing counts as printed.
+        QVERIFY(queue.jobs().isEmpty());
+        QCOMPARE(p.scalar("SELECT COUNT(*) FROM DISPENSINGDATA WHERE PRINTED = 1").toInt(), 0);
+        QCOMPARE(sim.countOf(QStringLiteral("RELEASED 0 1")), 1);
     }
 };
 

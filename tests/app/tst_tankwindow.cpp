@@ -180,6 +180,74 @@ private slots:
         QVERIFY(!del->isEnabled());
     }
 
+    // The refill's moment and the overview's period show the present each
+    // time the tab is shown, until the user sets them. A withdrawal is a
+    // negative booking, one that would take the level below zero is asked
+    // about first; the capacity changes on its own.
+    void bookingsAndTheClock()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+        Program p;
+        test::prepare(p, {tank("011", 5000, 1000, "2026-05-04 08:00:00")});
+        p.start();
+        showOverview(p);
+        auto *date = p.find<QDateEdit>("DateTimePickerFuelDate");
+        auto *time = p.find<QTimeEdit>("DateTimePickerFuelTime");
+        auto *upTo = p.find<QDateEdit>("DateTimePickerDataUpTo");
+        QCOMPARE(QDateTime(date->date(), time->time()), core::Clock::now());
+
+        // A day later, the tab shown again.
+        const auto showAgain = [&p] {
+            p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetQuorvane"));
+            showOverview(p);
+        };
+        clock.set(QDateTime(QDate(2026, 5, 5), QTime(9, 30)));
+        showAgain();
+        QCOMPARE(QDateTime(date->date(), time->time()), core::Clock::now());
+        QCOMPARE(upTo->date(), QDate(2026, 5, 5));
+        QCOMPARE(p.find<QDateEdit>("DateTimePickerDataFrom")->date(), QDate(2026, 5, 1));
+        // Set by the user, it stays.
+        time->setTime(QTime(7, 0));
+        clock.set(QDateTime(QDate(2026, 5, 5), QTime(10, 0)));
+        showAgain();
+        QCOMPARE(QDateTime(date->date(), time->time()), QDateTime(QDate(2026, 5, 5), QTime(7, 0)));
+
+        auto *refill = p.find<QLineEdit>("EditTankZugang");
+        auto *save = p.find<QPushButton>("ButtonSaveTankdata");
+        refill->setText(QStringLiteral("-100"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("900.00"));
+        QCOMPARE(text(p, "LabelChanging"), QStringLiteral("-100.00 "));
+        QCOMPARE(text(p, "LabelTankDateTime"), QStringLiteral("5 May 2026  07:00:00 "));
+        // Saved: the next booking starts at the present again.
+        QCOMPARE(QDateTime(date->date(), time->time()), core::Clock::now());
+
+        refill->setText(QStringLiteral("-950"));
+        core::UserInteraction::setNextAnswer(false);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK").toDouble(), 900.0);
+        core::UserInteraction::setNextAnswer(true);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("-50.00"));
+        QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->value(), 0);
+        QCOMPARE(p.scalar("SELECT COUNT(*) FROM TANKMOVEMENT WHERE KIND = 2").toInt(), 2);
+
+        auto *capacity = p.find<QPushButton>("ButtonTankCapacity");
+        QVERIFY(capacity->isVisible() && capacity->isEnabled());
+        core::UserInteraction::setNextInput(QStringLiteral("abc"));
+        QTest::mouseClick(capacity, Qt::LeftButton);
+        QCOMPARE(core::UserInteraction::takeShownMessages().size(), 1);
+        QCOMPARE(text(p, "LabelMaxInhalt"), QStringLiteral("5000"));
+        core::UserInteraction::setNextInput(QStringLiteral("6000"));
+        QTest::mouseClick(capacity, Qt::LeftButton);
+        QCOMPARE(text(p, "LabelMaxInhalt"), QStringLiteral("6000"));
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("-50.00"));
+        QCOMPARE(p.scalar("SELECT CAPACITY FROM TANK").toDouble(), 6000.0);
+        // A product without a tank has none to change.
+        showProduct(p, QStringLiteral("012"));
+        QVERIFY(!capacity->isEnabled());
+    }
+
     // Input that is no number stores nothing and says why; a warning level
     // is stored in litres from the display unit and removed by an empty
     // field.

@@ -172,6 +172,8 @@ private slots:
     void restartDoesNotStoreARepeat();
     void lostDeleteTelegramsAreSentAgain_data();
     void lostDeleteTelegramsAreSentAgain();
+    void endReportedAgainAfterIdleIsStoredOnce_data();
+    void endReportedAgainAfterIdleIsStoredOnce();
     void secondDispensingOfTheSameOrderIsStored_data();
     void secondDispensingOfTheSameOrderIsStored();
 };
@@ -294,6 +296,47 @@ void TestExactlyOnce::lostDeleteTelegramsAreSentAgain()
     QTRY_VERIFY_WITH_TIMEOUT(controller.phase == Controller::Phase::Idle && controller.idlePolls >= 3, kWait);
     QCOMPARE(program.stored(), 2.5);
     QCOMPARE(program.rows(), 1);
+}
+
+void TestExactlyOnce::endReportedAgainAfterIdleIsStoredOnce_data()
+{
+    QTest::addColumn<QChar>("kind");
+    QTest::addColumn<bool>("restart");
+    for (const char kind : {'t', 'i'}) {
+        QTest::addRow("telegram %c", kind) << QChar::fromLatin1(kind) << false;
+        QTest::addRow("telegram %c, restarted together", kind) << QChar::fromLatin1(kind) << true;
+    }
+}
+
+void TestExactlyOnce::endReportedAgainAfterIdleIsStoredOnce()
+{
+    // A power cut: the controller, back before it heard the delete-order
+    // telegram, first reports the point idle (digit 0; with status telegram
+    // 3 also a telegram without points) and then its ended dispensing again.
+    // No request for release came in between, so it is the same dispensing.
+    QFETCH(QChar, kind);
+    QFETCH(bool, restart);
+    for (const bool checkOrders : {true, false}) {
+        PtyPeer peer;
+        QVERIFY(peer.isValid());
+        Controller controller(peer, kind);
+        controller.hearsDelete = false;
+        Program program(peer, checkOrders);
+        if (checkOrders)
+            program.insertOrder();
+
+        QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 1, kWait);
+        QCOMPARE(program.stored(), 2.5);
+        if (restart)
+            program.restart();
+        controller.phase = Controller::Phase::Idle;
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idlePolls >= 3, kWait);
+        controller.phase = Controller::Phase::Ended;
+        const int deletes = controller.deletes;
+        QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= deletes + 2, kWait);
+        QCOMPARE(program.stored(), 2.5);
+        QCOMPARE(program.rows(), 1);
+    }
 }
 
 void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored_data()

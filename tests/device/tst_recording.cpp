@@ -343,8 +343,14 @@ void TestRecording::progressInDisplayUnit()
     m_recorder->HandleDispensingRunning(reportOf(2, quantity));
 
     QCOMPARE(m_fx->host.panels.value(3), panel);
-    // Stored quantities stay litres.
+    // Stored quantities stay litres, while running and once ended, on the
+    // order row and on a row of its own, whatever unit this workstation shows.
     QCOMPARE(rowOf(id).value("ACTUAL").toDouble(), quantity);
+    m_recorder->HandleDispensingEnded(reportOf(3, quantity));
+    QCOMPARE(rowOf(id).value("IST").toDouble(), quantity);
+    run(m_fx->db, QStringLiteral("DELETE FROM DISPENSINGDATA"));
+    m_recorder->HandleDispensingEnded(reportOf(6, quantity + 1));
+    QCOMPARE(scalar(m_fx->db, QStringLiteral("SELECT IST FROM DISPENSINGDATA")).toDouble(), quantity + 1);
 }
 
 void TestRecording::startAndProgressErrorsAreCaught_data()
@@ -544,12 +550,16 @@ void TestRecording::repeatedEndReport_data()
         QTest::addRow("%s: repeated in hundredths", kind) << orderRow << "nothing" << "rounded" << 1;
         QTest::addRow("%s: repeated after a restart", kind) << orderRow << "restart" << "same" << 1;
         QTest::addRow("%s: repeated after a restart, digit 6", kind) << orderRow << "restart" << "digit 6" << 1;
-        // A new dispensing with the same figures: the point was seen doing
-        // something else in between.
-        QTest::addRow("%s: digit 0 in between", kind) << orderRow << "0" << "same" << 2;
+        // A controller that reports idle for a moment (after a power cut,
+        // say) and then its unacknowledged end again: still the same one.
+        QTest::addRow("%s: digit 0 in between", kind) << orderRow << "0" << "same" << 1;
+        QTest::addRow("%s: telegram 3 without points in between", kind) << orderRow << "no points" << "same" << 1;
+        QTest::addRow("%s: restart, then digit 0", kind) << orderRow << "restart, 0" << "same" << 1;
+        QTest::addRow("%s: restart, then no points", kind) << orderRow << "restart, no points" << "same" << 1;
+        QTest::addRow("%s: running in between", kind) << orderRow << "2" << "same" << 1;
+        // A new dispensing with the same figures: it needed a release.
         QTest::addRow("%s: release request in between", kind) << orderRow << "1" << "same" << 2;
-        QTest::addRow("%s: running in between", kind) << orderRow << "2" << "same" << 2;
-        QTest::addRow("%s: telegram 3 without points in between", kind) << orderRow << "no points" << "same" << 2;
+        QTest::addRow("%s: idle, then a release request", kind) << orderRow << "0, 1" << "same" << 2;
         QTest::addRow("%s: restart, then a release request", kind) << orderRow << "restart, 1" << "same" << 2;
         QTest::addRow("%s: another operator", kind) << orderRow << "nothing" << "operator 8" << 2;
     }
@@ -597,7 +607,7 @@ void TestRecording::repeatedEndReport()
             m_recorder->HandleDispensingRunning(reported(reportOf(2, 0)));
             pointStatus() = 2;
         } else if (step == QLatin1String("no points")) {
-            m_recorder->AllPointsIdle(Address);
+            // The link hands the recorder nothing for it.
             m_fx->vrk[Address].PointStatus.fill(0);
         }
     }
@@ -622,12 +632,13 @@ void TestRecording::repeatedEndReport()
     // Told to drop the order both times.
     QCOMPARE(deleteTelegrams(), QStringList(2, QStringLiteral("03L0000001234500000")));
 
-    // Once the point has been seen free, the note is gone from the database
-    // too, so a restart does not take the next dispensing for a repeat.
-    m_recorder->HandleNoDispensing(reported(reportOf(0, 0)));
+    // Once the point has asked for a release, the note is gone from the
+    // database too, so a restart does not take the next dispensing for a
+    // repeat.
+    release.HandleReleaseRequest(reported(reportOf(1, 0)));
     QCOMPARE(count(m_fx->db, QStringLiteral("STOREDENDREPORT WHERE ORDERNUMBER IS NOT NULL")), 0);
     restart();
-    pointStatus() = 0;
+    pointStatus() = 1;
     m_recorder->HandleDispensingEnded(reported(end));
     ist += end.quantity;
     if (orderRow)

@@ -163,9 +163,10 @@ private slots:
             qPrintable(QPrinterInfo::availablePrinterNames().join(", ")));
     }
 
-    // Every row not printed yet, whatever its status, on the named queue
-    // with two copies; afterwards exactly those rows count as printed, and
-    // one recorded while the printout was being made waits for the next.
+    // Every ended dispensing not printed yet, on the named queue with two
+    // copies; afterwards exactly those rows count as printed. A released
+    // order waits for its end, and a dispensing recorded while the printout
+    // was being made waits for the next one.
     void theUnprintedRowsWithTwoCopies()
     {
         QV_REQUIRE_CUPS(*m_queue);
@@ -179,7 +180,7 @@ private slots:
         f.shell.duringPrintout = [&link] { Fixture::insertOn(link, {"P-1004", 6, "2026-03-02T11:00:00", 4.0, 0}); };
         const QList<int> before = m_queue->jobs();
 
-        QCOMPARE(DispensingPrinter(f.context).PrintDispensings(PrintSelection::Unprinted), 3);
+        QCOMPARE(DispensingPrinter(f.context).PrintDispensings(PrintSelection::Unprinted), 2);
 
         const QList<int> jobs = m_queue->jobs();
         QCOMPARE(jobs.size(), before.size() + 1);
@@ -189,9 +190,9 @@ private slots:
         const QString document = m_queue->jobDocument(job);
         QVERIFY2(!document.isEmpty(), "the scheduler kept no document of the job");
         const QString text = pdfText(document);
-        for (const char *number : {"P-1001", "P-1002", "P-1003"})
+        for (const char *number : {"P-1001", "P-1002"})
             QVERIFY2(text.contains(QLatin1String(number)), qPrintable(text));
-        for (const char *number : {"P-1999", "P-1004"})
+        for (const char *number : {"P-1999", "P-1004", "P-1003"})
             QVERIFY2(!text.contains(QLatin1String(number)), qPrintable(text));
         QVERIFY2(text.contains(test::Sum + QStringLiteral(" 3.75 ltr")), qPrintable(text));
         // Two copies: the job asks CUPS for them (a real printer makes them;
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(test::CupsQueue::pdfPageCount(document), 1);
         QCOMPARE(test::CupsQueue::pdfPageCount(pdf), 1);
 
-        QCOMPARE(f.printed(), (QStringList{"P-1001=1", "P-1002=1", "P-1003=1", "P-1004=0", "P-1999=1"}));
+        QCOMPARE(f.printed(), (QStringList{"P-1001=1", "P-1002=1", "P-1003=0", "P-1004=0", "P-1999=1"}));
         QVERIFY(f.shell.status.value(3).isEmpty());
         QVERIFY(f.errorLog().isEmpty());
         link.detach();

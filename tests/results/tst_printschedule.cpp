@@ -344,10 +344,12 @@ private slots:
                            "ACTUAL, DISPENSINGDATETIME, CREATEDATETIME, PRINTED\n"
                            "FROM DISPENSINGDATA\n"
                            "WHERE PRINTED = 0\n"
+                           "AND STATUS BETWEEN 3 AND 6\n"
                            "ORDER BY DISPENSINGDATETIME DESC"));
         QVERIFY(unprinted.parameters.isEmpty());
-        // Whatever the status, newest first; 2 litres are 0.528 gallons.
-        QCOMPARE(f.selected(unprinted), (QList<qint64>{march, released, february}));
+        // Ended dispensings only, newest first; 2 litres are 0.528 gallons.
+        // The released order has no quantity yet: it is printed when it ends.
+        QCOMPARE(f.selected(unprinted), (QList<qint64>{march, february}));
         db::SqlQuery ist(f.db, unprinted.sql);
         ist.exec();
         ist.next();
@@ -366,6 +368,14 @@ private slots:
         // Marking what the printout held leaves February's smaller key alone.
         MarkPrinted(f.db, inPeriod);
         QCOMPARE(f.printed(), (QList<qint64>{released, march, printedBefore}));
+        QCOMPARE(f.selected(unprinted), QList<qint64>{february});
+
+        // Marks made inside a transaction that is rolled back are gone.
+        {
+            db::FbTransaction tra(f.db, db::FbTransaction::Kind::Write);
+            MarkPrinted(f.db, {february}, &tra);
+            tra.rollback();
+        }
         QCOMPARE(f.selected(unprinted), QList<qint64>{february});
     }
 

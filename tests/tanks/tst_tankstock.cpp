@@ -5,6 +5,9 @@
 #include "DbTest.h"
 
 #include "core/Clock.h"
+#include "db/SchemaUpgrade.h"
+#include "db/SqlQuery.h"
+#include "db/TankMovements.h"
 #include "tanks/TankStock.h"
 #include "tanks/TankWarning.h"
 
@@ -40,7 +43,25 @@ struct Fixture {
     test::ProgramDataDir dir;
     db::FbConnection db;
 
-    Fixture() { test::attachFile(db, dir.databaseFile()); }
+    explicit Fixture(test::ProgramDataDir::Database version = test::ProgramDataDir::Database::Current)
+        : dir(version)
+    {
+        test::attachFile(db, dir.databaseFile());
+    }
+
+    // One run of an order's dispensing as the recorder stores it: its
+    // quantity added to the row's IST, its time the run's end.
+    void rerun(qint64 dispensing, double litres, const QDateTime &when)
+    {
+        db::SqlQuery q(db,
+            QStringLiteral("UPDATE DISPENSINGDATA SET IST = IST + :IST, DISPENSINGDATETIME = :T, STATUS = 3 "
+                           "WHERE DISPENSING = :D"));
+        q.bind(QStringLiteral("IST"), litres);
+        q.bind(QStringLiteral("T"), when);
+        q.bind(QStringLiteral("D"), dispensing);
+        q.exec();
+    }
+    qint64 lastDispensing() { return test::scalar(db, QStringLiteral("SELECT MAX(DISPENSING) FROM DISPENSINGDATA")).toLongLong(); }
 
     void dispense(const QString &quality, double litres, const QDateTime &when)
     {
@@ -127,6 +148,9 @@ private slots:
     void warnLevelIsStoredInLitres();
     void warnLevelInput_data();
     void warnLevelInput();
+    void levelCountsWhatEachRunTookOut();
+    void bookingsAndCapacity();
+    void anUpgradeKeepsTheLevelShown();
 };
 
 void TestTankStock::showTankData_data()
@@ -562,6 +586,121 @@ void TestTankStock::warnLevelInput()
     QCOMPARE(r.level.has_value(), level.isValid());
     if (level.isValid())
         QCOMPARE(*r.level, level.toDouble());
+}
+
+
+// What a tank loses is what each run of a dispensing took out, as it was
+// stored: an order dispensed again counts only its new run, deleting
+// results gives nothing back, and rows written as the previous
+// generation's import (the context variable set) move nothing.
+void TestTankStock::levelCountsWhatEachRunTookOut()
+{
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    {
+        Fixture f;
+        f.dispense(QStringLiteral("011"), 30, yesterday(15)); // the first run, before the level was set
+        const qint64 order = f.lastDispensing();
+        f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+        f.rerun(order, 20, today(9));
+        const TankDisplay d = ShowTankData(f.db, QStringLiteral("011"), unit);
+        QCOMPARE_NEAR(d.dispensed, 20.0);
+        QCOMPARE_NEAR(d.level, 980.0);
+    }
+    {
+        Fixture f;
+        f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+        f.dispense({"011 30 09:00", "011 20 10:00", "012 5 10:00"});
+        test::run(f.db, QStringLiteral("DELETE FROM DISPENSINGDATA"));
+        QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 950.0);
+    }
+    {
+        Fixture f;
+        f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+        db::FbTransaction tra(f.db, db::FbTransaction::Kind::Write);
+        db::SqlQuery mark(f.db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '%1', '1') FROM RDB$DATABASE")
+                                     .arg(db::TankMovements::NoTankMovementVariable));
+        mark.exec(tra);
+        db::SqlQuery q(f.db,
+            QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, IST, DISPENSINGDATETIME) "
+                           "VALUES ('1', '011', 6, 40, :T)"));
+        q.bind(QStringLiteral("T"), today(9));
+        q.exec(tra);
+        tra.commit();
+        QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 1000.0);
+        // The next write of this connection moves the tank again.
+        f.dispense({"011 5 09:30"});
+        QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 995.0);
+    }
+}
+
+// A withdrawal or a correction is a negative booking: the level falls, the
+// booking is kept as a movement, and one that leaves the tank below zero is
+// told before it is saved. A tank without a level cannot give anything. The
+// capacity changes alone.
+void TestTankStock::bookingsAndCapacity()
+{
+    Fixture f;
+    core::FixedClock clock(today(11));
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    f.dispense({"011 100 09:00"});
+
+    BookingCheck check = CheckTankBooking(f.db, QStringLiteral("011"), -150, unit);
+    QVERIFY(!check.firstBooking && !check.refused && !check.belowZero);
+    QCOMPARE_NEAR(check.levelAfter, 750.0);
+    QCOMPARE_NEAR(SaveTankRefill(f.db, QStringLiteral("011"), -150, today(10, 45), 5000, unit), 750.0);
+    TankDisplay d = ShowTankData(f.db, QStringLiteral("011"), unit);
+    QCOMPARE_NEAR(d.level, 750.0);
+    QCOMPARE_NEAR(d.lastRefill, -150.0);
+    QCOMPARE(test::scalar(f.db, QStringLiteral("SELECT QUANTITY || ' ' || KIND FROM TANKMOVEMENT WHERE KIND = 2"))
+                 .toString(),
+        QStringLiteral("-150.0000000000000 2"));
+
+    check = CheckTankBooking(f.db, QStringLiteral("011"), -800, unit);
+    QVERIFY(check.belowZero && !check.refused);
+    QCOMPARE_NEAR(check.levelAfter, -50.0);
+    QVERIFY(!CheckTankBooking(f.db, QStringLiteral("011"), 800, unit).belowZero);
+
+    // A product without a tank: a first booking fills it, it cannot take out.
+    QVERIFY(CheckTankBooking(f.db, QStringLiteral("012"), -5, unit).refused);
+    check = CheckTankBooking(f.db, QStringLiteral("012"), 5, unit);
+    QVERIFY(check.firstBooking && !check.refused && !check.belowZero);
+
+    // Gallons in, litres stored; the level stays what it was.
+    QVERIFY(ChangeTankCapacity(f.db, QStringLiteral("011"), 1000, unitNamed(QStringLiteral("gal"))));
+    d = ShowTankData(f.db, QStringLiteral("011"), unit);
+    QCOMPARE_NEAR(d.capacity, 3785.0); // 1000 gal are 3785.41 l
+    QCOMPARE_NEAR(d.level, 750.0);
+    QVERIFY(!ChangeTankCapacity(f.db, QStringLiteral("012"), 1000, unit));
+    QCOMPARE(test::count(f.db, QStringLiteral("TANK WHERE QUALITY = '012'")), 0);
+}
+
+// A database of the previous version starts its movements from its rows
+// as they are: every level shows what it showed before the upgrade, and the
+// next dispensing is counted once.
+void TestTankStock::anUpgradeKeepsTheLevelShown()
+{
+    Fixture f(test::ProgramDataDir::Database::Version601);
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    QCOMPARE(test::count(f.db, QStringLiteral("RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANKMOVEMENT'")), 0);
+    test::run(f.db,
+        QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE, FUELLING, FUELLINGDATE) "
+                       "VALUES ('011', 5000, 1000, '2026-03-10 08:00:00', 300, '2026-03-10 07:30:00')"));
+    f.dispense({"011 7 07:59", "011 30 09:00", "011 20 10:00", "012 15 09:30"});
+    f.dispense(QStringLiteral("011"), 0, today(11)); // an order that dispensed nothing
+
+    QStringList errors;
+    db::SchemaUpgrade(f.db, [&](const QString &line) { errors << line; }).checkSchemaVersion();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+
+    QCOMPARE(test::count(f.db, QStringLiteral("TANKMOVEMENT")), 4);
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 950.0);
+    f.dispense({"011 50 12:00"});
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 900.0);
+    // A second start finds everything in place and adds nothing.
+    db::SchemaUpgrade(f.db, [&](const QString &line) { errors << line; }).checkSchemaVersion();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(test::count(f.db, QStringLiteral("TANKMOVEMENT")), 5);
 }
 
 QTEST_GUILESS_MAIN(TestTankStock)
