@@ -81,7 +81,7 @@ void MainStatusBar::TimerClockTimer()
 {
     const QLocale locale;
     const QDateTime now = qv::core::Clock::now();
-    setText(4, locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("   ")
+    setText(4, qv::db::shortDateText(locale, now.date()) + QStringLiteral("   ")
                    + locale.toString(now.time(), qv::db::longTimeFormat(locale)));
 }
 

@@ -10,6 +10,7 @@
 #include "app/StartUpSequence.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
+#include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
 #include "device/TFormConnection.h"
 #include "language/PageSpeech.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDebug>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -133,6 +135,11 @@ void TFormMain::createPages()
     // The debug monitor's page appears only when it is switched on.
     setPageVisible(TabSheetLog, false);
     PageControlMain->setCurrentWidget(TabSheetQuorvane);
+    // Dates are typed and shown with the year in four digits, as they are
+    // printed and exported.
+    const QString dateFormat = qv::db::shortDateFormat(QLocale());
+    for (QDateEdit *field : PageControlMain->findChildren<QDateEdit *>())
+        field->setDisplayFormat(dateFormat);
 }
 
 void TFormMain::connectPages()

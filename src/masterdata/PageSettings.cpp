@@ -41,6 +41,7 @@ PageSettings::PageSettings(const qv::pages::PageContext &context, QWidget *paren
     connect(ui->ButtonSaveQuality, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonSaveQuality, this, &PageSettings::ButtonSaveQualityClick));
     ui->ButtonSaveQuality->installEventFilter(this);
+    connect(ui->EditQuality, &QLineEdit::textChanged, this, &PageSettings::showGroupMark);
 
     connect(ui->ComboBoxUserNumber, &QComboBox::activated, this,
         qv::core::guarded(ui->ComboBoxUserNumber, [this] { ComboBoxUserNumberSelect(); }));
@@ -126,7 +127,16 @@ void PageSettings::ButtonSaveQuality1Click(QPushButton *button)
 void PageSettings::showProductName(const QString &product)
 {
     ui->LabelQualityNr->setText(product);
-    ui->EditQuality->setText(GetQualitynameForNumber(context().datenmodul.connection(), product).trimmed());
+    // The name as stored is what is edited and saved; the group mark the
+    // other pages append stands beside the field, never in it (the field
+    // holds 12 characters, and a save would keep the cut mark).
+    ui->EditQuality->setText(StoredQualityName(context().datenmodul.connection(), product));
+    showGroupMark();
+}
+
+void PageSettings::showGroupMark()
+{
+    ui->LabelQualityGroup->setText(IsGroupName(ui->EditQuality->text()) ? QStringLiteral("(Group)") : QString());
 }
 
 void PageSettings::UpDownQualityNrClick(bool next)

@@ -43,6 +43,7 @@ private:
     void UpDownQualityNrClick(bool next);
     void ButtonSaveQualityClick();
     void showProductName(const QString &product);
+    void showGroupMark();
 
     // Operator names.
     void FillUserNumberList();

@@ -319,7 +319,7 @@ QString FormatValue(const QVariant &v, const NumberFormat &format, const QLocale
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
-        return d.isValid() ? locale.toString(d, QLocale::ShortFormat) : QString();
+        return d.isValid() ? qv::db::shortDateText(locale, d) : QString();
     }
     case QMetaType::QTime: {
         const QTime t = v.toTime();

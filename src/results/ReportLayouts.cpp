@@ -1,5 +1,6 @@
 #include "results/ReportLayouts.h"
 
+#include "db/DisplayFormats.h"
 #include "db/GridModel.h"
 
 namespace qv::results {
@@ -231,8 +232,8 @@ void FillResultReport(BandReport &report, const qv::core::TextLookup &text, cons
 {
     if (report.hasVariable(QStringLiteral("ReportHeadline")))
         report.setVariable(QStringLiteral("ReportHeadline"),
-            text(3040) + QLatin1Char(' ') + locale.toString(from, QLocale::ShortFormat) + QStringLiteral(" - ")
-                + locale.toString(upTo, QLocale::ShortFormat));
+            text(3040) + QLatin1Char(' ') + qv::db::shortDateText(locale, from) + QStringLiteral(" - ")
+                + qv::db::shortDateText(locale, upTo));
     for (const ResultColumn &c : ResultColumns)
         report.setVariable(QString::fromLatin1(c.heading), text(c.tag));
     report.setVariable(

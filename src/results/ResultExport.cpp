@@ -66,7 +66,7 @@ public:
     {
         m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
         m_decimals = qv::db::ColumnFormat::fromDisplayFormat(displayFormat).decimals;
-        m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
+        m_dateFormat = qv::db::shortDateFormat(m_locale);
         m_timeFormat = qv::db::longTimeFormat(m_locale);
         const QStringList fields = grid.fieldNames();
         for (int c = 0; c < qMin<qsizetype>(ExportedColumns, fields.size()); ++c) {

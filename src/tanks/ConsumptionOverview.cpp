@@ -1,5 +1,6 @@
 #include "tanks/ConsumptionOverview.h"
 
+#include "db/DisplayFormats.h"
 #include "db/SqlQuery.h"
 #include "masterdata/DisplayUnit.h"
 
@@ -122,8 +123,8 @@ QVector<OverviewLine> ConsumptionOverviewLines(const ConsumptionOverview &overvi
 
     QVector<OverviewLine> lines;
     lines.append(OverviewLine());
-    lines.append(OverviewLine{plain(locale.toString(overview.from, QLocale::ShortFormat) + QStringLiteral(" - ")
-        + locale.toString(overview.upTo, QLocale::ShortFormat))});
+    lines.append(OverviewLine{plain(qv::db::shortDateText(locale, overview.from) + QStringLiteral(" - ")
+        + qv::db::shortDateText(locale, overview.upTo))});
     lines.append(OverviewLine());
 
     lines.append(OverviewLine());

@@ -247,7 +247,7 @@ QString TankGroupBox::momentText(const QDateTime &moment) const
     if (!moment.isValid())
         return QString();
     const QLocale locale;
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral("  ")
+    return qv::db::shortDateText(locale, moment.date()) + QStringLiteral("  ")
         + locale.toString(moment.time(), qv::db::longTimeFormat(locale)) + QLatin1Char(' ');
 }
 

@@ -609,7 +609,7 @@ private slots:
             const core::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
             p.window->statusBarMain()->TimerClockTimer();
         }
-        QCOMPARE(p.window->StatusText(4), QStringLiteral("11.12.26   09:08:07"));
+        QCOMPARE(p.window->StatusText(4), QStringLiteral("11.12.2026   09:08:07"));
         QCOMPARE(p.window->StatusText(1), QString());
         // A click while nothing blinks does nothing; while it blinks it stops.
         const QString notice = p.window->StatusText(0);

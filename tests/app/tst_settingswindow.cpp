@@ -198,6 +198,24 @@ private slots:
         QCOMPARE(p.scalar("SELECT COUNT(*) FROM QUALITY WHERE QUALITY = '042'").toInt(), 1);
     }
 
+    // A group's name is edited as stored; its mark stands beside the field,
+    // so saving it unchanged stores it unchanged.
+    void aGroupNameIsSavedUnchanged()
+    {
+        Program p;
+        test::prepare(p, {"UPDATE QUALITYNAME SET QUALITYNAME = '100 LHM' WHERE QUALITY = '011'"});
+        p.start();
+        showTab(p, "TabSheetSettings");
+        QCOMPARE(p.find<QLabel>("LabelQualityNr")->text(), QStringLiteral("011"));
+        QCOMPARE(p.find<QLineEdit>("EditQuality")->text(), QStringLiteral("100 LHM"));
+        QCOMPARE(p.find<QLabel>("LabelQualityGroup")->text(), QStringLiteral("(Group)"));
+        QTest::mouseClick(p.find<QPushButton>("ButtonSaveQuality"), Qt::LeftButton);
+        QCOMPARE(p.scalar("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = '011'").toString(),
+            QStringLiteral("100 LHM"));
+        step(p, "UpDownQualityNr", true);
+        QCOMPARE(p.find<QLabel>("LabelQualityGroup")->text(), QString());
+    }
+
     void savingAProductNameShowsInTheOpenOrdersAtOnce()
     {
         Program p;

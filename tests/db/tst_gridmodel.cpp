@@ -165,10 +165,10 @@ void TestGridModel::displayFormats_data()
     QTest::newRow("C, three decimals") << QLocale::c() << "0.000" << "1.500" << "1234.500" << "0.000"
                                        << "15 Mar 2024 14:05:09";
     QTest::newRow("German, three decimals") << german << "0.000" << "1,500" << "1234,500" << "0,000"
-                                            << "15.03.24 14:05:09";
-    QTest::newRow("German, one decimal") << german << "0.0" << "1,5" << "1234,5" << "0,0" << "15.03.24 14:05:09";
+                                            << "15.03.2024 14:05:09";
+    QTest::newRow("German, one decimal") << german << "0.0" << "1,5" << "1234,5" << "0,0" << "15.03.2024 14:05:09";
     QTest::newRow("US, no decimals") << QLocale(QLocale::English, QLocale::UnitedStates) << "0" << "2" << "1235" << "0"
-                                     << "3/15/24 2:05:09 PM";
+                                     << "3/15/2024 2:05:09 PM";
 }
 
 void TestGridModel::displayFormats()

@@ -120,10 +120,15 @@ void TestReport::resultReportOverThreePages()
     }
     QCOMPARE(next, rows);
 
-    // The headline with the filter's dates, and the time of the run, on the
-    // first page only.
-    const QString headline = texts[3040] + " " + locale.toString(QDate(2026, 3, 1), QLocale::ShortFormat) + " - "
-        + locale.toString(QDate(2026, 3, 5), QLocale::ShortFormat);
+    // The headline with the filter's dates (years in four digits in every
+    // locale), and the time of the run, on the first page only.
+    const QString from = locale.language() == QLocale::German ? "01.03.2026"
+        : locale == QLocale::c()                              ? "1 Mar 2026"
+                                                              : "01/03/2026";
+    const QString upTo = locale.language() == QLocale::German ? "05.03.2026"
+        : locale == QLocale::c()                              ? "5 Mar 2026"
+                                                              : "05/03/2026";
+    const QString headline = texts[3040] + " " + from + " - " + upTo;
     QVERIFY2(pages[0].contains(headline), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(locale.toString(RunTime.time(), qv::db::longTimeFormat(locale))));
     QVERIFY(!pages[1].contains(headline));
@@ -220,7 +225,7 @@ void TestReport::exportsOfTheResultReport()
     QFile txtFile(txt);
     QVERIFY(txtFile.open(QIODevice::ReadOnly));
     const QStringList text = QString::fromUtf8(txtFile.readAll()).split('\n');
-    QVERIFY2(text[0].startsWith(texts[3040] + " 01.03.26 - 05.03.26"), qPrintable(text[0]));
+    QVERIFY2(text[0].startsWith(texts[3040] + " 01.03.2026 - 05.03.2026"), qPrintable(text[0]));
     const QString heading = text.filter(QRegularExpression("^" + texts[7000])).value(0);
     const int istEnd = heading.indexOf(QRegularExpression(texts[7110] + "\\b")) + texts[7110].size();
     const int dateStart = heading.indexOf(texts[7120]);

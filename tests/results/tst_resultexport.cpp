@@ -186,17 +186,17 @@ private slots:
         // Newest first; no grouping in 1234.5; NULLs are empty; Ł has no byte.
         expected += line(
             {"12", "0001", "011", "\xD6l \x80", "1", "2", "7", "J\xFCrgen ?", german ? "1,50" : "1.5",
-                german ? "2,60" : "2.6", "E", "under 0.5 litres", german ? "01.03.26 08:05:09" : "3/1/26 8:05:09 AM"},
+                german ? "2,60" : "2.6", "E", "under 0.5 litres", german ? "01.03.2026 08:05:09" : "3/1/2026 8:05:09 AM"},
             s);
         expected += line(
             {"312", "0002", "012", "Fett", "3", "4", "", "", german ? "1234,50" : "1234.5", german ? "9,75" : "9.8",
-                "I", "interrupted", german ? "28.02.26 17:45:00" : "2/28/26 5:45:00 PM"},
+                "I", "interrupted", german ? "28.02.2026 17:45:00" : "2/28/2026 5:45:00 PM"},
             s);
         const QByteArray written = readAll(f.path());
         QCOMPARE(written, expected);
         QVERIFY2(!written.startsWith("\xEF\xBB\xBF"), "no byte-order mark");
         // The moment as the grid shows it.
-        QCOMPARE(QString::fromLatin1(german ? "01.03.26 08:05:09" : "3/1/26 8:05:09 AM"),
+        QCOMPARE(QString::fromLatin1(german ? "01.03.2026 08:05:09" : "3/1/2026 8:05:09 AM"),
             db::dateTimeText(QLocale(), QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9))));
     }
 
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(lines.size(), 3000 + 1); // the last line's end leaves an empty piece
         QCOMPARE(lines.first(),
             QByteArray("2999\t0001\t011\tMotoroel\t1\t1\t1\tMeier\t1.50\t1.25\tF\tfinished\t"
-                       "1/1/26 12:49:59 AM\t\r"));
+                       "1/1/2026 12:49:59 AM\t\r"));
         QCOMPARE(lines.at(2999).left(2), QByteArray("0\t"));
 
         // Reading first (the total not known yet), then writing up to all.

@@ -122,7 +122,7 @@ void TestConsumption::outputSectionsInOrder()
 
     const QStringList expected{
         QString(),
-        QStringLiteral("01.03.26 - 10.03.26"),
+        QStringLiteral("01.03.2026 - 10.03.2026"),
         QString(),
         QString(),
         QStringLiteral("Product     \tDispensed quantity (ltr)"),
@@ -268,7 +268,7 @@ void TestConsumption::emptyPeriod()
     f.row(QStringLiteral("011"), 10, at(kToday, 12), -1, -1, 0);
     const QStringList expected{
         QString(),
-        QStringLiteral("01.03.26 - 10.03.26"),
+        QStringLiteral("01.03.2026 - 10.03.2026"),
         QString(),
         QString(),
         QStringLiteral("Product     \tDispensed quantity (gal)"),
