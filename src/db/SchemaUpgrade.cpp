@@ -55,6 +55,8 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("This takes the tank level below zero")},
         {10140, QStringLiteral("Die erste Buchung eines Tanks muss ein Zugang sein"),
             QStringLiteral("The first booking of a tank must be an addition")},
+        {10150, QStringLiteral("Die Datei gibt es schon. Soll sie ersetzt werden?"),
+            QStringLiteral("The file exists already. Replace it?")},
     };
     return texts;
 }

@@ -21,6 +21,8 @@
 #include "results/ResultGrid.h"
 #include "results/ResultViewPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QScopeGuard>
 
@@ -143,9 +145,24 @@ void PageData::ButtonExportResultDataClick()
     if (!grid.isOpen() || grid.rowCount() == 0)
         return;
     const QString caption = context().shell.GetSpeechText(3040);
-    const QString file = context().user.saveFileName(
-        QString(), ProposedExportFileName(caption), QStringLiteral("CSV (*.csv);;Text file (*.txt)"));
-    if (file.isEmpty())
+    const QString settingsIni = context().shell.SettingsIniFile();
+    // The dialog says which code page the file is written in: spreadsheets
+    // ask for it when they read a text file.
+    const int separator = m_view->exportSeparator();
+    const QString csv = QStringLiteral("CSV, Windows-1252 (*.csv)");
+    const QString text = QStringLiteral("Text, Windows-1252 (*.txt)");
+    const bool tabs = ExportFileName(QStringLiteral("x"), separator).endsWith(QLatin1String(".txt"));
+    const QString chosen = context().user.saveFileName(caption + QStringLiteral(" (Windows-1252)"),
+        QDir(ExportFolder(settingsIni)).filePath(ProposedExportFileName(caption)),
+        tabs ? text + QStringLiteral(";;") + csv : csv + QStringLiteral(";;") + text);
+    if (chosen.isEmpty())
+        return;
+    // The extension is added when none was typed; a file of that name was
+    // not shown to the user as one to replace, so it is asked about here.
+    const QString file = ExportFileName(chosen, separator);
+    if (file != chosen && QFileInfo::exists(file)
+        && !context().user.question(caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n")
+                                                 + context().shell.GetSpeechText(10150)))
         return;
     QProgressDialog progress(caption, QString(), 0, 0, window());
     progress.setWindowModality(Qt::WindowModal);
@@ -165,6 +182,12 @@ void PageData::ButtonExportResultDataClick()
     } catch (const std::exception &e) {
         context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
         return;
+    }
+    try {
+        RememberExportFolder(settingsIni, file);
+    } catch (const std::exception &e) {
+        // The export is written; only the folder is not remembered.
+        context().shell.WriteErrorLog(QString::fromUtf8(e.what()));
     }
     m_grid->selectRow(0);
 }

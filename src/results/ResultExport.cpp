@@ -1,13 +1,16 @@
 #include "results/ResultExport.h"
 
 #include "core/Clock.h"
+#include "core/IniFile.h"
 #include "db/DisplayFormats.h"
 #include "db/GridModel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace qv::results {
 
@@ -285,6 +288,28 @@ QByteArray EncodeWindows1252(QStringView text)
     }
     out.truncate(written);
     return out;
+}
+
+QString ExportFileName(const QString &chosen, int separatorIndex)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + (ExportSeparator(separatorIndex) == QLatin1Char('\t') ? QStringLiteral(".txt") : QStringLiteral(".csv"));
+}
+
+QString ExportFolder(const QString &settingsIni)
+{
+    const QString folder = qv::core::IniReadString(settingsIni, QStringLiteral("EXPORT"), QStringLiteral("Folder"), QString());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void RememberExportFolder(const QString &settingsIni, const QString &exportedFile)
+{
+    qv::core::IniWriteString(
+        settingsIni, QStringLiteral("EXPORT"), QStringLiteral("Folder"), QFileInfo(exportedFile).absolutePath());
 }
 
 } // namespace qv::results

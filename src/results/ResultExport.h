@@ -66,6 +66,15 @@ ExportOutcome ExportResultData(qv::db::GridModel &grid, const QString &fileName,
 // as yyyyMMdd, "-", the time as hhmmss (from qv::core::Clock), no extension.
 QString ProposedExportFileName(const QString &dataTabCaption);
 
+// The file an export writes to: the chosen name, with ".csv" added when it
+// has no extension (".txt" for tab-separated text).
+QString ExportFileName(const QString &chosen, int separatorIndex);
+
+// The folder the export's file dialog opens in: the one used last (kept in
+// settings.ini, [EXPORT] Folder=) while it exists, else the user's documents.
+QString ExportFolder(const QString &settingsIni);
+void RememberExportFolder(const QString &settingsIni, const QString &exportedFile);
+
 // Text in Windows-1252, the code page the workshops' spreadsheets read such
 // files in; a character it cannot hold becomes "?".
 QByteArray EncodeWindows1252(QStringView text);

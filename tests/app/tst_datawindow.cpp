@@ -9,13 +9,16 @@
 #include "SimulatorLink.h"
 
 #include "core/Clock.h"
+#include "core/IniFile.h"
 #include "core/UserInteraction.h"
+#include "results/ResultExport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -315,6 +318,28 @@ private slots:
         }
         QVERIFY(written[2].startsWith("E2\t"));
         QVERIFY(written[4].startsWith("E3\t"));
+        // The next export's dialog opens in this folder.
+        QCOMPARE(core::IniReadString(p.dir.settingsIni(), QStringLiteral("EXPORT"), QStringLiteral("Folder"), QString()),
+            out.path());
+        QCOMPARE(results::ExportFolder(p.dir.settingsIni()), out.path());
+
+        // A name typed without an extension gets the one of its separator
+        // (tab: text); a file of that name is replaced only when the user
+        // says so.
+        const QString typed = out.filePath(QStringLiteral("results"));
+        core::UserInteraction::setNextFileName(typed);
+        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(typed));
+        QVERIFY(QFile::exists(typed + QStringLiteral(".txt")));
+        QFile::resize(typed + QStringLiteral(".txt"), 0);
+        core::UserInteraction::setNextFileName(typed);
+        core::UserInteraction::setNextAnswer(false);
+        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(typed + QStringLiteral(".txt")).size(), 0);
+        core::UserInteraction::setNextFileName(typed);
+        core::UserInteraction::setNextAnswer(true);
+        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(typed + QStringLiteral(".txt")).size(), bytes.size());
 
         // Filtered to a period without results: nothing to export, no
         // dialog (an unanswered one would fail here).

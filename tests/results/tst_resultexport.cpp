@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +143,42 @@ class TestResultExport : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    // ".csv" for every separator but the tab (".txt") when the name has no
+    // extension; one the user typed stays.
+    void exportFileName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("separatorIndex");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("semicolon") << "/tmp/a/results" << 0 << "/tmp/a/results.csv";
+        QTest::newRow("space") << "/tmp/a/results" << 4 << "/tmp/a/results.csv";
+        QTest::newRow("tab") << "/tmp/a/results" << 3 << "/tmp/a/results.txt";
+        QTest::newRow("typed .csv with tabs") << "/tmp/a/results.csv" << 3 << "/tmp/a/results.csv";
+        QTest::newRow("another extension") << "/tmp/a/results.dat" << 0 << "/tmp/a/results.dat";
+        QTest::newRow("a dot in the folder") << "/tmp/a.b/results" << 1 << "/tmp/a.b/results.csv";
+    }
+    void exportFileName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, separatorIndex);
+        QFETCH(QString, file);
+        QCOMPARE(ExportFileName(chosen, separatorIndex), file);
+    }
+
+    // The folder last exported to while it exists, else the documents.
+    void exportFolder()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        const QString documents = ExportFolder(ini);
+        QVERIFY(QFileInfo(documents).isDir());
+        QDir(dir.path()).mkdir(QStringLiteral("exports"));
+        RememberExportFolder(ini, dir.filePath(QStringLiteral("exports/results.csv")));
+        QCOMPARE(ExportFolder(ini), dir.filePath(QStringLiteral("exports")));
+        QDir(dir.filePath(QStringLiteral("exports"))).removeRecursively();
+        QCOMPARE(ExportFolder(ini), documents);
+    }
 
     void fileBytes_data()
     {
