@@ -41,10 +41,23 @@ struct Key {
 // What the program reads and writes, spelled as in the code, and a few
 // spellings a hand-edited file may use.
 const Key Keys[] = {
-    {"DATABASE", "Server"}, {"DATABASE", "Port"}, {"DATABASE", "Database"}, {"DATABASE", "Password"},
-    {"COM", "Connect"}, {"COM", "Port"}, {"COM", "Baudrate"}, {"Barcode", "Connect"}, {"Barcode", "Port"},
-    {"Barcode", "Baudrate"}, {"PROGRAM", "Visible"}, {"FILE", "Log"}, {"File", "log"}, {"Online", "0"},
-    {"Online", "35"}, {"database", " server "}, {"Exception", "13.12.2026 06:45:38:001"},
+    {"DATABASE", "Server"},
+    {"DATABASE", "Port"},
+    {"DATABASE", "Database"},
+    {"DATABASE", "Password"},
+    {"COM", "Connect"},
+    {"COM", "Port"},
+    {"COM", "Baudrate"},
+    {"Barcode", "Connect"},
+    {"Barcode", "Port"},
+    {"Barcode", "Baudrate"},
+    {"PROGRAM", "Visible"},
+    {"FILE", "Log"},
+    {"File", "log"},
+    {"Online", "0"},
+    {"Online", "35"},
+    {"database", " server "},
+    {"Exception", "13.12.2026 06:45:38:001"},
 };
 constexpr int KeyCount = int(sizeof(Keys) / sizeof(Keys[0]));
 
@@ -134,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
 
         // A value taken from the input, with the line breaks a value cannot hold.
-        const QString raw = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, 24)));
+        const QString raw
+            = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, 24)));
         QString value = raw;
         value.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -144,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int i = 0; i < KeyCount; ++i) {
             if (sameKey(i, written))
                 continue;
-            require(IniReadString(file, sectionOf(i), keyOf(i), Missing) == before[i],
-                "a write changed another key", sectionOf(i) + QLatin1Char('/') + keyOf(i));
+            require(IniReadString(file, sectionOf(i), keyOf(i), Missing) == before[i], "a write changed another key",
+                sectionOf(i) + QLatin1Char('/') + keyOf(i));
         }
         before[written] = value;
         for (int i = 0; i < KeyCount; ++i)
@@ -158,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (sameSection(i, erased))
                 require(now == Missing, "a key of an erased section is still there", keyOf(i));
             else
-                require(now == before[i], "erasing a section changed another", sectionOf(i) + QLatin1Char('/') + keyOf(i));
+                require(
+                    now == before[i], "erasing a section changed another", sectionOf(i) + QLatin1Char('/') + keyOf(i));
         }
     } catch (const IniWriteError &) {
         // A refusal with its reason: the file is left as it was.

@@ -211,10 +211,21 @@ QString GridModel::displayText(int row, int column) const
     case ColumnFormat::Kind::DateTime: {
         return dateTimeText(locale, v.toDateTime());
     }
+    case ColumnFormat::Kind::Mapped:
+        return f->map ? f->map(v) : v.toString();
     case ColumnFormat::Kind::Plain:
         break;
     }
     return v.toString();
+}
+
+QVariant GridModel::reportValue(int row, int field) const
+{
+    const QVariant v = rawValue(row, field);
+    const auto f = m_formats.constFind(m_fields.value(field).toUpper());
+    if (v.isNull() || f == m_formats.constEnd() || f->kind != ColumnFormat::Kind::Mapped || !f->map)
+        return v;
+    return f->map(v);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace qv::db {
@@ -16,13 +17,21 @@ class FbStatement;
 
 // How a grid shows one column's values.
 struct ColumnFormat {
-    enum class Kind { Plain, Number, DateTime };
+    // Mapped: a stored code shown as the workshop knows it (a controller's
+    // index as its address letter); reports show it so too, exports keep
+    // the stored value.
+    enum class Kind { Plain, Number, DateTime, Mapped };
     Kind kind = Kind::Plain;
     int decimals = 0; // for numbers: "0" .. "0.000"
+    std::function<QString(const QVariant &)> map;
 
     static ColumnFormat plain() { return {}; }
-    static ColumnFormat number(int decimals) { return {Kind::Number, decimals}; }
-    static ColumnFormat dateTime() { return {Kind::DateTime, 0}; }
+    static ColumnFormat number(int decimals) { return {Kind::Number, decimals, {}}; }
+    static ColumnFormat dateTime() { return {Kind::DateTime, 0, {}}; }
+    static ColumnFormat mapped(std::function<QString(const QVariant &)> map)
+    {
+        return {Kind::Mapped, 0, std::move(map)};
+    }
     // From a display format text such as "0.00".
     static ColumnFormat fromDisplayFormat(const QString &format);
 };
@@ -74,6 +83,9 @@ public:
     QVariant rawValue(int row, const QString &field) const;
     // The shown text of a cell, by grid column.
     QString displayText(int row, int column) const;
+    // What a report shows of a field: the mapped text for a Mapped field,
+    // the stored value otherwise (by statement column).
+    QVariant reportValue(int row, int field) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

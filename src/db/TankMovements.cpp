@@ -32,16 +32,16 @@ void createTable(FbConnection &connection)
 // What a stored quantity takes out of the tank: the change of IST, at the
 // time the run ended, for the product the row names then.
 // (In a multi-action trigger OLD reads null while inserting.)
-const QString TriggerSql = QStringLiteral(
-    "CREATE TRIGGER DISPENSINGDATA_TANKMOVEMENT FOR DISPENSINGDATA\n"
-    "ACTIVE AFTER INSERT OR UPDATE POSITION 10 AS\n"
-    "BEGIN\n"
-    "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QV_NO_TANK_MOVEMENT') IS NULL\n"
-    "      AND COALESCE(NEW.IST, 0) <> COALESCE(OLD.IST, 0)) THEN\n"
-    "    INSERT INTO TANKMOVEMENT (QUALITY, QUANTITY, MOVEDATETIME, KIND, DISPENSING)\n"
-    "    VALUES (NEW.QUALITY, COALESCE(OLD.IST, 0) - COALESCE(NEW.IST, 0),\n"
-    "      COALESCE(NEW.DISPENSINGDATETIME, CURRENT_TIMESTAMP), 1, NEW.DISPENSING);\n"
-    "END");
+const QString TriggerSql
+    = QStringLiteral("CREATE TRIGGER DISPENSINGDATA_TANKMOVEMENT FOR DISPENSINGDATA\n"
+                     "ACTIVE AFTER INSERT OR UPDATE POSITION 10 AS\n"
+                     "BEGIN\n"
+                     "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QV_NO_TANK_MOVEMENT') IS NULL\n"
+                     "      AND COALESCE(NEW.IST, 0) <> COALESCE(OLD.IST, 0)) THEN\n"
+                     "    INSERT INTO TANKMOVEMENT (QUALITY, QUANTITY, MOVEDATETIME, KIND, DISPENSING)\n"
+                     "    VALUES (NEW.QUALITY, COALESCE(OLD.IST, 0) - COALESCE(NEW.IST, 0),\n"
+                     "      COALESCE(NEW.DISPENSINGDATETIME, CURRENT_TIMESTAMP), 1, NEW.DISPENSING);\n"
+                     "END");
 
 } // namespace
 

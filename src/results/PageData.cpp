@@ -22,6 +22,7 @@
 #include "results/ResultViewPage.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -57,6 +58,14 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     connect(ui->PageControlDispensingData, &QTabWidget::currentChanged, this,
         qv::core::guarded(ui->PageControlDispensingData, this, &PageData::PageControlDispensingDataChange));
     m_printing->setAutoUpdateMode(m_view->autoUpdate());
+
+    // A click on a column's title sorts by it, a second one the other way.
+    QHeaderView *header = ui->DBGridData->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::DescendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+        qv::core::guarded(ui->DBGridData, this, &PageData::sortByColumn));
 }
 
 PageData::~PageData() = default;
@@ -88,7 +97,20 @@ bool PageData::ResultAutoUpdate() const
 
 void PageData::ShowResultData()
 {
-    m_grid->open(ShowResultDataStatement(context().username.Einheit), {});
+    m_grid->open(ShowResultDataStatement(context().username.Einheit, m_order), {});
+}
+
+void PageData::sortByColumn(int column, Qt::SortOrder order)
+{
+    // Sorted on the database, in the same view with the same filter: the
+    // grid reads its rows as they are scrolled to, so it cannot sort them
+    // itself. Sorting a large view takes a moment.
+    const QString field = m_grid->model().columnField(column);
+    if (field.isEmpty())
+        return;
+    m_order = ResultOrder{field, order == Qt::DescendingOrder};
+    const qv::pages::BusyCursor busy;
+    loadView();
 }
 
 void PageData::SearchResultData()
@@ -96,7 +118,8 @@ void PageData::SearchResultData()
     if (!context().datenmodul.isConnected())
         return;
     const ResultStatement statement = SearchResultDataStatement(
-        {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, context().username.Einheit);
+        {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, context().username.Einheit,
+        m_order);
     m_grid->open(statement.sql, statement.parameters);
 }
 

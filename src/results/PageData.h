@@ -2,6 +2,7 @@
 
 #include "pages/PageContext.h"
 #include "results/PrintingStore.h"
+#include "results/ResultDataQuery.h"
 
 #include <memory>
 
@@ -58,6 +59,7 @@ private:
     void ButtonReportResultDataClick();
     void SearchResultData();
     void loadView();
+    void sortByColumn(int column, Qt::SortOrder order);
     void PageControlDispensingDataChange();
     void dsResultDataDataChange();
 
@@ -67,6 +69,7 @@ private:
     ResultDeletePage *m_delete;
     PrintingPage *m_printing;
     bool m_exporting = false;
+    ResultOrder m_order; // the column the user sorted by; empty: the view's own order
 };
 
 } // namespace qv::results

@@ -56,7 +56,7 @@ ReportDataSet ReportDataSet::fromGridModel(const QString &name, qv::db::GridMode
     for (int r = 0; r < rows; ++r) {
         QVector<QVariant> row(fields.size());
         for (int f = 0; f < fields.size(); ++f)
-            row[f] = model.rawValue(r, f);
+            row[f] = model.reportValue(r, f);
         data.addRow(std::move(row));
     }
     return data;

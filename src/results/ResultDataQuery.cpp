@@ -53,6 +53,29 @@ const QStringList &periodCondition()
     return lines;
 }
 
+// The ORDER BY lines: the sorted column, or the view's own order. Only the
+// result statement's own columns can be named (the field is written into
+// the statement), and the key breaks ties so that equal values keep one
+// order across refreshes.
+QStringList orderLines(const ResultOrder &order, const QString &viewOrder)
+{
+    static const QStringList sortable{QStringLiteral("ORDERNUMBER"), QStringLiteral("ORDERPOSITION"),
+        QStringLiteral("QUALITY"), QStringLiteral("QUALITYNAME"), QStringLiteral("VRK"), QStringLiteral("POINT"),
+        QStringLiteral("USERNUMBER"), QStringLiteral("USERNAME"), QStringLiteral("SOLL"), QStringLiteral("IST"),
+        QStringLiteral("DISPENSINGDATETIME"), QStringLiteral("DISPENSING")};
+    const QString field = order.field.trimmed().toUpper();
+    QString column;
+    if (sortable.contains(field))
+        column = QStringLiteral("DISPENSINGDATA.") + field;
+    else if (field == QLatin1String("TOKEN") || field == QLatin1String("LABEL"))
+        column = QStringLiteral("STATUS.") + field;
+    if (column.isEmpty())
+        return {QStringLiteral("ORDER BY"), viewOrder};
+    return {QStringLiteral("ORDER BY"),
+        QStringLiteral("  ") + column + (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
+            + QStringLiteral(", DISPENSINGDATA.DISPENSING DESC")};
+}
+
 void bindPeriod(qv::db::SqlQuery &q, const QDate &from, const QDate &upTo)
 {
     q.bind(QStringLiteral("START"), DeletionPeriodStart(from));
@@ -61,15 +84,16 @@ void bindPeriod(qv::db::SqlQuery &q, const QDate &from, const QDate &upTo)
 
 } // namespace
 
-QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit)
+QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit, const ResultOrder &order)
 {
     QStringList lines = selectUpToWhere(unit);
-    lines << QStringLiteral("  DISPENSINGDATA.STATUS >= 3") << QStringLiteral("ORDER BY")
-          << QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME DESC");
+    lines << QStringLiteral("  DISPENSINGDATA.STATUS >= 3")
+          << orderLines(order, QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME DESC"));
     return lines.join(QLatin1Char('\n'));
 }
 
-ResultStatement SearchResultDataStatement(const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit)
+ResultStatement SearchResultDataStatement(
+    const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit, const ResultOrder &order)
 {
     ResultStatement statement;
     QStringList lines = selectUpToWhere(unit);
@@ -83,7 +107,7 @@ ResultStatement SearchResultDataStatement(const ResultFilter &filter, const qv::
         lines << QStringLiteral("  AND DISPENSINGDATA.ORDERNUMBER LIKE :ORDERNUMBER");
         statement.parameters.append({QStringLiteral("ORDERNUMBER"), QLatin1Char('%') + number + QLatin1Char('%')});
     }
-    lines << QStringLiteral("ORDER BY") << QStringLiteral("  DISPENSINGDATA.DISPENSING DESC");
+    lines << orderLines(order, QStringLiteral("  DISPENSINGDATA.DISPENSING DESC"));
     statement.sql = lines.join(QLatin1Char('\n'));
     return statement;
 }

@@ -21,9 +21,16 @@ struct ResultStatement {
     QVector<QPair<QString, QVariant>> parameters;
 };
 
+// A column the user sorted the result grid by (a click on its header);
+// empty: the view's own order.
+struct ResultOrder {
+    QString field; // a field of the result statement, such as "ORDERNUMBER"
+    bool descending = false;
+};
+
 // The unfiltered result view: every ended dispensing (status 3 and higher),
-// newest first, with the quantities in the display unit.
-QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit);
+// newest first (or as sorted), with the quantities in the display unit.
+QString ShowResultDataStatement(const qv::db::TUmrechnungsEinheit &unit, const ResultOrder &order = {});
 
 // What the filtered view is asked for on the "Anzeigen" page.
 struct ResultFilter {
@@ -36,7 +43,8 @@ struct ResultFilter {
 // first, and when an order number is given only those whose number holds it
 // anywhere ("12" finds 12, 312 and 1203). Parameters START, ENDE and, only
 // with a number, ORDERNUMBER.
-ResultStatement SearchResultDataStatement(const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit);
+ResultStatement SearchResultDataStatement(
+    const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit, const ResultOrder &order = {});
 
 // The deletion page works on whole days: from the first moment of from up
 // to the last millisecond of upTo.

@@ -2,6 +2,7 @@
 
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "device/Telegram.h"
 
 namespace qv::results {
 
@@ -33,7 +34,24 @@ ResultGrid::ResultGrid(
     QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
     : DataGrid(
         view, *datenmodul.QueryGridResultData(), datenmodul.connection(), resultColumns,
-        [&datenmodul, &unit] { datenmodul.QueryGridResultDataAfterOpen(unit.Ausgabeformat); }, parent)
+        [&datenmodul, &unit] {
+            datenmodul.QueryGridResultDataAfterOpen(unit.Ausgabeformat);
+            // The controller as it shows itself ("A"), not its stored index
+            // (10); the export keeps the index, which other programs read.
+            datenmodul.QueryGridResultData()->setFieldFormat(
+                QStringLiteral("VRK"), qv::db::ColumnFormat::mapped(&ControllerAddressText));
+        },
+        parent)
 { }
+
+QString ControllerAddressText(const QVariant &index)
+{
+    bool ok = false;
+    const int i = index.toInt(&ok);
+    // A stored value that names no controller is shown as it is.
+    if (!ok || i < 0 || i >= qv::device::VrkCount)
+        return index.toString();
+    return QString(qv::device::AddressChar(i));
+}
 
 } // namespace qv::results

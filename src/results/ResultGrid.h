@@ -19,4 +19,8 @@ public:
         QObject *parent = nullptr);
 };
 
+// A controller's stored index (0..35) as the controller shows its address
+// ("0".."9", "A".."Z"); anything else as it is.
+QString ControllerAddressText(const QVariant &index);
+
 } // namespace qv::results

@@ -11,6 +11,8 @@
 #include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/UserInteraction.h"
+#include "db/GridModel.h"
+#include "results/ReportDataSet.h"
 #include "results/ResultExport.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -283,6 +286,67 @@ private slots:
         QVERIFY(!deleteOne->isEnabled());
         QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 3);
         QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
+    }
+
+    // The controller shows as it shows itself ("A" for index 10) in the grid
+    // and the report; the export keeps the stored index. A click on a
+    // column's title sorts the filtered view by it, a second one the other
+    // way, and the filter stays.
+    void controllerLettersAndSorting()
+    {
+        Program p;
+        test::prepare(p,
+            {row("S2", 6, "2026-03-02 08:00:00"), row("S1", 6, "2026-03-03 08:00:00"),
+                row("S3", 6, "2026-03-01 08:00:00"), row("X9", 6, "2026-03-04 08:00:00"),
+                QStringLiteral("UPDATE DISPENSINGDATA SET VRK = 10, POINT = 2 WHERE ORDERNUMBER = 'S1'"),
+                QStringLiteral("UPDATE DISPENSINGDATA SET VRK = 3, POINT = 1 WHERE ORDERNUMBER <> 'S1'")});
+        p.start();
+        showDataTab(p);
+        QTableView *grid = p.find<QTableView>("DBGridData");
+        auto *model = qobject_cast<db::GridModel *>(grid->model());
+        QVERIFY(model);
+        const int vrk = int(model->displayColumns().indexOf(QStringLiteral("VRK")));
+        const auto cell = [&](const QString &number, int column) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == number)
+                    return model->index(r, column).data().toString();
+            return QString();
+        };
+        QCOMPARE(cell(QStringLiteral("S1"), vrk), QStringLiteral("A"));
+        QCOMPARE(cell(QStringLiteral("S2"), vrk), QStringLiteral("3"));
+        const results::ReportDataSet report = results::ReportDataSet::fromGridModel(QStringLiteral("data"), *model);
+        QStringList reported;
+        for (int r = 0; r < report.rowCount(); ++r)
+            reported << report.value(r, report.fieldIndex(QStringLiteral("VRK"))).toString();
+        QVERIFY2(reported.contains(QStringLiteral("A")) && !reported.contains(QStringLiteral("10")),
+            qPrintable(reported.join(',')));
+
+        QTemporaryDir out;
+        core::UserInteraction::setNextFileName(out.filePath(QStringLiteral("letters.csv")));
+        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QFile exported(out.filePath(QStringLiteral("letters.csv")));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QByteArray bytes = exported.readAll();
+        QVERIFY2(bytes.contains("S1\t0000\t011\t") && bytes.contains("\t10\t2\t"), bytes.constData());
+
+        // Filtered to the "S" orders, then sorted by order number.
+        p.find<QCheckBox>("CheckBoxAutoUpdate")->click();
+        p.find<QDateEdit>("DateTimePickerResultDataFrom")->setDate(QDate(2026, 1, 1));
+        p.find<QDateEdit>("DateTimePickerResultDataUpTo")->setDate(QDate(2026, 12, 31));
+        QTest::keyClicks(p.find<QLineEdit>("EditResultOrderNumber"), QStringLiteral("S"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p), (QStringList{"S3", "S1", "S2"}), 3000);
+        QHeaderView *header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        const QStringList first = shown(p);
+        QVERIFY2(first == (QStringList{"S1", "S2", "S3"}) || first == (QStringList{"S3", "S2", "S1"}),
+            qPrintable(first.join(',')));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        QStringList reversed = first;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(shown(p), reversed);
+        QCOMPARE(p.find<QLineEdit>("EditResultOrderNumber")->text(), QStringLiteral("S"));
     }
 
     // The export writes what the grid shows, every line ended by CR LF; an

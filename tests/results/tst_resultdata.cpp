@@ -155,6 +155,40 @@ private slots:
         QCOMPARE(f.numbers(statement), listed);
     }
 
+    // A sorted view orders by the column asked for, the key breaking ties;
+    // a field that is no column of the view (or anything else written into
+    // the request) leaves the view's own order.
+    void sortedViews_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("orderBy");
+        QTest::newRow("order number up") << "ORDERNUMBER" << false << "DISPENSINGDATA.ORDERNUMBER ASC, DISPENSINGDATA.DISPENSING DESC";
+        QTest::newRow("status label down") << "label" << true << "STATUS.LABEL DESC, DISPENSINGDATA.DISPENSING DESC";
+        QTest::newRow("quantity") << "IST" << true << "DISPENSINGDATA.IST DESC, DISPENSINGDATA.DISPENSING DESC";
+        QTest::newRow("no such column") << "Q1" << false << "DISPENSINGDATA.DISPENSING DESC";
+        QTest::newRow("text that is no column") << "ORDERNUMBER; DELETE FROM STATUS" << false
+                                                << "DISPENSINGDATA.DISPENSING DESC";
+    }
+    void sortedViews()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        QFETCH(QString, orderBy);
+        db::TUmrechnungsEinheit unit;
+        const ResultStatement search = SearchResultDataStatement(
+            {QString(), at("2000-01-01T00:00:00"), at("2030-01-01T00:00:00")}, unit, {field, descending});
+        QVERIFY2(search.sql.endsWith(QStringLiteral("ORDER BY\n  ") + orderBy), qPrintable(search.sql));
+        // The statement runs.
+        Fixture f;
+        f.numbers(search);
+        const QString shown = ShowResultDataStatement(unit, {field, descending});
+        const QString viewOrder = orderBy.startsWith(QLatin1String("DISPENSINGDATA.DISPENSING DESC"))
+            ? QStringLiteral("DISPENSINGDATA.DISPENSINGDATETIME DESC")
+            : orderBy;
+        QVERIFY2(shown.endsWith(QStringLiteral("ORDER BY\n  ") + viewOrder), qPrintable(shown));
+    }
+
     void countAndDeleteByPeriod_data()
     {
         QTest::addColumn<QDate>("from");
