@@ -2,9 +2,9 @@
 
 #include "ui_PageDataBase.h"
 
+#include "db/BackgroundRead.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "pages/BusyCursor.h"
 #include "tanks/DatabaseFigures.h"
 
 namespace qv::maintenance {
@@ -13,19 +13,35 @@ PageDataBase::PageDataBase(const qv::pages::PageContext &context, QWidget *paren
     : Page(context, parent), ui(std::make_unique<Ui::PageDataBase>())
 {
     ui->setupUi(this);
+    m_reader = new qv::db::BackgroundRead(this);
 }
 
 PageDataBase::~PageDataBase() = default;
 
 void PageDataBase::TabSheetDataBaseShow()
 {
-    const qv::pages::BusyCursor busy; // the counts read the whole orders table
-    const qv::tanks::DatabaseFigures figures
-        = qv::tanks::ReadDatabaseFigures(context().datenmodul.connection(), context().username.Einheit);
-    ui->LabelCountOpenOrders->setText(QString::number(figures.openOrders));
-    ui->LabelCountAbgaben->setText(QString::number(figures.released));
-    ui->LabelCountOrderInFuture->setText(QString::number(figures.inFuture));
-    ui->LabelTotalQuantity->setText(qv::tanks::TotalQuantityText(figures.totalQuantity, context().username.Einheit));
+    // The counts read the whole orders table, seconds on a large one: they
+    // are read on a worker while the window and the line go on. The figures
+    // shown before stay until the new ones are there.
+    const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
+    const bool started = m_reader->start<qv::tanks::DatabaseFigures>(
+        context().datenmodul.connection().params(),
+        [unit](qv::db::FbConnection &db) { return qv::tanks::ReadDatabaseFigures(db, unit); },
+        [this, unit](const qv::tanks::DatabaseFigures &figures) {
+            ui->ProgressFiguresBusy->setVisible(false);
+            ui->LabelCountOpenOrders->setText(QString::number(figures.openOrders));
+            ui->LabelCountAbgaben->setText(QString::number(figures.released));
+            ui->LabelCountOrderInFuture->setText(QString::number(figures.inFuture));
+            ui->LabelTotalQuantity->setText(qv::tanks::TotalQuantityText(figures.totalQuantity, unit));
+            emit figuresShown();
+        },
+        [this](const QString &why) {
+            ui->ProgressFiguresBusy->setVisible(false);
+            context().shell.WriteErrorLog(QStringLiteral("Database figures: ") + why);
+            emit figuresShown();
+        });
+    if (started)
+        ui->ProgressFiguresBusy->setVisible(true);
 }
 
 void PageDataBase::placeTexts()

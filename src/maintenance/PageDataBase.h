@@ -8,6 +8,10 @@ namespace Ui {
 class PageDataBase;
 }
 
+namespace qv::db {
+class BackgroundRead;
+}
+
 namespace qv::maintenance {
 
 // The database tab: backup, restore, import and the database figures.
@@ -19,12 +23,18 @@ public:
 
     // What the engine says about the open database, shown on demand.
     void setDatabaseInformation(const QString &information);
-    // The tab is shown: the four database figures are counted anew.
+    // The tab is shown: the four database figures are counted anew, on a
+    // worker; figuresShown() follows when they are shown (or the read
+    // failed, which error.dat notes).
     void TabSheetDataBaseShow();
     void placeTexts() override;
 
+signals:
+    void figuresShown();
+
 private:
     std::unique_ptr<Ui::PageDataBase> ui;
+    qv::db::BackgroundRead *m_reader = nullptr;
 };
 
 } // namespace qv::maintenance

@@ -4,9 +4,9 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
+#include "db/BackgroundRead.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "pages/BusyCursor.h"
 #include "tanks/ConsumptionOverview.h"
 
 #include <QBarCategoryAxis>
@@ -113,6 +113,7 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
     m_operatorChart = makeChartView(QStringLiteral("ChartOperators"), this);
     placeCharts(0, 0);
 
+    m_reader = new qv::db::BackgroundRead(this);
     connect(ui->ButtonDataRefresh, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonDataRefresh, this, &ConsumptionOverviewBox::ButtonDataRefreshClick));
     connect(ui->ButtonKopieData, &QPushButton::clicked, this,
@@ -133,15 +134,45 @@ bool ConsumptionOverviewBox::isEmpty() const
 
 void ConsumptionOverviewBox::ShowConsumptionOverview()
 {
-    // The figures are read before anything is cleared: a failed read keeps
+    // A year on a large database takes seconds: the figures are read on a
+    // worker while the window and the line go on, and the box shows that it
+    // is busy. They are read before anything is cleared: a failed read keeps
     // what was shown, and an overview never shown stays empty, so the next
-    // showing of the tab tries again. A year on a large database takes
-    // seconds.
-    const qv::pages::BusyCursor busy;
-    const ConsumptionOverview overview = ReadConsumptionOverview(context().datenmodul.connection(),
-        ui->DateTimePickerDataFrom->date(), ui->DateTimePickerDataUpTo->date(), context().username.Einheit);
-    writeText(overview);
-    showCharts(overview);
+    // showing of the tab tries again.
+    const QDate from = ui->DateTimePickerDataFrom->date();
+    const QDate upTo = ui->DateTimePickerDataUpTo->date();
+    const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
+    const bool started = m_reader->start<ConsumptionOverview>(
+        context().datenmodul.connection().params(),
+        [from, upTo, unit](qv::db::FbConnection &db) { return ReadConsumptionOverview(db, from, upTo, unit); },
+        [this](const ConsumptionOverview &overview) {
+            showBusy(false);
+            writeText(overview);
+            showCharts(overview);
+            emit overviewShown();
+        },
+        [this](const QString &why) {
+            showBusy(false);
+            context().shell.WriteErrorLog(QStringLiteral("Overview: ") + why);
+            emit overviewShown();
+        });
+    if (started)
+        showBusy(true);
+}
+
+bool ConsumptionOverviewBox::isBusy() const
+{
+    return m_reader->busy();
+}
+
+void ConsumptionOverviewBox::showBusy(bool busy)
+{
+    ui->ButtonDataRefresh->setEnabled(!busy);
+    ui->ProgressConsumptionBusy->setVisible(busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void ConsumptionOverviewBox::ButtonDataRefreshClick()

@@ -14,6 +14,10 @@ namespace Ui {
 class ConsumptionOverviewBox;
 }
 
+namespace qv::db {
+class BackgroundRead;
+}
+
 namespace qv::tanks {
 
 struct ConsumptionOverview;
@@ -29,12 +33,19 @@ public:
 
     // Nothing computed yet: the tab computes it on its first showing.
     bool isEmpty() const;
-    // Rebuilds the text and the chart for the chosen period.
+    // Rebuilds the text and the chart for the chosen period, read on a
+    // worker; overviewShown() follows when they are shown (or the read
+    // failed, which error.dat notes). Nothing happens while a read runs.
     void ShowConsumptionOverview();
+    bool isBusy() const;
     // The period is this month up to today again, unless the user set it.
     void followClock();
 
+signals:
+    void overviewShown();
+
 private:
+    void showBusy(bool busy);
     void ButtonDataRefreshClick();
     void ButtonKopieDataClick();
     void writeText(const ConsumptionOverview &overview);
@@ -47,6 +58,7 @@ private:
     QChartView *m_productChart;
     QChartView *m_operatorChart;
     qv::pages::FollowedMoment *m_period = nullptr;
+    qv::db::BackgroundRead *m_reader = nullptr;
 };
 
 } // namespace qv::tanks

@@ -19,6 +19,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -45,9 +46,28 @@ QString row(const char *quality, double litres, const char *moment, int operator
 }
 
 
+// The overview and the figures are read on a worker: until it has handed
+// them over, the refresh button is off and the busy bars show.
+bool settled(const Program &p)
+{
+    return p.find<QPushButton>("ButtonDataRefresh")->isEnabled()
+        && p.find<QProgressBar>("ProgressConsumptionBusy")->isHidden()
+        && p.find<QProgressBar>("ProgressFiguresBusy")->isHidden();
+}
+
 void showTab(Program &p, const char *name)
 {
     p.window->pageControl()->setCurrentWidget(p.find<QWidget>(name));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
+}
+
+void refresh(Program &p)
+{
+    QTest::mouseClick(p.find<QPushButton>("ButtonDataRefresh"), Qt::LeftButton);
+    // Busy until the worker's figures are there; the window goes on.
+    QVERIFY(!p.find<QPushButton>("ButtonDataRefresh")->isEnabled());
+    QVERIFY(!p.find<QProgressBar>("ProgressConsumptionBusy")->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
 }
 
 // Away and back: the tab's show handler runs again.
@@ -151,14 +171,14 @@ private slots:
         showTabAgain(p, "TabSheetOverview");
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("16.50"));
 
-        QTest::mouseClick(p.find<QPushButton>("ButtonDataRefresh"), Qt::LeftButton);
+        refresh(p);
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("24.00"));
         QCOMPARE(lineStarting(p, QStringLiteral("011 ")), QStringLiteral("011         \t20.00"));
 
         // A period chosen by hand.
         p.find<QDateEdit>("DateTimePickerDataFrom")->setDate(QDate(2026, 2, 1));
         p.find<QDateEdit>("DateTimePickerDataUpTo")->setDate(QDate(2026, 2, 28));
-        QTest::mouseClick(p.find<QPushButton>("ButtonDataRefresh"), Qt::LeftButton);
+        refresh(p);
         QCOMPARE(outputLines(p).at(1),
             QLocale().toString(QDate(2026, 2, 1), QLocale::ShortFormat) + QStringLiteral(" - ")
                 + QLocale().toString(QDate(2026, 2, 28), QLocale::ShortFormat));
@@ -197,7 +217,7 @@ private slots:
 
         p.find<QDateEdit>("DateTimePickerDataFrom")->setDate(QDate(2025, 1, 1));
         p.find<QDateEdit>("DateTimePickerDataUpTo")->setDate(QDate(2025, 1, 31));
-        QTest::mouseClick(p.find<QPushButton>("ButtonDataRefresh"), Qt::LeftButton);
+        refresh(p);
         QVERIFY(barsOf(p, "ChartProducts").values.isEmpty());
         QVERIFY(barsOf(p, "ChartOperators").values.isEmpty());
         const QString total = p.window->GetSpeechText(3090) + QStringLiteral(": ");
