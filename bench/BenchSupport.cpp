@@ -238,4 +238,41 @@ int intArgument(const QStringList &args, const QString &name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+int CheckArguments(const QStringList &args, const CommandLine &line)
+{
+    const auto usage = [&line](std::FILE *to) {
+        std::fprintf(to, "usage:\n%s\n", qPrintable(line.usage));
+        if (!line.numberOptions.isEmpty())
+            std::fprintf(to, "options with a whole number: %s\n", qPrintable(line.numberOptions.join(QLatin1Char(' '))));
+        if (!line.flags.isEmpty())
+            std::fprintf(to, "options on their own: %s\n", qPrintable(line.flags.join(QLatin1Char(' '))));
+        std::fprintf(to, "--help: this text\n");
+    };
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            usage(stdout);
+            return 0;
+        }
+        if (line.flags.contains(arg))
+            continue;
+        if (line.numberOptions.contains(arg)) {
+            bool ok = false;
+            if (i + 1 < args.size())
+                args[i + 1].toLongLong(&ok);
+            if (!ok) {
+                std::fprintf(stderr, "%s needs a whole number after it\n", qPrintable(arg));
+                usage(stderr);
+                return 2;
+            }
+            ++i;
+            continue;
+        }
+        std::fprintf(stderr, "unknown option: %s\n", qPrintable(arg));
+        usage(stderr);
+        return 2;
+    }
+    return -1;
+}
+
 } // namespace qv::bench

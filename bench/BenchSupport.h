@@ -119,6 +119,18 @@ private:
     std::unique_ptr<ProgramDataFolder> m_folder;
 };
 
+// What a benchmark's command line may hold: options that take a whole
+// number and options that stand alone. `--help` prints the usage and the
+// options and gives 0; an option the program does not know, or a number
+// option without a number after it, prints them to stderr and gives 2.
+// -1: the command line is good, go on.
+struct CommandLine {
+    QString usage; // the program's synopsis lines
+    QStringList numberOptions;
+    QStringList flags;
+};
+int CheckArguments(const QStringList &args, const CommandLine &line);
+
 // Reads "--name value" from the command line, or the default.
 int intArgument(const QStringList &args, const QString &name, int fallback);
 

@@ -226,6 +226,10 @@ int run(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (const int exit = qv::bench::CheckArguments(application.arguments(),
+            {QStringLiteral("  bench_db [--rows N] [--selects N] [--inserts N]"), {QStringLiteral("--rows"), QStringLiteral("--selects"), QStringLiteral("--inserts")}, {}});
+        exit >= 0)
+        return exit;
     try {
         return run(application.arguments());
     } catch (const std::exception &e) {

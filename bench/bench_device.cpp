@@ -653,6 +653,10 @@ int run(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (const int exit = qv::bench::CheckArguments(application.arguments(),
+            {QStringLiteral("  bench_device [--samples 500] [--older 100000] [--cycles 5] [--log]"), {QStringLiteral("--samples"), QStringLiteral("--older"), QStringLiteral("--cycles")}, {QStringLiteral("--log")}});
+        exit >= 0)
+        return exit;
     try {
         return run(application.arguments());
     } catch (const std::exception &e) {

@@ -625,6 +625,10 @@ int run(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (const int exit = qv::bench::CheckArguments(application.arguments(),
+            {QStringLiteral("  bench_orders [--rows N] [--runs N] [--inserts N] [--warmup N] [--index-status]\n               [--index-desc] [--index-after] [--statistics] [--explain]\n  bench_orders --insert-cost [--rows N] [--inserts N] [--warmup N]"), {QStringLiteral("--rows"), QStringLiteral("--runs"), QStringLiteral("--inserts"), QStringLiteral("--warmup")}, {QStringLiteral("--index-status"), QStringLiteral("--index-desc"), QStringLiteral("--index-after"), QStringLiteral("--statistics"), QStringLiteral("--explain"), QStringLiteral("--insert-cost")}});
+        exit >= 0)
+        return exit;
     try {
         return run(application.arguments());
     } catch (const std::exception &e) {

@@ -257,6 +257,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    if (const int exit = qv::bench::CheckArguments(application.arguments(),
+            {QStringLiteral("  bench_report [--rows 10000] [--runs 7] [--warmup 1] [--no-db]"), {QStringLiteral("--rows"), QStringLiteral("--runs"), QStringLiteral("--warmup")}, {QStringLiteral("--no-db")}});
+        exit >= 0)
+        return exit;
     try {
         return run(application.arguments());
     } catch (const std::exception &e) {

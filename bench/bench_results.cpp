@@ -434,6 +434,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (const int exit = qv::bench::CheckArguments(application.arguments(),
+            {QStringLiteral("  bench_results [--rows 1000000] [--runs 100] [--slow-runs 20] [--warmup 5]\n                [--export-rows N] [--export-runs N]"), {QStringLiteral("--rows"), QStringLiteral("--runs"), QStringLiteral("--slow-runs"), QStringLiteral("--warmup"), QStringLiteral("--export-rows"), QStringLiteral("--export-runs")}, {}});
+        exit >= 0)
+        return exit;
     try {
         return run(application.arguments());
     } catch (const std::exception &e) {

@@ -132,6 +132,11 @@ int main(int argc, char **argv)
     app::QuorvaneApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = application.arguments();
+    if (const int exit = qv::bench::CheckArguments(
+            args, {QStringLiteral("  bench_speech [--switches N] [--lookups N]"),
+                      {QStringLiteral("--switches"), QStringLiteral("--lookups")}, {}});
+        exit >= 0)
+        return exit;
     const int switches = bench::intArgument(args, QStringLiteral("--switches"), 200);
     const int lookups = bench::intArgument(args, QStringLiteral("--lookups"), 2000);
 

@@ -238,6 +238,11 @@ int parentMain(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments();
+    if (const int exit = qv::bench::CheckArguments(args,
+            {QStringLiteral("  bench_startup [--runs N] [--warmup N]"),
+                {QStringLiteral("--runs"), QStringLiteral("--warmup")}, {}});
+        exit >= 0)
+        return exit;
     const int runs = bench::intArgument(args, QStringLiteral("--runs"), 20);
     const int warmup = bench::intArgument(args, QStringLiteral("--warmup"), 2);
 

@@ -312,6 +312,13 @@ int run(const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (const int exit = qv::bench::CheckArguments(app.arguments(),
+            {QStringLiteral("  bench_tanks [--rows 1000000] [--runs 15] [--warmup 2]\n              [--index-quality] [--drop-quality-time] [--index-user]"),
+                {QStringLiteral("--rows"), QStringLiteral("--runs"), QStringLiteral("--warmup")},
+                {QStringLiteral("--index-quality"), QStringLiteral("--drop-quality-time"),
+                    QStringLiteral("--index-user")}});
+        exit >= 0)
+        return exit;
     try {
         return run(app.arguments());
     } catch (const std::exception &e) {

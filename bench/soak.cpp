@@ -343,6 +343,10 @@ using namespace qv::soak;
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (application.arguments().contains(QStringLiteral("--help"))) {
+        std::printf("usage: soak [--telegrams N] [--seed N] [--time-scale X] [--short] [--no-faults] [--keep]\n");
+        return 0;
+    }
     const std::optional<Options> options = parseOptions(application.arguments());
     if (!options)
         return 2;
