@@ -1,5 +1,6 @@
 #include "results/DispensingPrinter.h"
 
+#include "db/FbError.h"
 #include "db/SqlQuery.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -40,37 +41,65 @@ ReportDataSet readRows(qv::db::FbConnection &db, const ResultStatement &statemen
 
 } // namespace
 
-int DispensingPrinter::PrintDispensings(PrintSelection selection, const QDateTime &start, const QDateTime &end)
+PrintJob DispensingPrinter::prepare(PrintSelection selection, const QDateTime &start, const QDateTime &end) const
 {
     const qv::db::TUsername &u = m_context.username;
-    qv::db::FbConnection &db = m_context.datenmodul.connection();
+    PrintJob job;
+    job.selection = selection;
+    job.start = start;
+    job.end = end;
+    job.layout = frxReportPrinting();
+    FillPrintingReport(
+        job.layout, [this](int tag) { return m_context.shell.GetSpeechText(tag); }, u.Einheit.Einheit,
+        u.Einheit.Ausgabeformat);
+    job.unit = u.Einheit;
+    // A missing printer is told only when there is something to print.
+    try {
+        job.printer = ResolvePrinter(u.Printing.DefaultPrinter ? QString() : u.Printing.Printer);
+    } catch (const ReportError &e) {
+        job.printerError = QString::fromUtf8(e.what());
+    }
+    job.copies = std::max(1, u.Printing.Number);
+    return job;
+}
+
+int DispensingPrinter::Run(qv::db::FbConnection &db, const PrintJob &job)
+{
     QList<qint64> keys;
-    const ReportDataSet data = readRows(db, PrintDispensingsStatement(selection, u.Einheit, start, end), keys);
+    const ReportDataSet data
+        = readRows(db, PrintDispensingsStatement(job.selection, job.unit, job.start, job.end), keys);
     if (data.rowCount() == 0)
         return 0;
-
-    BandReport layout = frxReportPrinting();
-    FillPrintingReport(
-        layout, [this](int tag) { return m_context.shell.GetSpeechText(tag); }, u.Einheit.Einheit,
-        u.Einheit.Ausgabeformat);
-    const QString printer = u.Printing.DefaultPrinter ? QString() : u.Printing.Printer;
+    if (!job.printerError.isEmpty())
+        throw ReportError(job.printerError.toStdString());
     // The rows are marked before the printer gets them and the marks are
     // committed once it has: a mark the database refuses stops the printout
     // before anything is on paper, and a printout that fails takes its marks
-    // back, so the rows come again with the next one.
+    // back (the transaction rolls back as it goes), so the rows come again
+    // with the next one.
     qv::db::FbTransaction marks(db, qv::db::FbTransaction::Kind::Write);
     MarkPrinted(db, keys, &marks);
-    try {
-        PrintReportOn(LayOutReport(layout, data), printer, std::max(1, u.Printing.Number));
-    } catch (const std::exception &e) {
-        marks.rollback();
-        const QString why = QString::fromUtf8(e.what());
-        m_context.shell.StatusAnzeige(3, why);
-        m_context.shell.WriteErrorLog(QStringLiteral("# Printing: ") + why);
-        return 0;
-    }
+    SubmitReport(LayOutReport(job.layout, data), job.printer, job.copies);
     marks.commit();
     return data.rowCount();
+}
+
+void DispensingPrinter::reportFailure(const QString &why) const
+{
+    m_context.shell.StatusAnzeige(3, why);
+    m_context.shell.WriteErrorLog(QStringLiteral("# Printing: ") + why);
+}
+
+int DispensingPrinter::PrintDispensings(PrintSelection selection, const QDateTime &start, const QDateTime &end)
+{
+    try {
+        return Run(m_context.datenmodul.connection(), prepare(selection, start, end));
+    } catch (const qv::db::FbError &e) {
+        reportFailure(e.message());
+    } catch (const std::exception &e) {
+        reportFailure(QString::fromUtf8(e.what()));
+    }
+    return 0;
 }
 
 } // namespace qv::results

@@ -1,14 +1,34 @@
 #pragma once
 
+#include "db/TUsername.h"
+#include "results/BandReport.h"
 #include "results/PrintingStore.h"
 
 #include <QDateTime>
+
+namespace qv::db {
+class FbConnection;
+}
 
 namespace qv::pages {
 struct PageContext;
 }
 
 namespace qv::results {
+
+// What a printout of dispensings needs from the window's thread, so that
+// it can be made anywhere: the layout with its texts, the display unit, the
+// printer's queue and the copies.
+struct PrintJob {
+    PrintSelection selection = PrintSelection::Unprinted;
+    QDateTime start;
+    QDateTime end;
+    BandReport layout;
+    qv::db::TUmrechnungsEinheit unit;
+    QString printer; // the queue's name, looked up already
+    QString printerError; // why there is none; told when there are rows to print
+    int copies = 1;
+};
 
 // Prints dispensings without a dialog on the workstation's printer (the
 // named one, or the system's default) with the set number of copies, and
@@ -18,10 +38,20 @@ class DispensingPrinter {
 public:
     explicit DispensingPrinter(const qv::pages::PageContext &context) : m_context(context) { }
 
-    // The rows of the selection (the period only for PrintSelection::Period).
-    // Returns the number of rows printed: 0 when there was nothing to print
-    // or the printout failed.
+    // The rows of the selection (the period only for PrintSelection::Period),
+    // printed here and now. Returns the number of rows printed: 0 when there
+    // was nothing to print or the printout failed.
     int PrintDispensings(PrintSelection selection, const QDateTime &start = {}, const QDateTime &end = {});
+
+    // The job for a printout, made on the window's thread.
+    PrintJob prepare(PrintSelection selection, const QDateTime &start = {}, const QDateTime &end = {}) const;
+    // Reads the job's rows on db, marks them, prints them and commits the
+    // marks: on any thread, with that thread's own attachment. Returns the
+    // rows printed (0: nothing to print). Throws when anything fails; the
+    // marks are then taken back, so the rows come with the next printout.
+    static int Run(qv::db::FbConnection &db, const PrintJob &job);
+    // A printout that failed: the status bar and error.dat say why.
+    void reportFailure(const QString &why) const;
 
 private:
     const qv::pages::PageContext &m_context;

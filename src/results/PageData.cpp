@@ -3,6 +3,7 @@
 #include "ui_PageData.h"
 
 #include "core/HandlerErrors.h"
+#include "db/BackgroundRead.h"
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -34,6 +35,7 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
 {
     ui->setupUi(this);
     m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, this);
+    m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);
     m_delete = new ResultDeletePage(context, *m_grid);
     m_printing = new PrintingPage(context);
@@ -248,8 +250,29 @@ void PageData::PrintDispensings(PrintSelection selection)
 
 void PageData::printAfterDispensing()
 {
-    if (context().username.Printing.Autoprinting)
-        PrintDispensings(PrintSelection::Unprinted);
+    if (!context().username.Printing.Autoprinting || !context().datenmodul.isConnected())
+        return;
+    // Made on a worker: the line to the controllers never waits for the
+    // printer. A dispensing that ends while a printout is being made is
+    // printed by the next one, started when this one is done.
+    if (m_printWorker->busy()) {
+        m_printAgain = true;
+        return;
+    }
+    m_printAgain = false;
+    const DispensingPrinter printer(context());
+    const PrintJob job = printer.prepare(PrintSelection::Unprinted);
+    const auto next = [this] {
+        if (m_printAgain)
+            printAfterDispensing();
+    };
+    m_printWorker->start<int>(
+        context().datenmodul.connection().params(),
+        [job](qv::db::FbConnection &db) { return DispensingPrinter::Run(db, job); }, [next](int) { next(); },
+        [this, next](const QString &why) {
+            DispensingPrinter(context()).reportFailure(why);
+            next();
+        });
 }
 
 } // namespace qv::results

@@ -13,6 +13,10 @@ namespace qv::db {
 struct WorkstationRow;
 }
 
+namespace qv::db {
+class BackgroundRead;
+}
+
 namespace qv::results {
 
 class PrintingPage;
@@ -46,7 +50,7 @@ public:
     // Re-runs the grid's statement as it stands, if it is open.
     void refreshResults();
     // After every recorded dispensing: what is not printed yet, when
-    // printing after each dispensing is on.
+    // printing after each dispensing is on, printed on a worker.
     void printAfterDispensing();
     // The tab is shown: the view is read the first time.
     void TabSheetDataShow();
@@ -69,6 +73,8 @@ private:
     ResultDeletePage *m_delete;
     PrintingPage *m_printing;
     bool m_exporting = false;
+    qv::db::BackgroundRead *m_printWorker = nullptr; // the printouts after each dispensing
+    bool m_printAgain = false; // a dispensing ended while one was being made
     ResultOrder m_order; // the column the user sorted by; empty: the view's own order
 };
 

@@ -33,12 +33,22 @@ bool PrintReport(const ReportDocument &report, QPrinter &printer, const ReportPr
 
 void PrintReportOn(const ReportDocument &report, const QString &printerName, int copies)
 {
+    SubmitReport(report, ResolvePrinter(printerName), copies);
+}
+
+QString ResolvePrinter(const QString &printerName)
+{
     const QPrinterInfo info
         = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     // Without this check Qt would quietly print into a PDF file instead.
     if (info.isNull())
         throw ReportError(printerName.isEmpty() ? std::string("there is no default printer")
                                                 : "there is no printer " + printerName.toStdString());
+    return info.printerName();
+}
+
+void SubmitReport(const ReportDocument &report, const QString &resolvedPrinter, int copies)
+{
     // The job goes to CUPS as a PDF of our own, submitted here: Qt submits
     // its job after painting and drops the answer, so a queue that refuses
     // jobs would look like a printout, and its rows would count as printed.
@@ -51,12 +61,12 @@ void PrintReportOn(const ReportDocument &report, const QString &printerName, int
     ExportReportPdf(report, pdf.fileName());
     cups_option_t *options = nullptr;
     int count = cupsAddOption("copies", QByteArray::number(std::max(1, copies)).constData(), 0, &options);
-    const QByteArray destination = info.printerName().toUtf8();
+    const QByteArray destination = resolvedPrinter.toUtf8();
     const int job = cupsPrintFile(destination.constData(), QFile::encodeName(pdf.fileName()).constData(),
                                   report.name.toUtf8().constData(), count, options);
     cupsFreeOptions(count, options);
     if (job == 0)
-        throw ReportError("the printer " + info.printerName().toStdString()
+        throw ReportError("the printer " + resolvedPrinter.toStdString()
                           + " did not take the printout: " + std::string(cupsLastErrorString()));
 }
 

@@ -20,4 +20,11 @@ bool PrintReport(const ReportDocument &report, QPrinter &printer, const ReportPr
 // take the job.
 void PrintReportOn(const ReportDocument &report, const QString &printerName, int copies);
 
+// The two halves of PrintReportOn, for a printout made on a worker: the
+// printer is looked up where the printer list lives (the window's thread),
+// the job is submitted from any thread. ResolvePrinter gives the queue's
+// name, or throws ReportError when there is no such printer.
+QString ResolvePrinter(const QString &printerName);
+void SubmitReport(const ReportDocument &report, const QString &resolvedPrinter, int copies);
+
 } // namespace qv::results

@@ -637,7 +637,9 @@ private slots:
         QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
         QTRY_COMPARE_WITH_TIMEOUT(
             p.scalar("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '7001'").toInt(), 6, 10000);
-        QVERIFY2(p.errorLog().contains(QStringLiteral("marks refused by the test")), qPrintable(p.errorLog()));
+        // The printout is made on a worker: its failure is told when it is done.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            p.errorLog().contains(QStringLiteral("marks refused by the test")), qPrintable(p.errorLog()), 10000);
         // Nothing went to the printer, and nothing counts as printed.
         QVERIFY(queue.jobs().isEmpty());
         QCOMPARE(p.scalar("SELECT COUNT(*) FROM DISPENSINGDATA WHERE PRINTED = 1").toInt(), 0);
