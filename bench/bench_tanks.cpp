@@ -241,11 +241,15 @@ int run(const QStringList &args)
         "SELECT TANK.QUALITY,\n  ROUND(TANK.CAPACITY * 1, 0) AS CAPACITY,\n  ROUND(TANK.ACTUALVALUE * 1, 2) AS "
         "ACTUALVALUE,\n  TANK.ACTUALDATE,\n  ROUND(TANK.FUELLING * 1, 2) AS FUELLING,\n  TANK.FUELLINGDATE\nFROM "
         "TANK\nWHERE TANK.QUALITY = :QUALITY");
+    // What each stored run took out of the tank, a movement each (written
+    // by the orders table's trigger during the fill).
     const QString dispensedSql = QStringLiteral(
-        "SELECT ROUND(Sum(DISPENSINGDATA.IST) * 1, 2) AS LITER\nFROM DISPENSINGDATA\nWHERE DISPENSINGDATA.QUALITY = "
-        ":QUALITY\nAND DISPENSINGDATA.DISPENSINGDATETIME >= :DATE");
+        "SELECT ROUND(-Sum(TANKMOVEMENT.QUANTITY) * 1, 2) AS LITER\nFROM TANKMOVEMENT\nWHERE TANKMOVEMENT.QUALITY = "
+        ":QUALITY\nAND TANKMOVEMENT.KIND = :KIND\nAND TANKMOVEMENT.MOVEDATETIME >= :DATE");
     const QVector<Statement> tankBare{{tankSql, {{QStringLiteral("QUALITY"), QStringLiteral("011")}}},
-        {dispensedSql, {{QStringLiteral("QUALITY"), QStringLiteral("011")}, {QStringLiteral("DATE"), levelDate}}}};
+        {dispensedSql,
+            {{QStringLiteral("QUALITY"), QStringLiteral("011")}, {QStringLiteral("KIND"), 1},
+                {QStringLiteral("DATE"), levelDate}}}};
 
     const auto overviewBare = [&](const QDate &from) {
         const Parameters p = period(from, today);
