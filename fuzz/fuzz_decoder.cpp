@@ -15,6 +15,8 @@
 // (the gateway option); bits 4 and 5 together put every controller online.
 // Anything that breaks a rule below aborts, and the fuzzer keeps the input.
 
+#include "FuzzCheck.h"
+
 #include "device/PointReport.h"
 #include "device/PollingRotation.h"
 #include "device/SendQueue.h"
@@ -39,14 +41,12 @@ namespace {
 
 [[noreturn]] void fault(const char *rule, const QString &detail)
 {
-    std::fprintf(stderr, "fuzz_decoder: %s: %s\n", rule, detail.toLatin1().constData());
-    std::abort();
+    qv::fuzz::fault("fuzz_decoder", rule, detail);
 }
 
 void require(bool ok, const char *rule, const QString &detail = QString())
 {
-    if (!ok)
-        fault(rule, detail);
+    qv::fuzz::require("fuzz_decoder", ok, rule, detail);
 }
 
 bool isDecimal(const QString &text)

@@ -15,6 +15,8 @@
 //   IniWriteError, never with anything else.
 // The last two bytes of the input choose which key is written and erased.
 
+#include "FuzzCheck.h"
+
 #include "core/IniFile.h"
 
 #include <QByteArray>
@@ -63,14 +65,12 @@ constexpr int KeyCount = int(sizeof(Keys) / sizeof(Keys[0]));
 
 [[noreturn]] void fault(const char *rule, const QString &detail)
 {
-    std::fprintf(stderr, "fuzz_settings_ini: %s: %s\n", rule, detail.toUtf8().constData());
-    std::abort();
+    qv::fuzz::fault("fuzz_settings_ini", rule, detail);
 }
 
 void require(bool ok, const char *rule, const QString &detail = QString())
 {
-    if (!ok)
-        fault(rule, detail);
+    qv::fuzz::require("fuzz_settings_ini", ok, rule, detail);
 }
 
 QString sectionOf(int i)

@@ -9,6 +9,8 @@
 // - no more texts than the file has lines;
 // - the same result for the same bytes read again (no hidden state).
 
+#include "FuzzCheck.h"
+
 #include "language/TranslationFile.h"
 
 #include <QByteArray>
@@ -25,14 +27,12 @@ namespace {
 
 [[noreturn]] void fault(const char *rule, const QString &detail)
 {
-    std::fprintf(stderr, "fuzz_translation_file: %s: %s\n", rule, detail.toUtf8().constData());
-    std::abort();
+    qv::fuzz::fault("fuzz_translation_file", rule, detail);
 }
 
 void require(bool ok, const char *rule, const QString &detail = QString())
 {
-    if (!ok)
-        fault(rule, detail);
+    qv::fuzz::require("fuzz_translation_file", ok, rule, detail);
 }
 
 } // namespace

@@ -278,13 +278,21 @@ void TankGroupBox::EditTankZugangEnter()
     m_askingCapacity = false;
 }
 
-void TankGroupBox::AskTankCapacity()
+TankGroupBox::TypedCapacity TankGroupBox::askCapacity()
 {
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     const auto &texts = context().texts;
-    const std::optional<QString> typed = context().user.input(context().shell.GetSpeechText(3100),
+    TypedCapacity answer;
+    answer.typed = context().user.input(context().shell.GetSpeechText(3100),
         context().shell.GetSpeechText(3110) + QLatin1Char(' ') + unit.Einheit, texts.TEXT_OK, texts.TEXT_ABORT);
-    const std::optional<double> capacity = typed ? AcceptTankCapacity(*typed, unit) : std::nullopt;
+    if (answer.typed)
+        answer.capacity = AcceptTankCapacity(*answer.typed, unit);
+    return answer;
+}
+
+void TankGroupBox::AskTankCapacity()
+{
+    const std::optional<double> capacity = askCapacity().capacity;
     if (!capacity) {
         // Refused or cancelled: the refill field is left without a word.
         ui->ComboBoxTankQuality->setFocus();
@@ -375,19 +383,17 @@ void TankGroupBox::ButtonTankCapacityClick()
     const QString quality = shownQuality();
     if (!m_admin || quality.isEmpty() || ui->LabelTankDateTime->text().isEmpty())
         return;
-    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
-    const auto &texts = context().texts;
-    const std::optional<QString> typed = context().user.input(context().shell.GetSpeechText(3100),
-        context().shell.GetSpeechText(3110) + QLatin1Char(' ') + unit.Einheit, texts.TEXT_OK, texts.TEXT_ABORT);
-    const std::optional<double> capacity = typed ? AcceptTankCapacity(*typed, unit) : std::nullopt;
-    if (!capacity) {
-        if (typed)
-            context().user.warning(texts.TEXT_ERROR, context().shell.GetSpeechText(3110) + QStringLiteral(": ") + *typed);
+    const TypedCapacity answer = askCapacity();
+    if (!answer.capacity) {
+        // A tank that exists keeps its capacity; what was refused is said.
+        if (answer.typed)
+            context().user.warning(context().texts.TEXT_ERROR,
+                context().shell.GetSpeechText(3110) + QStringLiteral(": ") + *answer.typed);
         return;
     }
-    ChangeTankCapacity(context().datenmodul.connection(), quality, *capacity, unit);
+    ChangeTankCapacity(context().datenmodul.connection(), quality, *answer.capacity, context().username.Einheit);
     ShowTankData(quality);
-    ui->ButtonTankCapacity->setText(texts.TEXT_OK);
+    ui->ButtonTankCapacity->setText(context().texts.TEXT_OK);
     emit tankChanged();
 }
 

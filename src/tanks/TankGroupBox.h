@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TankGroupBox;
@@ -59,6 +60,13 @@ private:
     void ButtonDeleteTankClick();
     void EditTankWarnLevelExit();
     void ButtonTankCapacityClick();
+    // The capacity dialog: what was typed (nullopt: cancelled) and the
+    // capacity when it is accepted.
+    struct TypedCapacity {
+        std::optional<QString> typed;
+        std::optional<double> capacity;
+    };
+    TypedCapacity askCapacity();
     void AskTankCapacity();
     void PreviewFirstTankFilling();
     void clearValues();

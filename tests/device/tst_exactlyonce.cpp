@@ -188,6 +188,16 @@ void addKindsAndModes()
         QTest::addRow("telegram %c, no order row", kind) << QChar::fromLatin1(kind) << false;
     }
 }
+// Both telegram kinds, each without and with a restart of the program.
+void addKindsAndRestart(const char *restart)
+{
+    QTest::addColumn<QChar>("kind");
+    QTest::addColumn<bool>("restart");
+    for (const char kind : {'t', 'i'}) {
+        QTest::addRow("telegram %c", kind) << QChar::fromLatin1(kind) << false;
+        QTest::addRow("telegram %c, %s", kind, restart) << QChar::fromLatin1(kind) << true;
+    }
+}
 } // namespace
 
 void TestExactlyOnce::refusedStoreIsStoredAtTheThirdReport_data()
@@ -300,12 +310,7 @@ void TestExactlyOnce::lostDeleteTelegramsAreSentAgain()
 
 void TestExactlyOnce::endReportedAgainAfterIdleIsStoredOnce_data()
 {
-    QTest::addColumn<QChar>("kind");
-    QTest::addColumn<bool>("restart");
-    for (const char kind : {'t', 'i'}) {
-        QTest::addRow("telegram %c", kind) << QChar::fromLatin1(kind) << false;
-        QTest::addRow("telegram %c, restarted together", kind) << QChar::fromLatin1(kind) << true;
-    }
+    addKindsAndRestart("restarted together");
 }
 
 void TestExactlyOnce::endReportedAgainAfterIdleIsStoredOnce()
@@ -341,12 +346,7 @@ void TestExactlyOnce::endReportedAgainAfterIdleIsStoredOnce()
 
 void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored_data()
 {
-    QTest::addColumn<QChar>("kind");
-    QTest::addColumn<bool>("restart");
-    for (const char kind : {'t', 'i'}) {
-        QTest::addRow("telegram %c", kind) << QChar::fromLatin1(kind) << false;
-        QTest::addRow("telegram %c, restart while the point is free", kind) << QChar::fromLatin1(kind) << true;
-    }
+    addKindsAndRestart("restart while the point is free");
 }
 
 void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored()
