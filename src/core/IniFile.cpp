@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -28,6 +29,15 @@ struct ParsedLine {
     qsizetype valueAt = 0; // byte offset of the value (after '=')
 };
 
+// UTF-8 as it stands: QString::fromUtf8 drops a byte-order mark at the
+// start of what it is given, which would take a leading U+FEFF off a value
+// or a name. The file's own mark, on its first line, is skipped by hand.
+QString utf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QByteArray body(const QByteArray &raw)
 {
     return raw.endsWith('\r') ? raw.chopped(1) : raw;
@@ -42,7 +52,7 @@ ParsedLine parseLine(const QByteArray &raw, bool firstLine)
         skipped = 3;
     }
     ParsedLine line;
-    const QString trimmed = QString::fromUtf8(text).trimmed();
+    const QString trimmed = utf8(text).trimmed();
     if (trimmed.startsWith(QLatin1Char('['))) {
         const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
         if (close > 0) {
@@ -58,7 +68,7 @@ ParsedLine parseLine(const QByteArray &raw, bool firstLine)
     const qsizetype eq = text.indexOf('=');
     if (eq < 0)
         return line;
-    line.name = QString::fromUtf8(text.left(eq)).trimmed();
+    line.name = utf8(text.left(eq)).trimmed();
     if (line.name.isEmpty())
         return line;
     line.kind = LineKind::Key;
@@ -176,7 +186,7 @@ std::optional<QString> readValue(const QString &file, const QString &section, co
         if (line.kind == LineKind::Section)
             inSection = sameName(line.name, s);
         else if (line.kind == LineKind::Key && inSection && sameName(line.name, k))
-            return QString::fromUtf8(body(doc.lines.at(i)).mid(line.valueAt));
+            return utf8(body(doc.lines.at(i)).mid(line.valueAt));
     }
     return std::nullopt;
 }

@@ -144,6 +144,9 @@ private slots:
         QTest::newRow("quotes") << QStringLiteral("\"quoted\" and 'single'");
         QTest::newRow("non-ASCII") << QStringLiteral("Grüße ´Öl´ Ω 油");
         QTest::newRow("tab") << QStringLiteral("a\tb");
+        // A zero-width no-break space in front is the byte-order mark's
+        // character: it belongs to the value, not to the file's encoding.
+        QTest::newRow("starts with U+FEFF") << (QChar(0xFEFF) + QStringLiteral("x"));
     }
 
     void valuesReadBackUnchanged()
