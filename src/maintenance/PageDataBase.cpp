@@ -20,28 +20,51 @@ PageDataBase::~PageDataBase() = default;
 
 void PageDataBase::TabSheetDataBaseShow()
 {
-    // The counts read the whole orders table, seconds on a large one: they
-    // are read on a worker while the window and the line go on. The figures
-    // shown before stay until the new ones are there.
+    // Most counts read the whole orders table, seconds on a large one: they
+    // are read on a worker, one after another, and each is shown as it
+    // comes while the window and the line go on. The figures shown before
+    // stay until their new ones are there.
+    if (m_reader->busy())
+        return;
+    ui->ProgressFiguresBusy->setVisible(true);
+    readFigure(0);
+}
+
+void PageDataBase::readFigure(int index)
+{
+    using qv::tanks::DatabaseFigure;
+    if (index >= qv::tanks::DatabaseFigureCount) {
+        ui->ProgressFiguresBusy->setVisible(false);
+        emit figuresShown();
+        return;
+    }
+    const auto figure = DatabaseFigure(index);
     const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
-    const bool started = m_reader->start<qv::tanks::DatabaseFigures>(
+    m_reader->start<double>(
         context().datenmodul.connection().params(),
-        [unit](qv::db::FbConnection &db) { return qv::tanks::ReadDatabaseFigures(db, unit); },
-        [this, unit](const qv::tanks::DatabaseFigures &figures) {
-            ui->ProgressFiguresBusy->setVisible(false);
-            ui->LabelCountOpenOrders->setText(QString::number(figures.openOrders));
-            ui->LabelCountAbgaben->setText(QString::number(figures.released));
-            ui->LabelCountOrderInFuture->setText(QString::number(figures.inFuture));
-            ui->LabelTotalQuantity->setText(qv::tanks::TotalQuantityText(figures.totalQuantity, unit));
-            emit figuresShown();
+        [figure, unit](qv::db::FbConnection &db) { return qv::tanks::ReadDatabaseFigure(db, figure, unit); },
+        [this, figure, unit, index](double value) {
+            switch (figure) {
+            case DatabaseFigure::OpenOrders:
+                ui->LabelCountOpenOrders->setText(QString::number(qint64(value)));
+                break;
+            case DatabaseFigure::Released:
+                ui->LabelCountAbgaben->setText(QString::number(qint64(value)));
+                break;
+            case DatabaseFigure::InFuture:
+                ui->LabelCountOrderInFuture->setText(QString::number(qint64(value)));
+                break;
+            case DatabaseFigure::TotalQuantity:
+                ui->LabelTotalQuantity->setText(qv::tanks::TotalQuantityText(value, unit));
+                break;
+            }
+            readFigure(index + 1);
         },
         [this](const QString &why) {
             ui->ProgressFiguresBusy->setVisible(false);
             context().shell.WriteErrorLog(QStringLiteral("Database figures: ") + why);
             emit figuresShown();
         });
-    if (started)
-        ui->ProgressFiguresBusy->setVisible(true);
 }
 
 void PageDataBase::placeTexts()

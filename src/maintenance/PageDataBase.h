@@ -23,9 +23,9 @@ public:
 
     // What the engine says about the open database, shown on demand.
     void setDatabaseInformation(const QString &information);
-    // The tab is shown: the four database figures are counted anew, on a
-    // worker; figuresShown() follows when they are shown (or the read
-    // failed, which error.dat notes).
+    // The tab is shown: the four database figures are counted anew on a
+    // worker, each shown as it comes; figuresShown() follows the last (or
+    // a read that failed, which error.dat notes).
     void TabSheetDataBaseShow();
     void placeTexts() override;
 
@@ -33,6 +33,8 @@ signals:
     void figuresShown();
 
 private:
+    void readFigure(int index);
+
     std::unique_ptr<Ui::PageDataBase> ui;
     qv::db::BackgroundRead *m_reader = nullptr;
 };

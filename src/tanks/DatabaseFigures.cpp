@@ -17,24 +17,39 @@ QVariant single(qv::db::FbConnection &db, const QString &sql)
 
 } // namespace
 
+double ReadDatabaseFigure(qv::db::FbConnection &db, DatabaseFigure figure, const qv::db::TUmrechnungsEinheit &unit)
+{
+    switch (figure) {
+    case DatabaseFigure::OpenOrders:
+        return double(
+            single(db, QStringLiteral("SELECT COUNT(*) AS ANZAHL FROM DISPENSINGDATA WHERE VRK IS NULL")).toLongLong());
+    case DatabaseFigure::Released:
+        return double(single(db, QStringLiteral("SELECT COUNT(*) AS ANZAHL FROM DISPENSINGDATA WHERE VRK IS NOT NULL"))
+                          .toLongLong());
+    case DatabaseFigure::InFuture:
+        // 'Now' is the database's clock, which on a server may differ from ours.
+        return double(
+            single(db, QStringLiteral("SELECT COUNT(*) AS ANZAHL FROM DISPENSINGDATA WHERE DISPENSINGDATETIME > 'Now'"))
+                .toLongLong());
+    case DatabaseFigure::TotalQuantity: {
+        const QVariant total = single(db,
+            QStringLiteral("SELECT ")
+                + qv::masterdata::QuantityExpression(QStringLiteral("SUM(DISPENSINGDATA.IST)"), unit)
+                + QStringLiteral(" AS GESAMT FROM DISPENSINGDATA"));
+        // An empty table sums to null.
+        return total.isNull() ? 0.0 : total.toDouble();
+    }
+    }
+    return 0;
+}
+
 DatabaseFigures ReadDatabaseFigures(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit)
 {
     DatabaseFigures f;
-    f.openOrders
-        = single(db, QStringLiteral("SELECT COUNT(*) AS ANZAHL FROM DISPENSINGDATA WHERE VRK IS NULL")).toLongLong();
-    f.released
-        = single(db, QStringLiteral("SELECT COUNT(*) AS ANZAHL FROM DISPENSINGDATA WHERE VRK IS NOT NULL"))
-              .toLongLong();
-    // 'Now' is the database's clock, which on a server may differ from ours.
-    f.inFuture
-        = single(db, QStringLiteral("SELECT COUNT(*) AS ANZAHL FROM DISPENSINGDATA WHERE DISPENSINGDATETIME > 'Now'"))
-              .toLongLong();
-    const QVariant total = single(db,
-        QStringLiteral("SELECT ")
-            + qv::masterdata::QuantityExpression(QStringLiteral("SUM(DISPENSINGDATA.IST)"), unit)
-            + QStringLiteral(" AS GESAMT FROM DISPENSINGDATA"));
-    // An empty table sums to null.
-    f.totalQuantity = total.isNull() ? 0.0 : total.toDouble();
+    f.openOrders = qint64(ReadDatabaseFigure(db, DatabaseFigure::OpenOrders, unit));
+    f.released = qint64(ReadDatabaseFigure(db, DatabaseFigure::Released, unit));
+    f.inFuture = qint64(ReadDatabaseFigure(db, DatabaseFigure::InFuture, unit));
+    f.totalQuantity = ReadDatabaseFigure(db, DatabaseFigure::TotalQuantity, unit);
     return f;
 }
 

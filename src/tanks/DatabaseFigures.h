@@ -23,6 +23,13 @@ struct DatabaseFigures {
 // qv::db::FbError.
 DatabaseFigures ReadDatabaseFigures(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
 
+// One figure at a time, so that a page can show each as it comes (most of
+// them read the whole table): the count, or the total in the display unit.
+enum class DatabaseFigure { OpenOrders, Released, InFuture, TotalQuantity };
+inline constexpr int DatabaseFigureCount = 4;
+double ReadDatabaseFigure(
+    qv::db::FbConnection &db, DatabaseFigure figure, const qv::db::TUmrechnungsEinheit &unit);
+
 // The total as the tab shows it: the formatted quantity, two blanks, the
 // unit's name.
 QString TotalQuantityText(double total, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
