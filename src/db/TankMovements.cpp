@@ -55,8 +55,10 @@ void ensure(FbConnection &connection, const ErrorLog &errorLog)
                 Trigger))
             return;
         // The rows as they are become the first movements, in the same
-        // transaction as the trigger that writes every later one: a store
-        // is counted by one of the two, never by both.
+        // transaction as the trigger that writes every later one, so no
+        // store is counted by both. (A store another workstation commits
+        // while this runs may be counted by neither: the check runs once,
+        // at the start of the first workstation of the new version.)
         FbTransaction tra(connection, FbTransaction::Kind::Write);
         SqlQuery fill(connection,
             QStringLiteral("INSERT INTO TANKMOVEMENT (QUALITY, QUANTITY, MOVEDATETIME, KIND, DISPENSING)\n"
