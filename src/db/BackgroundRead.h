@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/FbConnection.h"
+#include "db/FbError.h"
 
 #include <QObject>
 #include <QString>
@@ -50,7 +51,7 @@ public:
                 connection.detach();
                 deliver = [done, result] { done(std::move(*result)); };
             } catch (const std::exception &e) {
-                const QString why = errorText(e);
+                const QString why = ErrorText(e);
                 deliver = [failed, why] { failed(why); };
             }
             // Queued to this object's thread; this object waits for the
@@ -68,7 +69,6 @@ public:
     }
 
 private:
-    static QString errorText(const std::exception &e);
     void waitForEnd()
     {
         if (m_thread)

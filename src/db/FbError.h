@@ -27,4 +27,13 @@ private:
     QString m_sqlState;
 };
 
+// The text of any error for a message, a log line or error.dat: the
+// engine's own message for a database error.
+inline QString ErrorText(const std::exception &e)
+{
+    if (const auto *fb = dynamic_cast<const FbError *>(&e))
+        return fb->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 } // namespace qv::db

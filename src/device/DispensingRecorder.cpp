@@ -45,13 +45,6 @@ bool readNumber(const QString &text, qsizetype from, int &out)
     return true;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *fb = dynamic_cast<const qv::db::FbError *>(&e))
-        return fb->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The controller's end digit 4 is its own code; the others say by quantity
 // whether anything worth counting was dispensed.
 int resultStatusOf(const PointReport &report)
@@ -166,7 +159,7 @@ void DispensingRecorder::StoreDispensingStart(const PointReport &report)
         // A lost start costs only the product name until the end report; the
         // dispensing goes on either way.
         if (m_ctx.host.DebugMonitorActive())
-            m_ctx.host.DebugAnzeigeLog(QStringLiteral("Error(744): ") + errorText(e), true);
+            m_ctx.host.DebugAnzeigeLog(QStringLiteral("Error(744): ") + qv::db::ErrorText(e), true);
     }
     m_ctx.host.RefreshOpenOrders();
 }
@@ -195,7 +188,7 @@ void DispensingRecorder::StoreDispensingProgress(const PointReport &report)
     } catch (const std::exception &e) {
         // The next running report carries the quantity again.
         if (m_ctx.host.DebugMonitorActive())
-            m_ctx.host.DebugAnzeigeLog(QStringLiteral("Error(692): ") + errorText(e), true);
+            m_ctx.host.DebugAnzeigeLog(QStringLiteral("Error(692): ") + qv::db::ErrorText(e), true);
     }
     m_ctx.host.RefreshOpenOrders();
 }

@@ -94,10 +94,8 @@ int DispensingPrinter::PrintDispensings(PrintSelection selection, const QDateTim
 {
     try {
         return Run(m_context.datenmodul.connection(), prepare(selection, start, end));
-    } catch (const qv::db::FbError &e) {
-        reportFailure(e.message());
     } catch (const std::exception &e) {
-        reportFailure(QString::fromUtf8(e.what()));
+        reportFailure(qv::db::ErrorText(e));
     }
     return 0;
 }

@@ -23,8 +23,8 @@
 #include "results/ResultViewPage.h"
 
 #include <QDir>
-#include <QHeaderView>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProgressDialog>
 #include <QScopeGuard>
 

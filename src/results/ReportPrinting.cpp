@@ -31,11 +31,6 @@ bool PrintReport(const ReportDocument &report, QPrinter &printer, const ReportPr
     return PaintReport(report, printer, from, to, progress);
 }
 
-void PrintReportOn(const ReportDocument &report, const QString &printerName, int copies)
-{
-    SubmitReport(report, ResolvePrinter(printerName), copies);
-}
-
 QString ResolvePrinter(const QString &printerName)
 {
     const QPrinterInfo info

@@ -14,16 +14,14 @@ namespace qv::results {
 // painted on.
 bool PrintReport(const ReportDocument &report, QPrinter &printer, const ReportProgress &progress = {});
 
-// Prints without a dialog: on the named printer, or on the system's default
-// printer when printerName is empty, the given number of copies (at least
-// one). Throws ReportError when there is no such printer or CUPS does not
-// take the job.
-void PrintReportOn(const ReportDocument &report, const QString &printerName, int copies);
-
-// The two halves of PrintReportOn, for a printout made on a worker: the
-// printer is looked up where the printer list lives (the window's thread),
-// the job is submitted from any thread. ResolvePrinter gives the queue's
-// name, or throws ReportError when there is no such printer.
+// Printing without a dialog, in two halves so that a printout can be made
+// on a worker: the printer is looked up where the printer list lives (the
+// window's thread), the job is submitted from any thread.
+// ResolvePrinter gives the queue's name of the named printer, or of the
+// system's default printer when printerName is empty; it throws ReportError
+// when there is no such printer. SubmitReport prints the given number of
+// copies (at least one) there; it throws ReportError when CUPS does not take
+// the job.
 QString ResolvePrinter(const QString &printerName);
 void SubmitReport(const ReportDocument &report, const QString &resolvedPrinter, int copies);
 

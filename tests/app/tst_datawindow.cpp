@@ -50,6 +50,14 @@ QString row(const char *number, int status, const char *moment, const char *qual
         .arg(QLatin1String(moment));
 }
 
+// Printing after each dispensing switched on, one copy on the queue.
+QString printEachDispensingOn(const test::CupsQueue &queue)
+{
+    return QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 1, DEFAULT_PRINTER = 0, PRINTER = '%1', "
+                          "PRINTINGS = 1 WHERE ID = 1")
+        .arg(queue.name());
+}
+
 void showDataTab(Program &p, const char *page = "TabSheetAbgabeDaten")
 {
     p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetData"));
@@ -544,9 +552,7 @@ private slots:
                 QStringLiteral("UPDATE DISPENSINGDATA SET PRINTED = 1 WHERE ORDERNUMBER = '5999'"),
                 row("6001", 0, "2026-01-01 08:00:00"),
                 QStringLiteral("UPDATE DISPENSINGDATA SET SOLL = 0 WHERE ORDERNUMBER = '6001'"),
-                QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 1, DEFAULT_PRINTER = 0, PRINTER = '%1', "
-                               "PRINTINGS = 1 WHERE ID = 1")
-                    .arg(queue.name())});
+                printEachDispensingOn(queue)});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
         QVERIFY(p.window->Username().Printing.Autoprinting);
@@ -622,9 +628,7 @@ private slots:
                 QStringLiteral("CREATE EXCEPTION E_NO_MARK 'marks refused by the test'"),
                 QStringLiteral("CREATE TRIGGER T_NO_MARK FOR DISPENSINGDATA ACTIVE BEFORE UPDATE AS BEGIN "
                                "IF (NEW.PRINTED = 1 AND OLD.PRINTED = 0) THEN EXCEPTION E_NO_MARK; END"),
-                QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 1, DEFAULT_PRINTER = 0, PRINTER = '%1', "
-                               "PRINTINGS = 1 WHERE ID = 1")
-                    .arg(queue.name())});
+                printEachDispensingOn(queue)});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
         test::connectToSimulator(p, sim);

@@ -33,7 +33,8 @@ class Controller {
 public:
     enum class Phase { Idle, Request, Running, Ended };
 
-    Controller(PtyPeer &peer, QChar kind) : m_peer(peer), m_kind(kind)
+    Controller(PtyPeer &peer, QChar kind, Phase startPhase = Phase::Ended, bool hearsDeletes = true)
+        : phase(startPhase), hearsDelete(hearsDeletes), m_peer(peer), m_kind(kind)
     {
         m_peer.onLine = [this](const QString &line) { onLine(line); };
     }
@@ -160,6 +161,26 @@ struct Program {
     int debugCount(const QString &line) const { return int(host.debugLines.count(line)); }
 };
 
+// The controller and the program on one line, the controller set up before
+// the link starts polling it, and the order row there when orders are
+// checked.
+struct Line {
+    struct Start {
+        Controller::Phase phase = Controller::Phase::Ended;
+        bool hearsDelete = true;
+    };
+    PtyPeer peer;
+    Controller controller;
+    Program program;
+
+    Line(QChar kind, bool checkOrders, Start start)
+        : controller(peer, kind, start.phase, start.hearsDelete), program(peer, checkOrders)
+    {
+        if (checkOrders)
+            program.insertOrder();
+    }
+};
+
 } // namespace
 
 class TestExactlyOnce : public QObject {
@@ -209,13 +230,10 @@ void TestExactlyOnce::refusedStoreIsStoredAtTheThirdReport()
 {
     QFETCH(QChar, kind);
     QFETCH(bool, checkOrders);
-    PtyPeer peer;
-    QVERIFY(peer.isValid());
-    Controller controller(peer, kind);
-    controller.phase = Controller::Phase::Idle;
-    Program program(peer, checkOrders);
-    if (checkOrders)
-        program.insertOrder();
+    Line line(kind, checkOrders, {.phase = Controller::Phase::Idle});
+    QVERIFY(line.peer.isValid());
+    Controller &controller = line.controller;
+    Program &program = line.program;
 
     // The database refuses the first two stores of an ended dispensing (a
     // sequence counts them down; it is not rolled back with the refusal).
@@ -252,13 +270,11 @@ void TestExactlyOnce::restartDoesNotStoreARepeat()
 {
     QFETCH(QChar, kind);
     QFETCH(bool, checkOrders);
-    PtyPeer peer;
-    QVERIFY(peer.isValid());
-    Controller controller(peer, kind);
-    controller.hearsDelete = false; // it keeps reporting the ended dispensing
-    Program program(peer, checkOrders);
-    if (checkOrders)
-        program.insertOrder();
+    // The controller keeps reporting the ended dispensing.
+    Line line(kind, checkOrders, {.hearsDelete = false});
+    QVERIFY(line.peer.isValid());
+    Controller &controller = line.controller;
+    Program &program = line.program;
 
     QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 2, kWait);
     QCOMPARE(program.stored(), 2.5);
@@ -290,13 +306,10 @@ void TestExactlyOnce::lostDeleteTelegramsAreSentAgain()
     // would until the next start), and nothing is stored twice meanwhile.
     QFETCH(QChar, kind);
     QFETCH(bool, checkOrders);
-    PtyPeer peer;
-    QVERIFY(peer.isValid());
-    Controller controller(peer, kind);
-    controller.hearsDelete = false;
-    Program program(peer, checkOrders);
-    if (checkOrders)
-        program.insertOrder();
+    Line line(kind, checkOrders, {.hearsDelete = false});
+    QVERIFY(line.peer.isValid());
+    Controller &controller = line.controller;
+    Program &program = line.program;
 
     QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 7, kWait);
     QCOMPARE(program.stored(), 2.5);
@@ -322,13 +335,10 @@ void TestExactlyOnce::endReportedAgainAfterIdleIsStoredOnce()
     QFETCH(QChar, kind);
     QFETCH(bool, restart);
     for (const bool checkOrders : {true, false}) {
-        PtyPeer peer;
-        QVERIFY(peer.isValid());
-        Controller controller(peer, kind);
-        controller.hearsDelete = false;
-        Program program(peer, checkOrders);
-        if (checkOrders)
-            program.insertOrder();
+        Line line(kind, checkOrders, {.hearsDelete = false});
+        QVERIFY(line.peer.isValid());
+        Controller &controller = line.controller;
+        Program &program = line.program;
 
         QTRY_VERIFY_WITH_TIMEOUT(controller.deletes >= 1, kWait);
         QCOMPARE(program.stored(), 2.5);
@@ -356,12 +366,10 @@ void TestExactlyOnce::secondDispensingOfTheSameOrderIsStored()
     QFETCH(QChar, kind);
     QFETCH(bool, restart);
     for (const bool checkOrders : {true, false}) {
-        PtyPeer peer;
-        QVERIFY(peer.isValid());
-        Controller controller(peer, kind);
-        Program program(peer, checkOrders);
-        if (checkOrders)
-            program.insertOrder();
+        Line line(kind, checkOrders, {});
+        QVERIFY(line.peer.isValid());
+        Controller &controller = line.controller;
+        Program &program = line.program;
 
         QTRY_VERIFY_WITH_TIMEOUT(controller.idlePolls >= 2, kWait);
         QCOMPARE(program.stored(), 2.5);
