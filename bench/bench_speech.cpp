@@ -15,7 +15,6 @@
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
 #include "language/SpeechTable.h"
 #include "language/TaggedTexts.h"
 
@@ -158,10 +157,7 @@ int main(int argc, char **argv)
 
     try {
         db::TDatenmodul datenmodul;
-        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
-                              [](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
-                                  return std::make_unique<device::TFormConnection>(host, db, userData);
-                              });
+        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
         return run(window, datenmodul, switches, lookups);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_speech: %s\n", e.what());

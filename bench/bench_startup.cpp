@@ -15,7 +15,6 @@
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,10 +49,7 @@ int childMain(int argc, char **argv)
 
     db::TDatenmodul datenmodul;
     const qint64 afterDatenmodul = clock.nsecsElapsed();
-    app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
-                          [](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
-                              return std::make_unique<device::TFormConnection>(host, db, userData);
-                          });
+    app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
     QObject::connect(&window, &app::TFormMain::programEnding, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     const qint64 afterWindow = clock.nsecsElapsed();

@@ -10,7 +10,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
-#include "device/TFormConnection.h"
+#include "device/DeviceLink.h"
 #include "language/SpeechTable.h"
 #include "masterdata/DisplayUnit.h"
 #include "masterdata/WorkstationOptions.h"
@@ -65,7 +65,7 @@ bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
 
 } // namespace
 
-PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::TFormConnection &link,
+PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
     qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link), m_labelPrinter(labelPrinter)
 {
@@ -204,6 +204,7 @@ void PageAdministration::RadioButtonLitreClick()
     qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeUnit(unit);
     // The preset limit is converted into the new unit.
     CheckBoxPelvorClick();
+    emit optionsChanged();
     emit displayUnitChanged();
 }
 
@@ -216,6 +217,7 @@ void PageAdministration::RadioButtonKomma0Click()
         : ui->RadioButtonKomma0->isChecked()                ? 0
                                                             : 2;
     qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeDecimals(decimals);
+    emit optionsChanged();
     emit displayUnitChanged();
 }
 
@@ -227,6 +229,7 @@ void PageAdministration::RadioButtonCheckAllOrdersClick()
         : ui->RadioButtonAllowAllOrders->isChecked()             ? 1
                                                                  : 0;
     qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeOrderCheck(mode);
+    emit optionsChanged();
 }
 
 bool PageAdministration::gatewayOption() const

@@ -11,7 +11,7 @@ namespace qv::db {
 struct WorkstationRow;
 }
 namespace qv::device {
-class TFormConnection;
+class DeviceLink;
 }
 namespace qv::orders {
 class BarcodePrinter;
@@ -30,7 +30,7 @@ namespace qv::app {
 class PageAdministration : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageAdministration(const qv::pages::PageContext &context, qv::device::TFormConnection &link,
+    PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
                        qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders,
                        QWidget *parent = nullptr);
     ~PageAdministration() override;
@@ -52,6 +52,9 @@ public:
     void placeTexts() override;
 
 signals:
+    // A stored option the device link reads changed (unit, decimals, order
+    // check).
+    void optionsChanged();
     // The display unit or its decimals changed: the views show quantities anew.
     void displayUnitChanged();
     // The preset limits in the display unit.
@@ -77,7 +80,7 @@ private:
     void SetBarcodePortStatus(bool connected);
 
     std::unique_ptr<Ui::PageAdministration> ui;
-    qv::device::TFormConnection &m_link;
+    qv::device::DeviceLink &m_link;
     qv::orders::BarcodePrinter &m_labelPrinter;
 };
 

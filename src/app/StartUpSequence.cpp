@@ -10,7 +10,7 @@
 #include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
+#include "device/DeviceLink.h"
 #include "language/PageSpeech.h"
 #include "maintenance/PageDataBase.h"
 #include "orders/PageOrders.h"
@@ -41,6 +41,7 @@ void StartUpSequence::run()
         // shape, damaged) is treated like a missing one, so nothing works on
         // half-loaded settings.
         w.HandleException(&w, &e, nullptr);
+        w.m_link->detachDatabase();
         w.m_db.Disconnect();
         w.enterNoDatabaseState();
     } catch (const std::exception &e) {
@@ -74,6 +75,8 @@ void StartUpSequence::checkDatabase()
     qv::db::SchemaUpgrade(w.m_db.connection(), [this](const QString &line) {
         w.WriteErrorLog(line);
     }).checkSchemaVersion();
+    // The link records on an attachment of its own to the checked database.
+    w.m_link->attachDatabase(w.m_db.connection().params());
 }
 
 // The operating system's name, and the communication log switch as stored.
@@ -83,7 +86,7 @@ void StartUpSequence::showSystemAndLogSwitch()
     w.TabSheetAdministration->setSystemVersion(qv::core::GetWindowsVersion());
     w.TabSheetLog->setCommunicationLog(
         qv::core::IniReadBool(w.SettingsIniFile(), QStringLiteral("FILE"), QStringLiteral("Log"), false));
-    w.m_connection->SetPelvorDivisor(1000);
+    w.m_link->SetPelvorDivisor(1000);
 }
 
 void StartUpSequence::loadLanguageList()

@@ -12,7 +12,7 @@
 #include "core/IniFile.h"
 #include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
+#include "device/DeviceLink.h"
 #include "language/PageSpeech.h"
 #include "maintenance/PageDataBase.h"
 #include "masterdata/PageSettings.h"
@@ -32,7 +32,7 @@
 namespace qv::app {
 
 TFormMain::TFormMain(
-    const QString &programFile, qv::db::TDatenmodul &datenmodul, const LinkFactory &makeLink, QWidget *parent)
+    const QString &programFile, qv::db::TDatenmodul &datenmodul, double linkTimeScale, QWidget *parent)
     : QMainWindow(parent),
       m_dirs(qv::core::Directories::resolve(programFile)),
       m_db(datenmodul),
@@ -48,11 +48,12 @@ TFormMain::TFormMain(
     m_username.Backup.BackupDirectory = m_dirs.BackupDirectory;
 
     // The link first: the administration page runs its port.
-    m_connection = makeLink(*this, m_db.connection(), m_dirs.UserDataDirectory);
+    m_link = std::make_unique<qv::device::DeviceLink>(m_dirs.UserDataDirectory, linkTimeScale);
     StatusBarMain = new MainStatusBar(COLOUR_ACCENT_GREEN, this);
     setStatusBar(StatusBarMain);
     createPages();
     connectPages();
+    connectLink();
     for (int i = 1; i <= 3; ++i)
         StatusAnzeige(i, QString());
     noticeUnwritableSettingsFolder();
@@ -90,9 +91,9 @@ TFormMain::TFormMain(
 
 TFormMain::~TFormMain()
 {
-    // The link ends first: it stores its online list while the window and
-    // the database are still there.
-    m_connection.reset();
+    // The link ends first: it stores its online list and ends its
+    // attachment while the window and the database are still there.
+    m_link.reset();
     // Hidden while the window is still whole: hiding moves the focus, and
     // the pages' focus-out handlers use the window's texts and settings.
     hide();
@@ -113,7 +114,7 @@ void TFormMain::createPages()
     TabSheetData = new qv::results::PageData(m_context);
     TabSheetOverview = new qv::tanks::PageOverview(m_context);
     TabSheetSettings = new qv::masterdata::PageSettings(m_context);
-    TabSheetAdministration = new PageAdministration(m_context, *m_connection, m_labelPrinter, m_dirs);
+    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, m_dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context);
     TabSheetDataBase = new qv::maintenance::PageDataBase(m_context);
     TabSheetLog = new PageLog(m_context);
@@ -164,8 +165,8 @@ void TFormMain::connectPages()
     connect(TabSheetQuorvane, &PageQuorvane::debugMonitorToggleRequested, this, &TFormMain::ToggleDebugMonitor);
 
     // New and deleted orders reach every online controller.
-    connect(TabSheetOrders, &PageOrders::orderCreated, m_connection.get(), &qv::device::TFormConnection::NewOrderData);
-    connect(TabSheetOrders, &PageOrders::orderDeleted, m_connection.get(), &qv::device::TFormConnection::NewOrderData);
+    connect(TabSheetOrders, &PageOrders::orderCreated, m_link.get(), &qv::device::DeviceLink::NewOrderData);
+    connect(TabSheetOrders, &PageOrders::orderDeleted, m_link.get(), &qv::device::DeviceLink::NewOrderData);
 
     connect(TabSheetAdministration, &PageAdministration::displayUnitChanged, this, [this] {
         // A view that cannot be rebuilt keeps what it shows until it is
@@ -180,6 +181,7 @@ void TFormMain::connectPages()
         } catch (const std::exception &) { }
         TabSheetOverview->displayUnitChanged();
     });
+    connect(TabSheetAdministration, &PageAdministration::optionsChanged, this, &TFormMain::handOptionsToLink);
     connect(
         TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders, &PageOrders::setPresetLimits);
     connect(TabSheetAdministration, &PageAdministration::gatewayChanged, TabSheetOrders, &PageOrders::setGateway);
@@ -291,6 +293,35 @@ void TFormMain::ApplyStartView()
     SetAdminState(m_username.Passwort.isEmpty());
     setWindowTitle(Caption);
     PageControlMain->setCurrentWidget(TabSheetQuorvane);
+}
+
+// What the link tells arrives here on the window's thread, queued.
+void TFormMain::connectLink()
+{
+    using qv::device::DeviceLink;
+    connect(m_link.get(), &DeviceLink::statusText, this, &TFormMain::StatusAnzeige);
+    connect(m_link.get(), &DeviceLink::debugLine, this, [this](const QString &line) {
+        if (m_debugMonitorActive)
+            DebugAnzeigeLog(line, false);
+    });
+    connect(m_link.get(), &DeviceLink::statusMonitorLine, this, [this](const QString &line) {
+        if (m_debugMonitorActive)
+            StatusMonitorLine(line);
+    });
+    connect(m_link.get(), &DeviceLink::tableDataChanged, this,
+        [this](bool openOrders, bool resultData) { ActualizeTableData(openOrders, resultData && ResultAutoUpdate()); });
+    connect(m_link.get(), &DeviceLink::openOrdersChanged, this, &TFormMain::RefreshOpenOrders);
+    connect(m_link.get(), &DeviceLink::portStatusChanged, this, &TFormMain::SetDevicePortStatus);
+    connect(m_link.get(), &DeviceLink::portError, this, &TFormMain::ShowPortError);
+    connect(m_link.get(), &DeviceLink::errorOccurred, this, [this](const QString &line) {
+        qWarning().noquote() << line;
+        WriteErrorLog(line);
+    });
+}
+
+void TFormMain::handOptionsToLink()
+{
+    m_link->setOptions({m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT});
 }
 
 // --- The views ---------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "core/Directories.h"
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
-#include "device/DeviceHost.h"
 #include "language/SpeechTable.h"
 #include "orders/BarcodePrinter.h"
 #include "pages/PageContext.h"
@@ -22,7 +21,7 @@ class FbConnection;
 class TDatenmodul;
 } // namespace qv::db
 namespace qv::device {
-class TFormConnection;
+class DeviceLink;
 }
 namespace qv::language {
 class PageSpeech;
@@ -54,51 +53,49 @@ class PageQuorvane;
 class StartUpSequence;
 
 // The main window: the fixed-size window with its nine tab pages, the status
-// bar and the tray icon. It creates the pages, wires them together once, and
-// offers the operations the other parts of the program call; the pages do
-// the work. It also owns the settings record and the texts every page reads.
-class TFormMain : public QMainWindow, public qv::pages::ProgramShell, public qv::device::DeviceHost {
+// bar and the tray icon. It creates the pages and the device link, wires
+// them together once, and offers the operations the other parts of the
+// program call; the pages do the work. It also owns the settings record and
+// the texts every page reads.
+class TFormMain : public QMainWindow, public qv::pages::ProgramShell {
     Q_OBJECT
 public:
     static constexpr int WindowWidth = 910;
     static constexpr int WindowHeight = 610;
     static inline const QString Caption = QStringLiteral("Quorvane 6.0.3");
 
-    // Builds the device link once the window can host it.
-    using LinkFactory = std::function<std::unique_ptr<qv::device::TFormConnection>(
-        qv::device::DeviceHost &host, qv::db::FbConnection &db, const QString &userDataDirectory)>;
-
     // Creation touches no database. programFile locates the program folder.
-    // The window owns the link and ends it first, while the window and the
-    // data module are still there.
-    TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul, const LinkFactory &makeLink,
+    // The window owns the device link (on its own thread) and ends it first,
+    // while the window and the data module are still there. linkTimeScale
+    // shortens the link's intervals for tests (1 in the program).
+    TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul, double linkTimeScale = 1.0,
         QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    qv::device::TFormConnection &connection() const { return *m_connection; }
+    qv::device::DeviceLink &link() const { return *m_link; }
     qv::orders::BarcodePrinter &LabelPrinter() { return m_labelPrinter; }
     // Whether the window stays hidden in the tray when the program starts.
     bool startsHidden() const { return m_startMinimised; }
 
     // --- Operations the other parts of the program call
-    void ActualizeTableData(bool OpenOrder, bool ResultData) override;
-    void RefreshOpenOrders() override;
+    void ActualizeTableData(bool OpenOrder, bool ResultData);
+    void RefreshOpenOrders();
     void SetAdminState(bool loggedIn);
     bool IsLoggedIn() const { return m_loggedIn; }
     void StatusAnzeige(int position, const QString &value) override;
     QString StatusText(int position) const;
     void DebugAnzeigeLog(const QString &value, bool clock) override;
-    void StatusDebugAnzeige(const QString &value) override;
+    void StatusDebugAnzeige(const QString &value);
     void StatusMonitorLine(const QString &line) override;
     QString GetSpeechText(int tag) override;
     void SetDisplayedSpeech();
     void SwitchToNextLanguage();
     void ToggleDebugMonitor();
     void WriteErrorLog(const QString &line) override;
-    void HandleException(QObject *sender, const std::exception *error, const char *kind) override;
+    void HandleException(QObject *sender, const std::exception *error, const char *kind);
 
     // --- State the pages and the link read
-    qv::db::TUsername &Username() override { return m_username; }
+    qv::db::TUsername &Username() { return m_username; }
     const qv::language::SpeechTexts &Texts() const { return m_texts; }
     QStringList Sprachliste() const { return m_sprachliste; }
     bool Programmstart() const override { return m_programmstart; }
@@ -114,12 +111,12 @@ public:
     MainStatusBar *statusBarMain() const { return StatusBarMain; }
     MainTrayIcon *trayIcon() const { return TrayIcon; }
 
-    // --- DeviceHost (the rest of it)
-    bool ResultAutoUpdate() const override;
-    QString StatusConnectText() override { return m_texts.TEXT_STATUS_CONNECT; }
-    QString StatusNotConnectText() override { return m_texts.TEXT_STATUS_NOT_CONNECT; }
-    void SetDevicePortStatus(bool Connect) override;
-    void ShowPortError(const QString &message) override;
+    bool ResultAutoUpdate() const;
+    void SetDevicePortStatus(bool Connect);
+    void ShowPortError(const QString &message);
+    // Hands the link a copy of what it reads of the settings; called on
+    // every change of them.
+    void handOptionsToLink();
 
     QColor COLOUR_ACCENT_GREEN{188, 207, 19};
 
@@ -138,6 +135,7 @@ private:
 
     void createPages();
     void connectPages();
+    void connectLink();
     void noticeUnwritableSettingsFolder();
     void setPageVisible(QWidget *page, bool visible);
     void AdjustTabWidth();
@@ -159,7 +157,7 @@ private:
     DialogInteraction m_user;
     qv::pages::PageContext m_context;
     qv::orders::BarcodePrinter m_labelPrinter;
-    std::unique_ptr<qv::device::TFormConnection> m_connection;
+    std::unique_ptr<qv::device::DeviceLink> m_link;
     std::unique_ptr<StartUpSequence> m_startUp;
     bool m_programmstart = true;
     bool m_debugMonitorActive = false;

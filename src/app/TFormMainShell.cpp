@@ -11,7 +11,7 @@
 #include "core/ErrorLog.h"
 #include "core/IniFile.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
+#include "device/DeviceLink.h"
 #include "language/TaggedTexts.h"
 
 #include <QDebug>
@@ -57,6 +57,7 @@ void TFormMain::StatusMonitorLine(const QString &line)
 void TFormMain::ToggleDebugMonitor()
 {
     m_debugMonitorActive = !m_debugMonitorActive;
+    m_link->setDebugMonitorActive(m_debugMonitorActive);
     setPageVisible(TabSheetLog, m_debugMonitorActive);
     TabSheetQuorvane->setDebugMonitorShown(m_debugMonitorActive);
     AdjustTabWidth();
@@ -65,6 +66,7 @@ void TFormMain::ToggleDebugMonitor()
 void TFormMain::toggleDebugMonitorRunning()
 {
     m_debugMonitorActive = !m_debugMonitorActive;
+    m_link->setDebugMonitorActive(m_debugMonitorActive);
     TabSheetLog->setMonitorRunning(m_debugMonitorActive);
     TabSheetQuorvane->setDebugMonitorShown(m_debugMonitorActive);
 }
@@ -74,7 +76,7 @@ void TFormMain::switchCommunicationLog(bool on)
     // The device link takes the switch in every case; the file keeps it only
     // once the start-up is over.
     m_communicationLog = on;
-    m_connection->SetWriteLog(on);
+    m_link->SetWriteLog(on);
     if (!m_programmstart)
         qv::core::IniWriteBool(SettingsIniFile(), QStringLiteral("File"), QStringLiteral("Log"), on);
 }
@@ -120,6 +122,8 @@ void TFormMain::SetDisplayedSpeech()
     m_texts.fill(lookup);
     for (qv::pages::Page *page : pages())
         page->placeTexts();
+    // The link's status bar texts follow the language.
+    handOptionsToLink();
 }
 
 void TFormMain::SwitchToNextLanguage()

@@ -5,7 +5,6 @@
 #include "app/TerminationSignals.h"
 #include "db/FbConnection.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
 
 #include <QSystemTrayIcon>
 
@@ -21,14 +20,12 @@ int main(int argc, char **argv)
     qv::app::quitOnTerminationSignals(app);
 
     // The data module (its creation touches no database), then the window,
-    // which builds the device link it hosts. The link reads its online list
-    // from the user data folder; the window ends it first, so it stores that
-    // list while the window and the database are still there.
+    // which starts the device link on its own thread. The link reads its
+    // online list from the user data folder; the window ends it first, so it
+    // stores that list and ends its attachment while the window and the
+    // database are still there.
     qv::db::TDatenmodul datenmodul;
-    qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
-                              [](qv::device::DeviceHost &host, qv::db::FbConnection &db, const QString &userData) {
-                                  return std::make_unique<qv::device::TFormConnection>(host, db, userData);
-                              });
+    qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
     // The window has asked already; quit() would send it a second close.
     QObject::connect(
         &window, &qv::app::TFormMain::programEnding, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

@@ -1,8 +1,18 @@
 #include "core/Clock.h"
 
+#include <QMutex>
+
 namespace qv::core {
 
 namespace {
+// The device link reads the clock on its own thread while a test may fix it
+// on the window's.
+QMutex &timeLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 std::optional<QDateTime> &fixedTime()
 {
     static std::optional<QDateTime> time;
@@ -12,27 +22,35 @@ std::optional<QDateTime> &fixedTime()
 
 QDateTime Clock::now()
 {
-    const auto &fixed = fixedTime();
-    return fixed ? *fixed : QDateTime::currentDateTime();
+    {
+        const QMutexLocker locked(&timeLock());
+        if (const auto &fixed = fixedTime())
+            return *fixed;
+    }
+    return QDateTime::currentDateTime();
 }
 
 void Clock::setFixed(const QDateTime &time)
 {
+    const QMutexLocker locked(&timeLock());
     fixedTime() = time;
 }
 
 void Clock::reset()
 {
+    const QMutexLocker locked(&timeLock());
     fixedTime().reset();
 }
 
 std::optional<QDateTime> Clock::fixed()
 {
+    const QMutexLocker locked(&timeLock());
     return fixedTime();
 }
 
 void Clock::restore(const std::optional<QDateTime> &time)
 {
+    const QMutexLocker locked(&timeLock());
     fixedTime() = time;
 }
 

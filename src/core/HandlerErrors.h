@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 
@@ -19,6 +21,10 @@ public:
     // "unknown" for anything that is no std::exception.
     static void report(QObject *sender, const std::exception *error, const char *kind);
 };
+
+// The error log's line for an error: "# Sender: <class> - Typ: <error type>
+// - Error: <message>"; kind names what is no std::exception.
+QString ErrorLine(const QObject *sender, const std::exception *error, const char *kind = nullptr);
 
 // A handler of receiver's, wrapped so that what it throws is reported as
 // coming from sender instead of unwinding through the toolkit.

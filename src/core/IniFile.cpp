@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -209,16 +210,27 @@ std::optional<bool> parseBool(const QString &text)
     return nonZero;
 }
 
+// The device link reads and writes settings.ini from a thread of its own;
+// one read-change-write at a time keeps one thread's change from being
+// lost in the other's.
+QMutex &fileLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 } // namespace
 
 QString IniReadString(const QString &file, const QString &section, const QString &key, const QString &def)
 {
+    const QMutexLocker locked(&fileLock());
     return readValue(file, section, key).value_or(def);
 }
 
 void IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
     checkNames(file, section, key);
+    const QMutexLocker locked(&fileLock());
     Document doc = loadForWrite(file);
     const QString s = section.trimmed();
     const QString k = key.trimmed();
@@ -268,7 +280,11 @@ void IniWriteString(const QString &file, const QString &section, const QString &
 
 bool IniReadBool(const QString &file, const QString &section, const QString &key, bool def)
 {
-    const std::optional<QString> text = readValue(file, section, key);
+    std::optional<QString> text;
+    {
+        const QMutexLocker locked(&fileLock());
+        text = readValue(file, section, key);
+    }
     return text ? parseBool(*text).value_or(def) : def;
 }
 
@@ -279,6 +295,7 @@ void IniWriteBool(const QString &file, const QString &section, const QString &ke
 
 void IniEraseSection(const QString &file, const QString &section)
 {
+    const QMutexLocker locked(&fileLock());
     Document doc;
     switch (load(file, doc)) {
     case LoadResult::Missing:

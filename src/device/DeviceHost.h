@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <exception>
 
@@ -42,6 +43,8 @@ public:
     virtual void SetDevicePortStatus(bool connect) = 0;
     // Opening the port failed; shown to the user.
     virtual void ShowPortError(const QString &message) = 0;
+    // The controllers that answer now changed: bit i for address index i.
+    virtual void ControllersOnline(quint64 mask) { (void)mask; }
     // An error that escaped a timer tick of the link, for the error log.
     virtual void HandleException(QObject *sender, const std::exception *error, const char *kind) = 0;
 };

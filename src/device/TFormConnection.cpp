@@ -150,6 +150,9 @@ void TFormConnection::DisconnectFromDevicePort()
 void TFormConnection::portOpened()
 {
     m_host.SetDevicePortStatus(true);
+    // The list from the last run, before the first answer changes it.
+    m_reportedOnline = ~quint64(0);
+    reportOnlineControllers();
     TimerPolling.start();
 }
 
@@ -210,8 +213,23 @@ void TFormConnection::scheduleNextTick(int interval)
 void TFormConnection::ProcessTelegram(const QString &line)
 {
     TimerPolling.stop();
-    const AtExit next{[this] { scheduleNextTick(scaled(AnswerGap)); }};
+    const AtExit next{[this] {
+        scheduleNextTick(scaled(AnswerGap));
+        reportOnlineControllers();
+    }};
     m_decoder.ProcessTelegram(line);
+}
+
+void TFormConnection::reportOnlineControllers()
+{
+    quint64 mask = 0;
+    for (int i = 0; i < VrkCount; ++i)
+        if (m_state.VRK[std::size_t(i)].Online)
+            mask |= quint64(1) << i;
+    if (mask == m_reportedOnline)
+        return;
+    m_reportedOnline = mask;
+    m_host.ControllersOnline(mask);
 }
 
 void TFormConnection::HandlePointReport(const PointReport &report)
@@ -314,6 +332,7 @@ void TFormConnection::TimerTimeoutTimer()
             m_host.DebugAnzeigeLog(QString(54, QLatin1Char('-')) + QStringLiteral(" TIME OUT"), true);
     }
     m_state.ConnectionStatusCounter = std::max(-1, m_state.ConnectionStatusCounter - 1);
+    reportOnlineControllers();
     TimerPollingTimer();
 }
 

@@ -103,6 +103,7 @@ private:
     void portClosed();
     void storeOnlineList();
     void askAgainForEndedPoints(int address);
+    void reportOnlineControllers();
     int scaled(int ms) const;
 
     DeviceHost &m_host;
@@ -123,6 +124,7 @@ private:
     QByteArray m_deviceMessage; // bytes received since the last line feed
     int m_pollingInterval;
     bool m_paused = false; // between pausePolling and resumePolling
+    quint64 m_reportedOnline = 0; // the controllers last reported as online
 
     QSerialPort ComPortDevice;
     QTimer TimerPolling;

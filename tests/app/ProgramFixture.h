@@ -10,7 +10,7 @@
 #include "core/UserInteraction.h"
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
+#include "device/DeviceLink.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,12 +38,8 @@ struct Program {
     void create()
     {
         datenmodul = std::make_unique<db::TDatenmodul>();
-        window = std::make_unique<app::TFormMain>(
-            QCoreApplication::applicationFilePath(), *datenmodul,
-            [this](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
-                return std::make_unique<device::TFormConnection>(host, db, userData, timeScale);
-            });
-        connection = &window->connection();
+        window = std::make_unique<app::TFormMain>(QCoreApplication::applicationFilePath(), *datenmodul, timeScale);
+        link = &window->link();
     }
     void start()
     {
@@ -82,7 +78,7 @@ struct Program {
     ProgramDataDir dir;
     std::unique_ptr<app::TFormMain> window;
     std::unique_ptr<db::TDatenmodul> datenmodul;
-    device::TFormConnection *connection = nullptr; // the window's link
+    device::DeviceLink *link = nullptr; // the window's link, on its own thread
     double timeScale = 1.0; // the device link's timers
 };
 

@@ -22,7 +22,7 @@ inline void connectToSimulator(Program &p, SimulatorProcess &sim)
     p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
     p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
     QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(p.connection->VRK()[0].Online, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.link->onlineControllers() & 1, 20000);
     p.find<QRadioButton>("RadioButtonCheckAllOrders")->click();
 }
 

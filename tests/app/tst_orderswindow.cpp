@@ -108,7 +108,7 @@ private slots:
         // Gallons with the gateway option: 999.99 litres are 264.17 gallons.
         QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), QStringLiteral("264.17 "));
         QCOMPARE(p.find<QLabel>("LabelMinAbgabeWert")->text(), QStringLiteral("0.00 "));
-        QCOMPARE(p.connection->PelvorDivisor(), 100);
+        QCOMPARE(p.link->PelvorDivisor(), 100);
         QCOMPARE(int(p.window->Username().OrderCheck()), int(db::TAdminOrderCheck::oDenyAll));
 
         const QString row = QStringLiteral(" FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key());
@@ -159,11 +159,11 @@ private slots:
         p.find<QRadioButton>("RadioButtonPints")->click();
         p.find<QCheckBox>("CheckBoxPelvor")->click();
         QCOMPARE(max->text(), QStringLiteral("2113.36 "));
-        QCOMPARE(p.connection->PelvorDivisor(), 100);
+        QCOMPARE(p.link->PelvorDivisor(), 100);
         QCOMPARE(p.scalar("SELECT PELVOR" + row).toInt(), 1);
         p.find<QCheckBox>("CheckBoxPelvor")->click();
         QCOMPARE(max->text(), QStringLiteral("211.32 "));
-        QCOMPARE(p.connection->PelvorDivisor(), 1000);
+        QCOMPARE(p.link->PelvorDivisor(), 1000);
         QCOMPARE(p.scalar("SELECT PELVOR" + row).toInt(), 0);
 
         p.find<QRadioButton>("RadioButtonRefuseAllOrdres")->click();
@@ -429,7 +429,6 @@ private slots:
         grid->selectRow(gridRow(p, QStringLiteral("S0")));
         QTest::mouseClick(remove, Qt::LeftButton);
         QVERIFY(p.scalar(status.arg("S0")).isNull());
-        QVERIFY(p.connection->SendeListe().isEmpty());
 
         // All new orders: only with the typed word (any case).
         auto *all = p.find<QPushButton>("ButtonDeleteAllNewOrders");
@@ -462,7 +461,7 @@ private slots:
         p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
         p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
         QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(p.connection->VRK()[0].Online && p.connection->VRK()[1].Online, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((p.link->onlineControllers() & 3) == 3, 20000);
         p.find<QRadioButton>("RadioButtonCheckAllOrders")->click();
 
         // Every status the grid shows for the order, as it refreshes itself.

@@ -46,9 +46,9 @@ private slots:
         com->setEditText(pty.slavePath());
         baud->setCurrentText(QStringLiteral("19200"));
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(p.connection->isOpen());
-        QCOMPARE(p.connection->port().baudRate(), 19200);
-        QCOMPARE(button->text(), p.window->Texts().TEXT_DISCONNECT);
+        QVERIFY(p.link->isOpen());
+        QCOMPARE(pty.baudRate(), 19200);
+        QTRY_COMPARE(button->text(), p.window->Texts().TEXT_DISCONNECT);
         QVERIFY(!com->isEnabled());
         QVERIFY(!baud->isEnabled());
         QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("1"));
@@ -63,9 +63,8 @@ private slots:
         QVERIFY2(!poll.isEmpty(), qPrintable(pty.seen.join('|')));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(!p.connection->isOpen());
-        QVERIFY(!p.connection->timerPolling().isActive());
-        QCOMPARE(button->text(), p.window->Texts().TEXT_CONNECT);
+        QVERIFY(!p.link->isOpen());
+        QTRY_COMPARE(button->text(), p.window->Texts().TEXT_CONNECT);
         QVERIFY(com->isEnabled());
         QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("0"));
         QCOMPARE(ini(p, "COM", "Port"), pty.slavePath());
@@ -81,8 +80,11 @@ private slots:
         p.start();
         p.find<QComboBox>("ComboBoxCOM")->setEditText(QStringLiteral("/dev/no-such-port"));
         QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
-        QVERIFY(!p.connection->isOpen());
-        const QStringList shown = core::UserInteraction::takeShownMessages();
+        QVERIFY(!p.link->isOpen());
+        // The link tells its port error on the window's thread, after the
+        // request has returned.
+        QStringList shown;
+        QTRY_VERIFY((shown += core::UserInteraction::takeShownMessages(), !shown.isEmpty()));
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QStringLiteral("/dev/no-such-port")), qPrintable(shown.first()));
         QCOMPARE(p.find<QPushButton>("ButtonConnectToDevice")->text(), p.window->Texts().TEXT_CONNECT);
@@ -111,14 +113,14 @@ private slots:
         core::IniWriteString(p.dir.settingsIni(), "COM", "Baudrate", "4800");
         p.start();
         auto *com = p.find<QComboBox>("ComboBoxCOM");
-        QCOMPARE(p.connection->isOpen(), opened);
+        QCOMPARE(p.link->isOpen(), opened);
         QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
         if (connect) {
             QCOMPARE(p.find<QComboBox>("ComboBoxBaudrate")->currentText(), QStringLiteral("4800"));
             QCOMPARE(com->currentText(), portExists ? port : QString());
         }
         if (opened) {
-            QCOMPARE(p.connection->port().baudRate(), 4800);
+            QCOMPARE(pty.baudRate(), 4800);
             // Ending the program with the port open keeps "connect" for the
             // next start.
             p.window.reset();
@@ -126,20 +128,20 @@ private slots:
         }
     }
 
+    // How the list changes while the link runs is the device tests' part;
+    // here: the window's link reads it at the start and stores it at the end.
     void theOnlineListSurvivesARestart()
     {
+        test::PseudoTerminal pty;
         Program p;
         core::IniWriteString(p.dir.settingsIni(), "Online", "7", "On");
-        p.create();
-        QVERIFY(p.connection->VRK()[7].Online);
-        QVERIFY(!p.connection->VRK()[0].Online);
-        p.connection->VRK()[0].Online = true;
-        p.connection->VRK()[5].Online = true;
-        p.connection->VRK()[7].Online = false;
+        p.start();
+        p.find<QComboBox>("ComboBoxCOM")->setEditText(pty.slavePath());
+        QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
+        QCOMPARE(p.link->onlineControllers(), quint64(1) << 7);
         p.window.reset();
-        QCOMPARE(ini(p, "Online", "0"), QStringLiteral("On"));
-        QCOMPARE(ini(p, "Online", "5"), QStringLiteral("On"));
-        QCOMPARE(ini(p, "Online", "7"), QStringLiteral("<absent>"));
+        QCOMPARE(ini(p, "Online", "7"), QStringLiteral("On"));
+        QCOMPARE(ini(p, "Online", "0"), QStringLiteral("<absent>"));
     }
 };
 

@@ -47,6 +47,23 @@ public:
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;
 
     bool isValid() const { return m_master >= 0; }
+    // The speed the program's end of the line is set to (0 for one this
+    // helper does not know).
+    int baudRate() const
+    {
+        termios t{};
+        if (::tcgetattr(m_slave, &t) != 0)
+            return 0;
+        switch (::cfgetospeed(&t)) {
+        case B4800: return 4800;
+        case B9600: return 9600;
+        case B19200: return 19200;
+        case B38400: return 38400;
+        case B57600: return 57600;
+        case B115200: return 115200;
+        default: return 0;
+        }
+    }
     QString slavePath() const { return m_path; }
 
     void write(const QByteArray &bytes) const

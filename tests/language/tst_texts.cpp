@@ -7,7 +7,6 @@
 
 #include "app/TFormMain.h"
 #include "db/TDatenmodul.h"
-#include "device/TFormConnection.h"
 #include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
 #include "language/SpeechTable.h"
@@ -149,10 +148,7 @@ private slots:
         test::ProgramDataDir dir(test::ProgramDataDir::Database::None);
         qputenv("QUORVANE_PROGRAMDATA", dir.path().toUtf8());
         db::TDatenmodul datenmodul;
-        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul,
-                              [](device::DeviceHost &host, db::FbConnection &db, const QString &userData) {
-                                  return std::make_unique<device::TFormConnection>(host, db, userData);
-                              });
+        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
 
         QMap<int, QString> users; // tag -> who uses it
         QList<QWidget *> widgets = window.findChildren<QWidget *>();
