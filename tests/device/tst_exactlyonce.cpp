@@ -9,6 +9,7 @@
 #include "DbTest.h"
 #include "PtyPeer.h"
 #include "RecordingHost.h"
+#include "ScriptedController.h"
 
 #include "core/IniFile.h"
 #include "device/TFormConnection.h"
@@ -25,100 +26,8 @@ namespace {
 
 constexpr double kScale = 0.2;
 constexpr int kWait = 20000;
-const QString Order = QStringLiteral("00000012345");
 
-// Controller 0 with one dispensing point (point 1), answering with status
-// telegram 2 ('t') or 3 ('i').
-class Controller {
-public:
-    enum class Phase { Idle, Request, Running, Ended };
-
-    Controller(PtyPeer &peer, QChar kind, Phase startPhase = Phase::Ended, bool hearsDeletes = true)
-        : phase(startPhase), hearsDelete(hearsDeletes), m_peer(peer), m_kind(kind)
-    {
-        m_peer.onLine = [this](const QString &line) { onLine(line); };
-    }
-
-    Phase phase = Phase::Ended;
-    double endQuantity = 2.5;
-    bool hearsDelete = true; // false: the delete-order telegram is lost on the line
-    int deletes = 0;         // delete-order telegrams received
-    int idlePolls = 0;       // polls answered while idle
-
-private:
-    void onLine(const QString &line)
-    {
-        if (line.startsWith(QLatin1String(">0T<"))) {
-            m_peer.writeLine(status());
-        } else if (line.startsWith(QLatin1String(">0L") + Order)) {
-            ++deletes;
-            if (!hearsDelete)
-                return;
-            if (phase == Phase::Ended) {
-                phase = Phase::Idle;
-                m_idleShown = false;
-            }
-            m_peer.writeLine(FrameTelegram(QStringLiteral("0l")));
-        } else if (line.startsWith(QLatin1String(">0F") + Order)) {
-            if (phase == Phase::Request && line.mid(14, 1) == QLatin1String("1")) {
-                phase = Phase::Running;
-                m_running = 0;
-            }
-            m_peer.writeLine(FrameTelegram(QStringLiteral("0f")));
-        }
-    }
-
-    QString status()
-    {
-        int digit = 0;
-        double quantity = 0;
-        QString op = QStringLiteral("0");
-        switch (phase) {
-        case Phase::Idle:
-            ++idlePolls;
-            break;
-        case Phase::Request:
-            digit = 1;
-            break;
-        case Phase::Running:
-            digit = 2;
-            // The first running report shows 0 litres, then the oil flows;
-            // the third poll finds it ended.
-            quantity = m_running == 0 ? 0 : 1.0;
-            if (++m_running > 2)
-                phase = Phase::Ended;
-            break;
-        case Phase::Ended:
-            digit = 3;
-            quantity = endQuantity;
-            op = QStringLiteral("7");
-            break;
-        }
-        const QString order = digit == 0 ? QString(11, QLatin1Char('0')) : Order;
-        const QString stamp = QStringLiteral("111226") + QStringLiteral("1530");
-        if (m_kind == QLatin1Char('t')) {
-            const QString block = QString::number(digit) + order
-                + PadLeft(QString::number(qRound(quantity * 1000)), 5, QLatin1Char('0'))
-                + PadLeft(op, 3, QLatin1Char('0'));
-            return FrameTelegram(QStringLiteral("0t") + block + QString(60, QLatin1Char('0')) + stamp);
-        }
-        // Status telegram 3 lists busy points only; a point that has just
-        // become free once more with its 0.
-        if (digit == 0) {
-            if (m_idleShown)
-                return FrameTelegram(QStringLiteral("0i0") + stamp);
-            m_idleShown = true;
-        }
-        const QString block = QStringLiteral("1") + QString::number(digit) + order + QStringLiteral("0000")
-            + PadLeft(QString::number(qRound(quantity * 1000)), 6, QLatin1Char('0')) + PadLeft(op, 4, QLatin1Char('0'));
-        return FrameTelegram(QStringLiteral("0i1") + block + stamp);
-    }
-
-    PtyPeer &m_peer;
-    QChar m_kind;
-    int m_running = 0;
-    bool m_idleShown = false;
-};
+using Controller = ScriptedController;
 
 // The program's side: a database copy, a window stand-in, the link. A
 // restart throws all of it away but the files.
