@@ -11,7 +11,7 @@
 
 #include "db/FbConnection.h"
 #include "db/TUsername.h"
-#include "device/TFormConnection.h"
+#include "device/DeviceLink.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -66,6 +66,7 @@ private:
     bool prepare();
     bool startLink();
     void stopLink();
+    void handOptionsToLink();
     void restart(const QString &why);
 
     bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs);
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<SimulatorChild> m_sim;
     db::FbConnection m_control; // the second attachment that switches the refusal
     std::unique_ptr<db::FbConnection> m_db;
-    std::unique_ptr<device::TFormConnection> m_link;
+    std::unique_ptr<device::DeviceLink> m_link;
 
     PointProducts m_products; // product at (controller, point)
     std::array<std::array<Plan, 11>, Controllers> m_plans{};

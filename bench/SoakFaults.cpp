@@ -46,7 +46,7 @@ void Soak::setLogBroken(bool on)
     m_logBroken = on;
     // A folder where today's log file should be: nobody can open it for
     // writing, not even root, as with a full disk or a lost share.
-    const QString file = m_link->communicationLog().currentFileName();
+    const QString file = device::CommunicationLog(m_settingsDir).currentFileName();
     const QString held = file + QStringLiteral(".held");
     if (on) {
         QFile::remove(held);

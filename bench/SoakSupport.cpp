@@ -106,12 +106,28 @@ void SoakHost::keep(std::deque<QString> &monitor, const QString &line)
         monitor.pop_front();
 }
 
-void SoakHost::DebugAnzeigeLog(const QString &value, bool clock)
+void SoakHost::listenTo(device::DeviceLink &link)
 {
-    // Stamped as the window stamps it, so the monitor costs what it costs there.
-    keep(m_debugMonitor,
-        clock ? QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss:zzz")) + QStringLiteral(" # ") + value
-              : value);
+    using device::DeviceLink;
+    QObject::connect(&link, &DeviceLink::debugLine, &link, [this](const QString &line) { debugLine(line); });
+    QObject::connect(
+        &link, &DeviceLink::statusMonitorLine, &link, [this](const QString &line) { statusMonitorLine(line); });
+    QObject::connect(&link, &DeviceLink::statusText, &link,
+        [this](int position, const QString &value) { statusText(position, value); });
+    QObject::connect(&link, &DeviceLink::tableDataChanged, &link, [this] { ++m_refreshes; });
+    QObject::connect(&link, &DeviceLink::openOrdersChanged, &link, [this] { ++m_refreshes; });
+    QObject::connect(&link, &DeviceLink::portStatusChanged, &link, [this](bool open) { portStatus(open); });
+    QObject::connect(&link, &DeviceLink::portError, &link, [this](const QString &message) { portError(message); });
+    QObject::connect(&link, &DeviceLink::errorOccurred, &link, [this](const QString &line) { escapedError(line); });
+}
+
+void SoakHost::debugLine(const QString &line)
+{
+    keep(m_debugMonitor, line);
+    // "hh:mm:ss:zzz # " in front of the lines the link stamps.
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d # "));
+    const QRegularExpressionMatch m = stamp.match(line);
+    const QString value = m.hasMatch() ? line.mid(m.capturedLength()) : line;
     if (value.startsWith(QLatin1String("-> "))) {
         ++m_sent;
         if (value.size() > 5)
@@ -129,36 +145,33 @@ void SoakHost::DebugAnzeigeLog(const QString &value, bool clock)
         m_trace.line("pc", value);
 }
 
-void SoakHost::StatusDebugAnzeige(const QString &value)
+void SoakHost::statusMonitorLine(const QString &line)
 {
-    keep(m_statusMonitor, value);
-    m_trace.line("pc", value);
+    keep(m_statusMonitor, line);
+    m_trace.line("pc", line);
 }
 
-void SoakHost::StatusAnzeige(int position, const QString &value)
+void SoakHost::statusText(int position, const QString &value)
 {
     if (position >= 0 && position < int(m_panels.size()))
         m_panels[std::size_t(position)] = value;
 }
 
-void SoakHost::SetDevicePortStatus(bool connect)
+void SoakHost::portStatus(bool open)
 {
-    m_trace.line("pc", connect ? QStringLiteral("port open") : QStringLiteral("port closed"));
+    m_trace.line("pc", open ? QStringLiteral("port open") : QStringLiteral("port closed"));
 }
 
-void SoakHost::ShowPortError(const QString &message)
+void SoakHost::portError(const QString &message)
 {
     m_portErrors << message;
     m_trace.line("pc", QStringLiteral("port error: ") + message);
 }
 
-void SoakHost::HandleException(QObject *sender, const std::exception *error, const char *kind)
+void SoakHost::escapedError(const QString &line)
 {
     ++m_escaped;
-    m_trace.line("pc",
-        QStringLiteral("escaped a tick (%1, %2): %3")
-            .arg(sender ? sender->objectName() : QStringLiteral("?"), QLatin1String(kind),
-                QString::fromLocal8Bit(error ? error->what() : "unknown")));
+    m_trace.line("pc", QStringLiteral("escaped a tick: ") + line);
 }
 
 // --- The controllers ----------------------------------------------------------------

@@ -6,7 +6,7 @@
 // their points are doing.
 
 #include "db/TUsername.h"
-#include "device/DeviceHost.h"
+#include "device/DeviceLink.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,27 +45,29 @@ qint64 residentKb(qint64 pid = 0);
 // the real one it keeps lines; here only the last MonitorLines, so a long
 // run measures the link and not an ever-growing text view. Every line is
 // counted by its kind.
-class SoakHost : public device::DeviceHost {
+// What the window would show of the link: the link's signals feed it (the
+// link runs on its own thread, as in the program), and it counts the
+// frames sent and received and the error lines of the debug monitor.
+class SoakHost {
 public:
     static constexpr std::size_t MonitorLines = 2000;
 
     explicit SoakHost(Trace &trace) : m_trace(trace) { }
 
+    // The workstation's settings as the soak sets them; the link gets a copy.
     db::TUsername username;
 
-    bool DebugMonitorActive() const override { return true; }
-    void DebugAnzeigeLog(const QString &value, bool clock) override;
-    void StatusDebugAnzeige(const QString &value) override;
-    void StatusAnzeige(int position, const QString &value) override;
-    void ActualizeTableData(bool, bool) override { ++m_refreshes; }
-    void RefreshOpenOrders() override { ++m_refreshes; }
-    bool ResultAutoUpdate() const override { return false; }
-    db::TUsername &Username() override { return username; }
-    QString StatusConnectText() override { return QStringLiteral("connected"); }
-    QString StatusNotConnectText() override { return QStringLiteral("not connected"); }
-    void SetDevicePortStatus(bool connect) override;
-    void ShowPortError(const QString &message) override;
-    void HandleException(QObject *sender, const std::exception *error, const char *kind) override;
+    // Feeds this from the link's signals, on the caller's thread.
+    void listenTo(device::DeviceLink &link);
+
+    // A debug monitor line as the link sends it (with its time in front
+    // where it has one).
+    void debugLine(const QString &line);
+    void statusMonitorLine(const QString &line);
+    void statusText(int position, const QString &value);
+    void portStatus(bool open);
+    void portError(const QString &message);
+    void escapedError(const QString &line);
 
     // Frames the PC sent, by kind letter (T, F, L, V).
     qint64 sent() const { return m_sent; }

@@ -5,6 +5,7 @@
 #include "orders/OrderEntry.h"
 #include "orders/OrderStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
@@ -77,18 +78,38 @@ bool Soak::startLink()
 {
     db::FbConnectionParams params;
     params.database = m_databaseFile;
+    // The window's attachment (orders are keyed in through it), and the
+    // link on its own thread with an attachment of its own, as in the program.
     m_db = std::make_unique<db::FbConnection>();
     m_db->attach(params);
-    m_link = std::make_unique<device::TFormConnection>(*m_host, *m_db, m_settingsDir, m_options.timeScale);
+    m_link = std::make_unique<device::DeviceLink>(m_settingsDir, m_options.timeScale);
+    m_host->listenTo(*m_link);
+    m_link->setDebugMonitorActive(true);
+    handOptionsToLink();
     m_link->SetPelvorDivisor(m_gateway ? 100 : 1000);
     m_link->SetWriteLog(true);
-    m_link->ConnectToDevicePort(m_sim->ptyPath(), 19200);
-    if (!m_link->isOpen()) {
+    try {
+        m_link->attachDatabase(params);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "soak: the link cannot attach the database: %s\n", e.what());
+        return false;
+    }
+    if (!m_link->ConnectToDevicePort(m_sim->ptyPath(), 19200)) {
+        QCoreApplication::processEvents(); // the port error arrives queued
         std::fprintf(stderr, "soak: the link cannot open %s: %s\n", qPrintable(m_sim->ptyPath()),
             qPrintable(m_host->portErrors().join(QStringLiteral("; "))));
         return false;
     }
     return true;
+}
+
+void Soak::handOptionsToLink()
+{
+    device::LinkOptions options;
+    options.username = m_host->username;
+    options.connectText = QStringLiteral("connected");
+    options.notConnectText = QStringLiteral("not connected");
+    m_link->setOptions(options);
 }
 
 void Soak::stopLink()
@@ -129,6 +150,7 @@ bool Soak::waitUntil(const std::function<bool()> &done, qint64 timeoutMs)
 void Soak::runPhase(db::TAdminOrderCheck mode, bool gateway, qint64 untilSent)
 {
     m_host->username.OrderCheckValue = int(mode);
+    handOptionsToLink();
     m_gateway = gateway;
     m_sim->command(gateway ? QStringLiteral("gateway on") : QStringLiteral("gateway off"));
     m_link->SetPelvorDivisor(gateway ? 100 : 1000);
@@ -166,7 +188,7 @@ void Soak::settle(const QString &why)
     waitUntil(
         [&] {
             const qint64 now = m_clock.elapsed();
-            if (std::any_of(m_link->VRK().begin(), m_link->VRK().end(), [](const auto &v) { return !v.Online; }))
+            if (m_link->onlineControllers() != (quint64(1) << Controllers) - 1)
                 quietSince = now;
             return allIdle() || now - std::max(quietSince, m_sim->lastChangeMs()) > quietMs;
         },
