@@ -1,5 +1,7 @@
 #include "orders/OrderEntryPage.h"
 
+#include "orders/CreateOrder.h"
+
 #include "ui_OrderEntryPage.h"
 
 #include "core/Clock.h"
@@ -252,77 +254,50 @@ void OrderEntryPage::ButtonAuftragSendenExit()
 
 void OrderEntryPage::ButtonAuftragSendenClick()
 {
-    // The number without blanks and leading zeros; nothing left is no number.
-    const QString number = NormalizeOrderNumber(ui->EditAuftragsnummer->text());
-    if (number.isEmpty()) {
+    OrderInput input;
+    input.orderNumber = ui->EditAuftragsnummer->text();
+    input.position = ui->EditPosition->text();
+    input.withAdditional = ui->CheckBoxZusatztext->isChecked();
+    input.additional = ui->Editzusatztext->text();
+    input.withQuality = ui->CheckBoxQuality->isChecked();
+    input.quality = ui->ComboBoxQuality->currentText();
+    input.withPreset = ui->CheckBoxVorwahlmenge->isChecked();
+    input.preset = ui->EditVorwahlmenge->text();
+    input.minPreset = m_minPreset;
+    input.maxPreset = m_maxPreset;
+    input.unitFactor = context().username.Einheit.FaktorZahl;
+    input.blanks = ui->CheckBoxLeerzeichen->isChecked();
+    input.gateway = m_gateway;
+    input.devicePortOpen = m_devicePortOpen;
+    input.created = qv::core::Clock::now();
+    const CreatedOrder order = CreateOrder(context().datenmodul.connection(), input);
+
+    switch (order.outcome) {
+    case CreatedOrder::Outcome::NoNumber:
         ui->EditAuftragsnummer->setFocus();
         return;
-    }
-    // Position (a field typed into but not left yet is padded all the same,
-    // so the telegram keeps its layout) and additional text.
-    const QString position = PositionFieldText(ui->EditPosition->text());
-    const QString additional = ui->CheckBoxZusatztext->isChecked() ? ui->Editzusatztext->text().trimmed() : QString();
-
-    // With the product option on, an order must name a product; with no
-    // product at any dispensing point there is none to name.
-    const bool withQuality = ui->CheckBoxQuality->isChecked();
-    if (withQuality && ui->ComboBoxQuality->currentText().size() != 3) {
+    case CreatedOrder::Outcome::NoProduct: {
         QString notice = context().shell.GetSpeechText(NoProductTag);
         if (notice == qv::language::SpeechTable::missingText(NoProductTag))
             notice = QString::fromLatin1(NoProductFallback);
         context().user.warning(window()->windowTitle(), notice);
         return;
     }
-
-    // An open order with this number and position blocks a second one.
-    qv::db::FbConnection &db = context().datenmodul.connection();
-    if (CheckOrderExists(db, number, position)) {
+    case CreatedOrder::Outcome::AlreadyOpen:
         ui->LabelOrderExist->setVisible(true);
         return;
+    case CreatedOrder::Outcome::Created:
+        break;
     }
 
-    // Product and preset quantity. A quantity typed in but not left yet is
-    // held to the limits here too, or the telegram's field overflows.
-    const QString quality = withQuality ? ui->ComboBoxQuality->currentText() : QStringLiteral("000");
-    double entered = 0;
-    double litres = 0;
-    if (ui->CheckBoxVorwahlmenge->isChecked()) {
-        entered = std::clamp(ParsePreset(ui->EditVorwahlmenge->text(), 0), m_minPreset, m_maxPreset);
-        litres = LitresFromEntered(entered, context().username.Einheit.FaktorZahl);
-    }
-
-    NewOrder order;
-    order.orderNumber = number;
-    order.position = position;
-    order.quality = quality;
-    order.additional = additional;
-    order.soll = litres;
-    order.created = qv::core::Clock::now();
-    const qint64 key = InsertOrder(db, order);
-
-    // The grid shows it, with the cursor on it.
+    // The grid shows it, with the cursor on it; every online controller
+    // learns of it; the label carries the number as the controllers have it.
     m_grid.refresh();
-    m_grid.selectKey(key);
-
-    // Every online controller learns of it; the label then carries the
-    // number as the controllers have it.
-    const bool blanks = ui->CheckBoxLeerzeichen->isChecked();
-    QString labelNumber = number;
-    if (m_devicePortOpen) {
-        OrderTextFields fields;
-        fields.orderNumber = number;
-        fields.blanks = blanks;
-        fields.quality = quality;
-        fields.litres = litres;
-        fields.gateway = m_gateway;
-        fields.position = position;
-        fields.additional = additional;
-        emit orderCreated(BuildOrderText(fields));
-        labelNumber = PaddedOrderNumber(number, blanks);
-    }
-
+    m_grid.selectKey(order.key);
+    if (!order.orderText.isEmpty())
+        emit orderCreated(order.orderText);
     if (m_labels->printerOpen())
-        m_labels->PrintOrderLabel(labelNumber, quality, position, litres, entered);
+        m_labels->PrintOrderLabel(order.labelNumber, order.quality, order.position, order.litres, order.entered);
     ui->ButtonAuftragSenden->setText(context().texts.TEXT_OK);
 }
 

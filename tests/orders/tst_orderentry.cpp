@@ -7,6 +7,7 @@
 #include "device/Telegram.h"
 #include "masterdata/DisplayUnit.h"
 #include "masterdata/ProductNames.h"
+#include "orders/CreateOrder.h"
 #include "orders/OrderEntry.h"
 #include "orders/OrderStore.h"
 
@@ -278,6 +279,95 @@ private slots:
         test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '011' WHERE VRK = 1 AND POINT = 2"));
         test::run(db, QStringLiteral("UPDATE QUALITY SET QUALITY = '023' WHERE VRK = 2 AND POINT = 3"));
         QCOMPARE(OrderQualityList(db), (QStringList{"000", "010", "011", "020", "023"}));
+    }
+
+    // Creating an order without a window: what stops it, what is stored,
+    // and what the controllers and the label get.
+    void createAnOrder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<bool>("withQuality");
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<QString>("preset"); // empty: no preset
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<double>("soll"); // stored, litres
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("told"); // an order text for the controllers
+
+        using O = CreatedOrder::Outcome;
+        QTest::newRow("plain, port closed") << "00042" << "3" << false << "" << "" << false << int(O::Created) << 0.0
+                                            << "42" << false;
+        QTest::newRow("port open: the label as the controllers have it")
+            << "42" << "" << true << "011" << "" << true << int(O::Created) << 0.0 << "00000000042" << true;
+        // In gallons (factor 0.264172052), 10 entered are 37.85 litres; more
+        // than the limit is held to it.
+        QTest::newRow("preset in gallons") << "7" << "1" << false << "" << "10" << true << int(O::Created) << 37.85
+                                           << "00000000007" << true;
+        QTest::newRow("preset over the limit") << "8" << "1" << false << "" << "999" << false << int(O::Created)
+                                               << 75.71 << "8" << false;
+        QTest::newRow("nothing left of the number") << " 000 " << "" << false << "" << "" << true << int(O::NoNumber)
+                                                    << 0.0 << "" << false;
+        QTest::newRow("a product is required") << "9" << "" << true << "" << "" << true << int(O::NoProduct) << 0.0
+                                               << "" << false;
+        QTest::newRow("open with this number and position") << "500" << "2" << false << "" << "" << true
+                                                             << int(O::AlreadyOpen) << 0.0 << "" << false;
+        QTest::newRow("finished with this number and position")
+            << "600" << "2" << false << "" << "" << false << int(O::Created) << 0.0 << "600" << false;
+    }
+    void createAnOrder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, position);
+        QFETCH(bool, withQuality);
+        QFETCH(QString, quality);
+        QFETCH(QString, preset);
+        QFETCH(bool, portOpen);
+        QFETCH(int, outcome);
+        QFETCH(double, soll);
+        QFETCH(QString, label);
+        QFETCH(bool, told);
+
+        test::ProgramDataDir dir;
+        db::FbConnection db;
+        test::attachFile(db, dir.databaseFile());
+        test::run(db, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, STATUS) "
+                                     "VALUES ('500', '0002', 1)"));
+        test::run(db, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, STATUS) "
+                                     "VALUES ('600', '0002', 6)"));
+        const int before = test::count(db, QStringLiteral("DISPENSINGDATA"));
+
+        OrderInput input;
+        input.orderNumber = typed;
+        input.position = position;
+        input.withQuality = withQuality;
+        input.quality = quality;
+        input.withPreset = !preset.isEmpty();
+        input.preset = preset;
+        input.maxPreset = 20;
+        input.unitFactor = 0.264172052;
+        input.devicePortOpen = portOpen;
+        input.created = QDateTime(QDate(2026, 12, 13), QTime(8, 0));
+        input.locale = QLocale::c();
+        const CreatedOrder order = CreateOrder(db, input);
+
+        QCOMPARE(int(order.outcome), outcome);
+        if (order.outcome != CreatedOrder::Outcome::Created) {
+            QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), before);
+            QVERIFY(order.orderText.isEmpty());
+            return;
+        }
+        const QString row = QStringLiteral(" FROM DISPENSINGDATA WHERE DISPENSING = %1").arg(order.key);
+        QCOMPARE(test::scalar(db, "SELECT ORDERNUMBER" + row).toString(), NormalizeOrderNumber(typed));
+        QCOMPARE(test::scalar(db, "SELECT ORDERPOSITION" + row).toString(), PositionFieldText(position));
+        QCOMPARE(test::scalar(db, "SELECT STATUS" + row).toInt(), 0);
+        QCOMPARE(test::scalar(db, "SELECT SOLL" + row).toDouble(), soll);
+        QCOMPARE(test::scalar(db, "SELECT QUALITY" + row).toString(), withQuality ? quality : QStringLiteral("000"));
+        QCOMPARE(order.labelNumber, label);
+        QCOMPARE(!order.orderText.isEmpty(), told);
+        if (told)
+            QVERIFY2(order.orderText.startsWith(QStringLiteral("V") + label), qPrintable(order.orderText));
     }
 };
 

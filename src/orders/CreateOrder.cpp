@@ -1,0 +1,69 @@
+#include "orders/CreateOrder.h"
+
+#include "orders/OrderEntry.h"
+#include "orders/OrderStore.h"
+
+#include <algorithm>
+
+namespace qv::orders {
+
+CreatedOrder CreateOrder(qv::db::FbConnection &db, const OrderInput &input)
+{
+    CreatedOrder order;
+    order.orderNumber = NormalizeOrderNumber(input.orderNumber);
+    if (order.orderNumber.isEmpty()) {
+        order.outcome = CreatedOrder::Outcome::NoNumber;
+        return order;
+    }
+    // A position typed into but not left yet is padded all the same, so the
+    // telegram keeps its layout.
+    order.position = PositionFieldText(input.position);
+    const QString additional = input.withAdditional ? input.additional.trimmed() : QString();
+
+    // With the product option on, an order must name a product; with no
+    // product at any dispensing point there is none to name.
+    if (input.withQuality && input.quality.size() != 3) {
+        order.outcome = CreatedOrder::Outcome::NoProduct;
+        return order;
+    }
+    if (CheckOrderExists(db, order.orderNumber, order.position)) {
+        order.outcome = CreatedOrder::Outcome::AlreadyOpen;
+        return order;
+    }
+
+    // A quantity typed in but not left yet is held to the limits here too,
+    // or the telegram's field overflows.
+    order.quality = input.withQuality ? input.quality : QStringLiteral("000");
+    if (input.withPreset) {
+        order.entered
+            = std::clamp(ParsePreset(input.preset, 0, input.locale), input.minPreset, input.maxPreset);
+        order.litres = LitresFromEntered(order.entered, input.unitFactor);
+    }
+
+    NewOrder row;
+    row.orderNumber = order.orderNumber;
+    row.position = order.position;
+    row.quality = order.quality;
+    row.additional = additional;
+    row.soll = order.litres;
+    row.created = input.created;
+    order.key = InsertOrder(db, row);
+    order.outcome = CreatedOrder::Outcome::Created;
+
+    order.labelNumber = order.orderNumber;
+    if (input.devicePortOpen) {
+        OrderTextFields fields;
+        fields.orderNumber = order.orderNumber;
+        fields.blanks = input.blanks;
+        fields.quality = order.quality;
+        fields.litres = order.litres;
+        fields.gateway = input.gateway;
+        fields.position = order.position;
+        fields.additional = additional;
+        order.orderText = BuildOrderText(fields);
+        order.labelNumber = PaddedOrderNumber(order.orderNumber, input.blanks);
+    }
+    return order;
+}
+
+} // namespace qv::orders
