@@ -65,9 +65,9 @@ bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
 
 } // namespace
 
-PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
+PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link, qv::masterdata::WorkstationOptions &options,
     qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link), m_labelPrinter(labelPrinter)
+    : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link), m_options(options), m_labelPrinter(labelPrinter)
 {
     ui->setupUi(this);
     ui->LabelProgrammverzeichnis->setText(folders.ExeProgramDirectory);
@@ -201,10 +201,9 @@ void PageAdministration::RadioButtonLitreClick()
         : ui->RadioButtonPints->isChecked()                  ? QStringLiteral("pt")
         : ui->RadioButtonQuarts->isChecked()                 ? QStringLiteral("qt")
                                                              : QStringLiteral("ltr");
-    qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeUnit(unit);
+    m_options.storeUnit(unit);
     // The preset limit is converted into the new unit.
     CheckBoxPelvorClick();
-    emit optionsChanged();
     emit displayUnitChanged();
 }
 
@@ -216,8 +215,7 @@ void PageAdministration::RadioButtonKomma0Click()
         : ui->RadioButtonKomma1->isChecked()                ? 1
         : ui->RadioButtonKomma0->isChecked()                ? 0
                                                             : 2;
-    qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeDecimals(decimals);
-    emit optionsChanged();
+    m_options.storeDecimals(decimals);
     emit displayUnitChanged();
 }
 
@@ -228,8 +226,7 @@ void PageAdministration::RadioButtonCheckAllOrdersClick()
     const int mode = ui->RadioButtonRefuseAllOrdres->isChecked() ? 2
         : ui->RadioButtonAllowAllOrders->isChecked()             ? 1
                                                                  : 0;
-    qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeOrderCheck(mode);
-    emit optionsChanged();
+    m_options.storeOrderCheck(mode);
 }
 
 bool PageAdministration::gatewayOption() const
@@ -244,7 +241,7 @@ void PageAdministration::CheckBoxPelvorClick()
     emit gatewayChanged(gateway);
     emit presetLimitsChanged(0, qv::masterdata::MaxPresetFor(gateway, context().username.Einheit.FaktorZahl));
     if (!context().shell.Programmstart())
-        qv::masterdata::WorkstationOptions(context().datenmodul, context().username).storeGateway(gateway);
+        m_options.storeGateway(gateway);
 }
 
 // --- The controller port and the label printer's port -------------------------

@@ -10,6 +10,9 @@ class PageAdministration;
 namespace qv::db {
 struct WorkstationRow;
 }
+namespace qv::masterdata {
+class WorkstationOptions;
+}
 namespace qv::device {
 class DeviceLink;
 }
@@ -30,7 +33,7 @@ namespace qv::app {
 class PageAdministration : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
+    PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link, qv::masterdata::WorkstationOptions &options,
                        qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders,
                        QWidget *parent = nullptr);
     ~PageAdministration() override;
@@ -52,9 +55,6 @@ public:
     void placeTexts() override;
 
 signals:
-    // A stored option the device link reads changed (unit, decimals, order
-    // check).
-    void optionsChanged();
     // The display unit or its decimals changed: the views show quantities anew.
     void displayUnitChanged();
     // The preset limits in the display unit.
@@ -81,6 +81,7 @@ private:
 
     std::unique_ptr<Ui::PageAdministration> ui;
     qv::device::DeviceLink &m_link;
+    qv::masterdata::WorkstationOptions &m_options;
     qv::orders::BarcodePrinter &m_labelPrinter;
 };
 

@@ -114,7 +114,7 @@ void TFormMain::createPages()
     TabSheetData = new qv::results::PageData(m_context);
     TabSheetOverview = new qv::tanks::PageOverview(m_context);
     TabSheetSettings = new qv::masterdata::PageSettings(m_context);
-    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, m_dirs);
+    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_options, m_labelPrinter, m_dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context);
     TabSheetDataBase = new qv::maintenance::PageDataBase(m_context);
     TabSheetLog = new PageLog(m_context);
@@ -181,7 +181,8 @@ void TFormMain::connectPages()
         } catch (const std::exception &) { }
         TabSheetOverview->displayUnitChanged();
     });
-    connect(TabSheetAdministration, &PageAdministration::optionsChanged, this, &TFormMain::handOptionsToLink);
+    // The link decides and shows with a copy of the options.
+    connect(&m_options, &qv::masterdata::WorkstationOptions::changed, this, &TFormMain::handOptionsToLink);
     connect(
         TabSheetAdministration, &PageAdministration::presetLimitsChanged, TabSheetOrders, &PageOrders::setPresetLimits);
     connect(TabSheetAdministration, &PageAdministration::gatewayChanged, TabSheetOrders, &PageOrders::setGateway);

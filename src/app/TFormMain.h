@@ -5,6 +5,7 @@
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
 #include "language/SpeechTable.h"
+#include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
 #include "pages/PageContext.h"
 
@@ -152,6 +153,7 @@ private:
     qv::db::TDatenmodul &m_db;
     qv::db::TUsername m_username;
     qv::db::WorkstationRow m_workstationRow;
+    qv::masterdata::WorkstationOptions m_options{m_db, m_username};
     qv::language::SpeechTexts m_texts;
     QStringList m_sprachliste;
     DialogInteraction m_user;

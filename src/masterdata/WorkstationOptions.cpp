@@ -16,6 +16,7 @@ void WorkstationOptions::storeUnit(const QString &unit)
     m_username.Einheit.setUnit(unit);
     m_db.UpdateOneTableDataRecord(Settings, QStringLiteral("UNIT"), m_username.Einheit.Einheit, KeyColumn,
                                   m_username.WorkstationKey);
+    emit changed(Option::Unit);
 }
 
 void WorkstationOptions::storeDecimals(int decimals)
@@ -23,6 +24,7 @@ void WorkstationOptions::storeDecimals(int decimals)
     m_username.Einheit.setDecimals(decimals);
     m_db.UpdateOneTableDataRecord(Settings, QStringLiteral("DECIMALPLACE"), qint64(decimals), KeyColumn,
                                   m_username.WorkstationKey);
+    emit changed(Option::Decimals);
 }
 
 void WorkstationOptions::storeOrderCheck(int mode)
@@ -32,12 +34,14 @@ void WorkstationOptions::storeOrderCheck(int mode)
     q.bind(QStringLiteral("ORDERCHECK"), mode).bind(QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
     q.exec();
     m_username.OrderCheckValue = mode;
+    emit changed(Option::OrderCheck);
 }
 
 void WorkstationOptions::storeGateway(bool gateway)
 {
     m_db.UpdateOneTableDataRecord(Settings, QStringLiteral("PELVOR"), qint64(gateway ? 1 : 0), KeyColumn,
                                   m_username.WorkstationKey);
+    emit changed(Option::Gateway);
 }
 
 } // namespace qv::masterdata

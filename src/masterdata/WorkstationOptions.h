@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace qv::db {
@@ -10,12 +11,18 @@ struct TUsername;
 namespace qv::masterdata {
 
 // The workstation's display and release options as the administration page
-// changes them: each is stored in the workstation's SETTINGS row and taken
-// into the running settings record.
-class WorkstationOptions {
+// changes them: each is stored in the workstation's SETTINGS row, taken
+// into the running settings record, and announced by changed(), so that
+// whoever depends on it (the device link, the views) follows without the
+// page knowing them.
+class WorkstationOptions : public QObject {
+    Q_OBJECT
 public:
-    WorkstationOptions(qv::db::TDatenmodul &datenmodul, qv::db::TUsername &username)
-        : m_db(datenmodul), m_username(username)
+    enum class Option { Unit, Decimals, OrderCheck, Gateway };
+    Q_ENUM(Option)
+
+    WorkstationOptions(qv::db::TDatenmodul &datenmodul, qv::db::TUsername &username, QObject *parent = nullptr)
+        : QObject(parent), m_db(datenmodul), m_username(username)
     {
     }
 
@@ -28,6 +35,10 @@ public:
     // database does not hold.
     void storeOrderCheck(int mode);
     void storeGateway(bool gateway);
+
+signals:
+    // Stored and taken into the running record.
+    void changed(qv::masterdata::WorkstationOptions::Option option);
 
 private:
     qv::db::TDatenmodul &m_db;

@@ -447,6 +447,31 @@ private slots:
         QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
     }
 
+    // The link runs on its own thread with a copy of the options: the
+    // release mode chosen on the administration page reaches it at once.
+    void theOrderCheckModeReachesTheLink()
+    {
+        Program p;
+        p.timeScale = 0.2;
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:i")});
+        const QString pty = sim.ptyPath();
+        QVERIFY2(!pty.isEmpty(), qPrintable(sim.lines.join('\n')));
+        p.start();
+        p.find<QComboBox>("ComboBoxCOM")->setEditText(pty);
+        p.find<QComboBox>("ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
+        QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(p.link->onlineControllers() & 1, 20000);
+
+        p.find<QRadioButton>("RadioButtonRefuseAllOrdres")->click();
+        sim.command(QStringLiteral("key 0 1 4711 - 2"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("REFUSED 0 1")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QCOMPARE(sim.countOf(QStringLiteral("RELEASED")), 0);
+
+        p.find<QRadioButton>("RadioButtonAllowAllOrders")->click();
+        sim.command(QStringLiteral("key 0 2 4712 - 2"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("RELEASED 0 2")).isEmpty(), qPrintable(sim.lines.join('\n')));
+    }
+
     void theDailyLoopWithTwoControllers()
     {
         Program p;
