@@ -10,7 +10,6 @@
 #include "core/IniFile.h"
 #include "device/DeviceLink.h"
 
-#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -99,8 +98,17 @@ void TestLinkThread::releaseEndAndRestart()
     QVERIFY(peer.isValid());
     ScriptedController controller(peer, kind, Phase::Request, /*hearsDeletes=*/false);
     Program program(peer, db::TAdminOrderCheck::oAllowAll);
-    QSignalSpy changed(program.link.get(), &DeviceLink::tableDataChanged);
-    QSignalSpy panels(program.link.get(), &DeviceLink::statusText);
+    // Received on this thread, as the window receives them.
+    QList<QList<QVariant>> changed;
+    QStringList panel3;
+    QObject receiver;
+    connect(program.link.get(), &DeviceLink::tableDataChanged, &receiver,
+        [&](bool openOrders, bool resultData) { changed.append({openOrders, resultData}); });
+    connect(program.link.get(), &DeviceLink::statusText, &receiver, [&](int position, const QString &value) {
+        QCOMPARE(QThread::currentThread(), receiver.thread());
+        if (position == 3)
+            panel3 << value;
+    });
 
     // Released, run, ended and stored once, while the controller keeps
     // reporting the end (it does not hear the delete-order telegram).
@@ -111,9 +119,7 @@ void TestLinkThread::releaseEndAndRestart()
     QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 2, kWait); // the release, the stored end
     QCOMPARE(changed.first(), (QList<QVariant>{true, false}));
     QVERIFY(changed.contains(QList<QVariant>{true, true}));
-    QVERIFY(std::any_of(panels.cbegin(), panels.cend(), [](const QList<QVariant> &args) {
-        return args.at(0).toInt() == 3 && args.at(1).toString() == QStringLiteral("finished: ") + ScriptedOrder;
-    }));
+    QVERIFY2(panel3.contains(QStringLiteral("finished: ") + ScriptedOrder), qPrintable(panel3.join('|')));
     QCOMPARE(program.link->onlineControllers(), quint64(1));
 
     // A restart of the program does not store the repeated report again,
