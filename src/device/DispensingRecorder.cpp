@@ -4,6 +4,7 @@
 #include "db/FbError.h"
 #include "db/FbConnection.h"
 #include "db/SqlQuery.h"
+#include "db/DispensingStatus.h"
 #include "db/TUsername.h"
 
 #include <QLocale>
@@ -11,6 +12,9 @@
 #include <algorithm>
 
 namespace qv::device {
+
+using qv::db::DispensingStatus;
+using qv::db::statusValue;
 
 namespace {
 
@@ -47,11 +51,11 @@ bool readNumber(const QString &text, qsizetype from, int &out)
 
 // The controller's end digit 4 is its own code; the others say by quantity
 // whether anything worth counting was dispensed.
-int resultStatusOf(const PointReport &report)
+DispensingStatus resultStatusOf(const PointReport &report)
 {
     if (report.statusDigit == 4)
-        return 5;
-    return report.quantity >= 0.5 ? 3 : 4;
+        return DispensingStatus::Cancelled;
+    return report.quantity >= 0.5 ? DispensingStatus::Interrupted : DispensingStatus::UnderHalfLitre;
 }
 
 // Which of the rows found for an end report takes the quantity: the one
@@ -59,12 +63,12 @@ int resultStatusOf(const PointReport &report)
 // was interrupted (status 3) only when there is nothing else.
 int rowRank(int status)
 {
-    switch (status) {
-    case 2:
+    switch (static_cast<DispensingStatus>(status)) {
+    case DispensingStatus::Running:
         return 0;
-    case 1:
+    case DispensingStatus::Released:
         return 1;
-    case 0:
+    case DispensingStatus::New:
         return 2;
     default:
         return 3;
@@ -143,12 +147,14 @@ void DispensingRecorder::StoreDispensingStart(const PointReport &report)
     try {
         qv::db::SqlQuery q(m_ctx.db,
             QStringList{
-                QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = 2, QUALITYNAME = :QUALITYNAME,"),
+                QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = :RUNNING, QUALITYNAME = :QUALITYNAME,"),
                 QStringLiteral("  DISPENSINGDATETIME = :DISPENSINGDATETIME"),
                 QStringLiteral("WHERE ORDERNUMBER = :ORDERNUMBER AND VRK = :VRK AND POINT = :POINT"),
-                QStringLiteral("  AND STATUS <= 1 AND ACTUAL = :ACTUAL"),
+                QStringLiteral("  AND STATUS <= :RELEASED AND ACTUAL = :ACTUAL"),
             });
-        q.bind(QStringLiteral("QUALITYNAME"), name)
+        q.bind(QStringLiteral("RUNNING"), statusValue(DispensingStatus::Running))
+            .bind(QStringLiteral("RELEASED"), statusValue(DispensingStatus::Released))
+            .bind(QStringLiteral("QUALITYNAME"), name)
             .bind(QStringLiteral("DISPENSINGDATETIME"), t)
             .bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
             .bind(QStringLiteral("VRK"), report.addressIndex)
@@ -175,11 +181,13 @@ void DispensingRecorder::StoreDispensingProgress(const PointReport &report)
     try {
         qv::db::SqlQuery q(m_ctx.db,
             QStringList{
-                QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = 2, ACTUAL = :ACTUAL,"),
+                QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = :RUNNING, ACTUAL = :ACTUAL,"),
                 QStringLiteral("  DISPENSINGDATETIME = :DISPENSINGDATETIME"),
-                QStringLiteral("WHERE ORDERNUMBER = :ORDERNUMBER AND VRK = :VRK AND POINT = :POINT AND STATUS <= 2"),
+                QStringLiteral("WHERE ORDERNUMBER = :ORDERNUMBER AND VRK = :VRK AND POINT = :POINT"),
+                QStringLiteral("  AND STATUS <= :RUNNING"),
             });
-        q.bind(QStringLiteral("ACTUAL"), report.quantity)
+        q.bind(QStringLiteral("RUNNING"), statusValue(DispensingStatus::Running))
+            .bind(QStringLiteral("ACTUAL"), report.quantity)
             .bind(QStringLiteral("DISPENSINGDATETIME"), t)
             .bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
             .bind(QStringLiteral("VRK"), report.addressIndex)
@@ -214,7 +222,7 @@ void DispensingRecorder::HandleDispensingEnded(const PointReport &report)
         m_ctx.host.ActualizeTableData(true, m_ctx.host.ResultAutoUpdate());
 }
 
-void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int resultStatus)
+void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, DispensingStatus resultStatus)
 {
     // One transaction for the look-ups and the writes: the dispensing and
     // the note that it is stored take effect together, or, on a failure
@@ -233,11 +241,12 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
             QStringLiteral("FROM DISPENSINGDATA"),
             QStringLiteral("WHERE DISPENSINGDATA.ORDERNUMBER = :ORDERNUMBER AND"),
             QStringLiteral("  DISPENSINGDATA.VRK = :VRK AND DISPENSINGDATA.POINT = :POINT AND"),
-            QStringLiteral("  DISPENSINGDATA.STATUS <= 3"),
+            QStringLiteral("  DISPENSINGDATA.STATUS <= :LASTOPEN"),
         });
     rows.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
         .bind(QStringLiteral("VRK"), report.addressIndex)
-        .bind(QStringLiteral("POINT"), report.point);
+        .bind(QStringLiteral("POINT"), report.point)
+        .bind(QStringLiteral("LASTOPEN"), statusValue(DispensingStatus::Interrupted));
     rows.exec(tra);
 
     // The statement has no order. A point can hold an earlier, interrupted
@@ -262,12 +271,13 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
     const QString productName = ProductName(product, &tra);
     const QString productNumber = threeDigits(QString::number(product));
     const QString operatorNumber = threeDigits(report.operatorNumber);
-    int status = resultStatus;
+    DispensingStatus status = resultStatus;
 
     if (found) {
         ist += report.quantity;
-        if (status == 3 && soll != 0 && ist + 0.1 >= soll)
-            status = 6;
+        // Interrupted within a tenth of a litre of the preset counts as finished.
+        if (status == DispensingStatus::Interrupted && soll != 0 && ist + 0.1 >= soll)
+            status = DispensingStatus::Finished;
         qv::db::SqlQuery q(m_ctx.db,
             QStringList{
                 QStringLiteral("UPDATE DISPENSINGDATA SET QUALITY = :QUALITY, QUALITYNAME = :QUALITYNAME,"),
@@ -282,15 +292,15 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
             .bind(QStringLiteral("QUALITYNAME"), productName)
             .bind(QStringLiteral("USERNUMBER"), operatorNumber)
             .bind(QStringLiteral("USERNAME"), operatorName)
-            .bind(QStringLiteral("STATUS"), status)
+            .bind(QStringLiteral("STATUS"), statusValue(status))
             .bind(QStringLiteral("IST"), ist)
             .bind(QStringLiteral("DISPENSINGDATETIME"), t)
             .bind(QStringLiteral("DISPENSING"), dispensing);
         q.exec(tra);
     } else {
         // No order for this dispensing: it is kept as a row of its own.
-        if (status == 3)
-            status = 6;
+        if (status == DispensingStatus::Interrupted)
+            status = DispensingStatus::Finished;
         qv::db::SqlQuery q(m_ctx.db,
             QStringList{
                 QStringLiteral("INSERT INTO DISPENSINGDATA ( ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK,"),
@@ -309,7 +319,7 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, int 
             .bind(QStringLiteral("USERNUMBER"), operatorNumber)
             .bind(QStringLiteral("USERNAME"), operatorName)
             .bind(QStringLiteral("ADDITIONAL"), QStringLiteral("auto stored value"))
-            .bind(QStringLiteral("STATUS"), status)
+            .bind(QStringLiteral("STATUS"), statusValue(status))
             .bind(QStringLiteral("SOLL"), 0.0)
             .bind(QStringLiteral("IST"), report.quantity)
             .bind(QStringLiteral("DISPENSINGDATETIME"), t);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DispensingStatus.h"
 #include "device/DeviceContext.h"
 #include "device/StoredEndReports.h"
 
@@ -26,7 +27,7 @@ public:
 
     void StoreDispensingStart(const PointReport &report);
     void StoreDispensingProgress(const PointReport &report);
-    void StoreFinishedDispensing(const PointReport &report, int resultStatus);
+    void StoreFinishedDispensing(const PointReport &report, qv::db::DispensingStatus resultStatus);
 
     // The date and time a controller sent (DDMMYY, HHMM); now when it is not
     // a valid date and time.

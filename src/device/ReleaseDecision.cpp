@@ -1,11 +1,15 @@
 #include "device/ReleaseDecision.h"
 
+#include "db/DispensingStatus.h"
 #include "db/SqlQuery.h"
 #include "db/TUsername.h"
 
 #include <QLocale>
 
 namespace qv::device {
+
+using qv::db::DispensingStatus;
+using qv::db::statusValue;
 
 namespace {
 
@@ -76,11 +80,17 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
             const bool withPosition = report.orderPosition != QLatin1String("0000");
             if (withPosition)
                 sql << QStringLiteral("  DISPENSINGDATA.ORDERPOSITION = :ORDERPOSITION AND");
-            sql << QStringLiteral("  DISPENSINGDATA.STATUS IN (0,1,3,4)");
+            // New, released, interrupted or under half a litre: an order
+            // that may be keyed in (again).
+            sql << QStringLiteral("  DISPENSINGDATA.STATUS IN (:NEW, :RELEASED, :INTERRUPTED, :UNDERHALF)");
             qv::db::SqlQuery q(m_ctx.db, sql);
             q.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber);
             if (withPosition)
                 q.bind(QStringLiteral("ORDERPOSITION"), report.orderPosition);
+            q.bind(QStringLiteral("NEW"), statusValue(DispensingStatus::New))
+                .bind(QStringLiteral("RELEASED"), statusValue(DispensingStatus::Released))
+                .bind(QStringLiteral("INTERRUPTED"), statusValue(DispensingStatus::Interrupted))
+                .bind(QStringLiteral("UNDERHALF"), statusValue(DispensingStatus::UnderHalfLitre));
             q.exec();
 
             while (q.next()) {
@@ -174,9 +184,10 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
 void ReleaseDecision::AssignOrderToPoint(qint64 dispensing, int addressIndex, int point)
 {
     qv::db::SqlQuery q(m_ctx.db,
-        QStringLiteral("UPDATE DISPENSINGDATA SET VRK = :VRK, POINT = :POINT, STATUS = 1, "
+        QStringLiteral("UPDATE DISPENSINGDATA SET VRK = :VRK, POINT = :POINT, STATUS = :STATUS, "
                        "ACTUAL = 0 WHERE DISPENSING = :DISPENSING"));
-    q.bind(QStringLiteral("VRK"), addressIndex)
+    q.bind(QStringLiteral("STATUS"), statusValue(DispensingStatus::Released))
+        .bind(QStringLiteral("VRK"), addressIndex)
         .bind(QStringLiteral("POINT"), point)
         .bind(QStringLiteral("DISPENSING"), dispensing);
     q.exec();

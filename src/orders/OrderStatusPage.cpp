@@ -59,24 +59,23 @@ void OrderStatusPage::showSelectedOrder()
     }
 }
 
-void OrderStatusPage::setStatusOfCurrent(int status)
+void OrderStatusPage::setStatusOfCurrent(qv::db::DispensingStatus status)
 {
     const qint64 key = m_grid.currentKey();
     if (key < 0)
         return;
-    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("DISPENSINGDATA"), QStringLiteral("STATUS"),
-        qint64(status), QStringLiteral("DISPENSING"), QString::number(key));
+    SetOrderStatus(context().datenmodul.connection(), key, status);
     m_grid.refresh();
 }
 
 void OrderStatusPage::ButtonNewOrderStatusClick()
 {
-    setStatusOfCurrent(0);
+    setStatusOfCurrent(qv::db::DispensingStatus::New);
 }
 
 void OrderStatusPage::ButtonFinishedOrderClick()
 {
-    setStatusOfCurrent(6);
+    setStatusOfCurrent(qv::db::DispensingStatus::Finished);
 }
 
 void OrderStatusPage::ButtonDeleteOrderClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DispensingStatus.h"
+
 #include "pages/PageContext.h"
 
 #include <memory>
@@ -35,7 +37,7 @@ signals:
     void orderDeleted(const QString &deleteText);
 
 private:
-    void setStatusOfCurrent(int status);
+    void setStatusOfCurrent(qv::db::DispensingStatus status);
     void ButtonNewOrderStatusClick();
     void ButtonFinishedOrderClick();
     void ButtonDeleteOrderClick();

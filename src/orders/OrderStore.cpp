@@ -21,9 +21,11 @@ bool CheckOrderExists(qv::db::FbConnection &db, const QString &orderNumber, cons
             QStringLiteral("WHERE"),
             QStringLiteral("  DISPENSINGDATA.ORDERNUMBER = :ORDERNUMBER AND"),
             QStringLiteral("  DISPENSINGDATA.ORDERPOSITION = :ORDERPOSITION AND"),
-            QStringLiteral("  DISPENSINGDATA.STATUS <= 3"),
+            QStringLiteral("  DISPENSINGDATA.STATUS <= :LASTOPEN"),
         });
-    q.bind(QStringLiteral("ORDERNUMBER"), orderNumber).bind(QStringLiteral("ORDERPOSITION"), position);
+    q.bind(QStringLiteral("ORDERNUMBER"), orderNumber)
+        .bind(QStringLiteral("ORDERPOSITION"), position)
+        .bind(QStringLiteral("LASTOPEN"), qv::db::statusValue(qv::db::DispensingStatus::Interrupted));
     q.exec();
     return !q.isEmpty();
 }
@@ -47,6 +49,13 @@ qint64 InsertOrder(qv::db::FbConnection &db, const NewOrder &order)
     q.exec();
     q.next();
     return q.value(0).toLongLong();
+}
+
+void SetOrderStatus(qv::db::FbConnection &db, qint64 dispensing, qv::db::DispensingStatus status)
+{
+    SqlQuery q(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = :STATUS WHERE DISPENSING = :DISPENSING"));
+    q.bind(QStringLiteral("STATUS"), qv::db::statusValue(status)).bind(QStringLiteral("DISPENSING"), dispensing);
+    q.exec();
 }
 
 QStringList OrderQualityList(qv::db::FbConnection &db)
@@ -75,7 +84,8 @@ void DeleteOrder(qv::db::FbConnection &db, qint64 dispensing)
 
 void DeleteAllNewOrders(qv::db::FbConnection &db)
 {
-    SqlQuery q(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE STATUS = 0"));
+    SqlQuery q(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE STATUS = :STATUS"));
+    q.bind(QStringLiteral("STATUS"), qv::db::statusValue(qv::db::DispensingStatus::New));
     q.exec();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DispensingStatus.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,9 @@ qint64 InsertOrder(qv::db::FbConnection &db, const NewOrder &order);
 // The products an order may name: every product assigned to a dispensing
 // point and its group entry, sorted, without duplicates.
 QStringList OrderQualityList(qv::db::FbConnection &db);
+
+// Sets an order's status by hand (back to new, or finished).
+void SetOrderStatus(qv::db::FbConnection &db, qint64 dispensing, qv::db::DispensingStatus status);
 
 // Removes one order row.
 void DeleteOrder(qv::db::FbConnection &db, qint64 dispensing);
