@@ -48,6 +48,7 @@
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
+#include "db/SchemaUpgrade.h"
 #include "db/SqlQuery.h"
 #include "db/StatementPlan.h"
 #include "db/TUsername.h"
@@ -66,7 +67,7 @@ using namespace qv;
 
 namespace {
 
-constexpr int LabelWidth = 40;
+constexpr int LabelWidth = 46;
 
 constexpr double Ms = 1e6;
 constexpr int OpenOrders = 1000;
@@ -481,9 +482,35 @@ int run(const QStringList &args)
         const auto s = search(orders::StatusChoice::All, SearchedText, true, {}, {});
         cases << SelectCase{QStringLiteral("(b) search '%1', all statuses").arg(SearchedText), s.sql, s.parameters};
     }
-    {
-        const auto s = search(orders::StatusChoice::New, SearchedText, true, {}, {});
-        cases << SelectCase{QStringLiteral("(b) search '%1', new").arg(SearchedText), s.sql, s.parameters};
+    // Every status choice. Those before finished compare the key of their
+    // index; each also runs as it was written before that index (STATUS =
+    // n), which the index cannot serve, to show what it changed.
+    const struct {
+        orders::StatusChoice status;
+        const char *name;
+    } choices[] = {{orders::StatusChoice::New, "new"}, {orders::StatusChoice::Released, "released"},
+        {orders::StatusChoice::Running, "running"}, {orders::StatusChoice::Interrupted, "interrupted"},
+        {orders::StatusChoice::Finished, "finished"}};
+    const QString unfinishedKey = db::SchemaUpgrade::unfinishedStatusKey(QStringLiteral("DISPENSINGDATA.STATUS"));
+    // The searched text is in new orders only (and old results): the
+    // statuses between are searched without a text.
+    for (const auto &choice : choices) {
+        for (const QString &text : {SearchedText, QString()}) {
+            const bool withText
+                = choice.status == orders::StatusChoice::New || choice.status == orders::StatusChoice::Finished;
+            if (text.isEmpty() == withText && !(text.isEmpty() && choice.status == orders::StatusChoice::New))
+                continue;
+            const auto s = search(choice.status, text, true, {}, {});
+            const QString label = text.isEmpty()
+                ? QStringLiteral("(b) no text, %1").arg(QLatin1String(choice.name))
+                : QStringLiteral("(b) search '%1', %2").arg(text, QLatin1String(choice.name));
+            cases << SelectCase{label, s.sql, s.parameters};
+            if (s.sql.contains(unfinishedKey)) {
+                QString before = s.sql;
+                before.replace(unfinishedKey, QStringLiteral("DISPENSINGDATA.STATUS"));
+                cases << SelectCase{label + QStringLiteral(" (before)"), before, s.parameters};
+            }
+        }
     }
     {
         const auto s = search(orders::StatusChoice::All, QString(), false, today.addDays(-30), today);
@@ -497,11 +524,11 @@ int run(const QStringList &args)
 
     std::printf("plans:\n");
     for (const SelectCase &sc : cases) {
-        std::printf("  %-38s %s\n", qPrintable(sc.label), qPrintable(db::StatementPlan(c, sc.sql, false)));
+        std::printf("  %-44s %s\n", qPrintable(sc.label), qPrintable(db::StatementPlan(c, sc.sql, false)));
         if (explain)
             std::printf("%s\n", qPrintable(db::StatementPlan(c, sc.sql, true)));
     }
-    std::printf("  %-38s %s\n\n", "(d) CheckOrderExists", qPrintable(db::StatementPlan(c, CheckOrderSql, false)));
+    std::printf("  %-44s %s\n\n", "(d) CheckOrderExists", qPrintable(db::StatementPlan(c, CheckOrderSql, false)));
     std::fflush(stdout);
 
     // For scale: what one full scan of the table costs the engine.
@@ -600,11 +627,11 @@ int run(const QStringList &args)
         insertBare.summary().median, insertBareCommit.summary().median);
 
     // Where the bare time goes, and how much each statement had to find.
-    std::printf("%-40s %9s %9s %9s %9s %6s %9s\n", "bare, medians in ms", "prepare", "open", "fetch", "commit", "shown",
+    std::printf("%-46s %9s %9s %9s %9s %6s %9s\n", "bare, medians in ms", "prepare", "open", "fetch", "commit", "shown",
         "matching");
     for (int i = 0; i < cases.size(); ++i) {
         const SelectFigures &f = figures[i];
-        std::printf("%-40s %9.3f %9.3f %9.3f %9.3f %6d %9d\n", qPrintable(cases[i].label), f.prepare.summary().median,
+        std::printf("%-46s %9.3f %9.3f %9.3f %9.3f %6d %9d\n", qPrintable(cases[i].label), f.prepare.summary().median,
             f.open.summary().median, f.fetch.summary().median, f.finish.summary().median, f.rowsShown, f.rowsMatching);
     }
     std::printf("prepare: transaction start, prepare, bind; open: openCursor (sorts happen here); fetch: up to %d\n"

@@ -1,5 +1,6 @@
 #include "db/DeliveredDatabase.h"
 
+#include "db/DispensingSums.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/MasterDataSeed.h"
@@ -210,6 +211,7 @@ void DeliveredDatabase::create(const QString &path, const Texts &texts, int sche
         for (const auto &step : SchemaUpgrade::printingSteps())
             db.executeImmediate(step.sql);
         TankMovements::ensure(db, [](const QString &line) { throw FbError(line); });
+        DispensingSums::ensure(db, [](const QString &line) { throw FbError(line); });
     }
     db.detach();
 }

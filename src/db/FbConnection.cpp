@@ -113,12 +113,29 @@ FbTransaction::FbTransaction(FbConnection &connection, Kind kind) : m_connection
         isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 1, 10};
     static const unsigned char readTpb[]
         = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    static const unsigned char snapshotReadTpb[]
+        = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    static const unsigned char snapshotWriteTpb[]
+        = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
     fbapi::guarded([&] {
         fbapi::Status st;
-        if (kind == Kind::Write)
-            m_handle.reset(connection.handle()->startTransaction(&st, sizeof writeTpb, writeTpb));
-        else
-            m_handle.reset(connection.handle()->startTransaction(&st, sizeof readTpb, readTpb));
+        const auto start = [&](const unsigned char *tpb, unsigned length) {
+            m_handle.reset(connection.handle()->startTransaction(&st, length, tpb));
+        };
+        switch (kind) {
+        case Kind::Write:
+            start(writeTpb, sizeof writeTpb);
+            break;
+        case Kind::ReadOnlyCommitted:
+            start(readTpb, sizeof readTpb);
+            break;
+        case Kind::SnapshotRead:
+            start(snapshotReadTpb, sizeof snapshotReadTpb);
+            break;
+        case Kind::SnapshotWrite:
+            start(snapshotWriteTpb, sizeof snapshotWriteTpb);
+            break;
+        }
     });
 }
 

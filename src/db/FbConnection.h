@@ -38,7 +38,9 @@ class FbTransaction {
 public:
     enum class Kind {
         Write, // read committed, waits briefly for locks, short-lived
-        ReadOnlyCommitted // read-only read committed: never pins old record versions
+        ReadOnlyCommitted, // read-only read committed: never pins old record versions
+        SnapshotRead, // read-only snapshot (concurrency): sees the database as it began
+        SnapshotWrite // snapshot that writes and never waits: a conflict fails at once
     };
 
     FbTransaction(FbConnection &connection, Kind kind);

@@ -1,5 +1,6 @@
 #include "db/SchemaUpgrade.h"
 
+#include "db/DispensingSums.h"
 #include "db/SqlQuery.h"
 #include "db/TankMovements.h"
 
@@ -90,8 +91,24 @@ const QVector<SchemaUpgrade::Index> &SchemaUpgrade::speedIndexes()
         // level set 30 days back on a million results, 7.7 ms with this.
         {QStringLiteral("IDX_DISPENSING_QUALITY_TIME"),
          QStringLiteral("CREATE INDEX IDX_DISPENSING_QUALITY_TIME ON DISPENSINGDATA (QUALITY, DISPENSINGDATETIME)")},
+        // The order search for one status before finished (new, released,
+        // running, interrupted): walking the descending key index, the
+        // engine checks each entry against the rows this index finds
+        // instead of fetching every row: about 20 ms instead of 0.7-1.4 s
+        // for 100 new orders among a million results. An index on STATUS itself
+        // would serve it too, but every statement with a STATUS condition
+        // (the grid, the result views, the device link's look-ups) would
+        // then be planned through it, most of them slower.
+        {QStringLiteral("IDX_DISPENSING_UNFINISHED"),
+         QStringLiteral("CREATE INDEX IDX_DISPENSING_UNFINISHED ON DISPENSINGDATA COMPUTED BY (")
+             + unfinishedStatusKey(QStringLiteral("STATUS")) + QLatin1Char(')')},
     };
     return indexes;
+}
+
+QString SchemaUpgrade::unfinishedStatusKey(const QString &statusColumn)
+{
+    return QStringLiteral("IIF(%1 <= 3, %1, NULL)").arg(statusColumn);
 }
 
 void SchemaUpgrade::ensureIndexes()
@@ -195,6 +212,7 @@ void SchemaUpgrade::checkSchemaVersion()
 {
     ensureTables();
     TankMovements::ensure(m_connection, m_errorLog);
+    DispensingSums::ensure(m_connection, m_errorLog);
     ensureColumns();
     ensureTexts();
     ensureIndexes();

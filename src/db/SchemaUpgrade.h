@@ -40,6 +40,12 @@ public:
         QString sql;
     };
     static const QVector<Index> &speedIndexes();
+    // The key of the speed index on the statuses before finished (0 to 3;
+    // null for the others), for the given status column. A statement that
+    // compares this expression, not the bare column, finds the few rows of
+    // such a status through that index; nothing that compares STATUS
+    // itself is drawn to it.
+    static QString unfinishedStatusKey(const QString &statusColumn);
 
     // Tables added after the first release of this schema version. A
     // database made before one of them gets it at the next start.
@@ -69,8 +75,10 @@ public:
 
     SchemaUpgrade(FbConnection &connection, ErrorLog errorLog);
 
-    // Adds a missing table, column, text and speed index, reads the stored version, upgrades when it
-    // is older than 602 and stores the current version when it is 602 or less.
+    // Adds a missing table, column, text and speed index (and the tank
+    // movements and the running sums of the orders table, filled from its
+    // rows once), reads the stored version, upgrades when it is older than
+    // 602 and stores the current version when it is 602 or less.
     void checkSchemaVersion();
     // Creates the speed indexes the database lacks; a failure is logged and
     // the start goes on (the program works without them, only slower).

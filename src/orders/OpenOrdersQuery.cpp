@@ -1,5 +1,6 @@
 #include "orders/OpenOrdersQuery.h"
 
+#include "db/SchemaUpgrade.h"
 #include "masterdata/DisplayUnit.h"
 
 #include <QDateTime>
@@ -66,22 +67,31 @@ QString ShowOpenOrdersStatement(const qv::db::TUmrechnungsEinheit &unit)
 GridStatement SearchOpenOrdersStatement(const OrderSearch &search, const qv::db::TUmrechnungsEinheit &unit)
 {
     const QString text = search.text.trimmed();
+    // One status before finished is compared through the key of its index
+    // (the same rows as STATUS = n): the engine then walks the newest-first
+    // key index checking entries against those few rows, instead of reading
+    // every row of the table when a status has only a handful of them.
+    const auto unfinished = [](int status) {
+        return QStringLiteral("  ")
+            + qv::db::SchemaUpgrade::unfinishedStatusKey(QStringLiteral("DISPENSINGDATA.STATUS"))
+            + QStringLiteral(" = ") + QString::number(status) + QStringLiteral(" AND");
+    };
     QString condition;
     switch (search.status) {
     case StatusChoice::All:
         condition = QStringLiteral("  DISPENSINGDATA.STATUS <> -1 AND");
         break;
     case StatusChoice::New:
-        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 0 AND");
+        condition = unfinished(0);
         break;
     case StatusChoice::Released:
-        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 1 AND");
+        condition = unfinished(1);
         break;
     case StatusChoice::Running:
-        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 2 AND");
+        condition = unfinished(2);
         break;
     case StatusChoice::Interrupted:
-        condition = QStringLiteral("  DISPENSINGDATA.STATUS = 3 AND");
+        condition = unfinished(3);
         break;
     case StatusChoice::Finished:
         condition = QStringLiteral("  DISPENSINGDATA.STATUS >= 4 AND");

@@ -1,14 +1,16 @@
 #include "tanks/ConsumptionOverview.h"
 
+#include "db/DispensingSums.h"
 #include "db/DisplayFormats.h"
-#include "db/SqlQuery.h"
+#include "db/SnapshotTransaction.h"
 #include "masterdata/DisplayUnit.h"
 
 namespace qv::tanks {
 
 using qv::db::FbConnection;
-using qv::db::SqlQuery;
+using qv::db::SnapshotTransaction;
 using qv::db::TUmrechnungsEinheit;
+namespace DispensingSums = qv::db::DispensingSums;
 
 namespace {
 
@@ -17,16 +19,13 @@ double number(const QVariant &value)
     return value.isNull() ? 0.0 : value.toDouble();
 }
 
-QString quantityColumn(const TUmrechnungsEinheit &unit)
+// An exact sum of quantities (see DispensingSums), converted and rounded
+// as a double, which is what the display unit's factor is applied to.
+QString quantityColumn(const QString &exactSum, const TUmrechnungsEinheit &unit)
 {
-    return qv::masterdata::QuantityExpression(QStringLiteral("SUM(DISPENSINGDATA.IST)"), unit)
+    return qv::masterdata::QuantityExpression(
+               QStringLiteral("CAST(") + exactSum + QStringLiteral(" AS DOUBLE PRECISION)"), unit)
         + QStringLiteral(" AS IST");
-}
-
-void bindPeriod(SqlQuery &q, const QDate &from, const QDate &upTo)
-{
-    q.bind(QStringLiteral("DATE1"), PeriodStart(from));
-    q.bind(QStringLiteral("DATE2"), PeriodEnd(upTo));
 }
 
 OverviewSpan plain(const QString &text)
@@ -48,7 +47,9 @@ QDateTime PeriodEnd(const QDate &upTo)
 
 ConsumptionStatements ConsumptionOverviewStatements(const TUmrechnungsEinheit &unit)
 {
-    const QString ist = quantityColumn(unit);
+    const QString ist = quantityColumn(
+        QStringLiteral("SUM(") + DispensingSums::ExactQuantity(QStringLiteral("DISPENSINGDATA.IST")) + QLatin1Char(')'),
+        unit);
     const QLatin1Char nl('\n');
     ConsumptionStatements s;
     s.products = QStringList{
@@ -59,6 +60,7 @@ ConsumptionStatements ConsumptionOverviewStatements(const TUmrechnungsEinheit &u
         QStringLiteral("DISPENSINGDATA.DISPENSINGDATETIME <= :DATE2 AND"),
         QStringLiteral("DISPENSINGDATA.USERNUMBER IS NOT NULL"),
         QStringLiteral("GROUP BY QUALITYNAME.QUALITYNAME"),
+        QStringLiteral("ORDER BY QUALITYNAME.QUALITYNAME"),
     }.join(nl);
     s.operators = QStringList{
         QStringLiteral("SELECT DISPENSINGDATA.USERNUMBER, USERNAME.USERNAME,"),
@@ -69,6 +71,7 @@ ConsumptionStatements ConsumptionOverviewStatements(const TUmrechnungsEinheit &u
         QStringLiteral("DISPENSINGDATA.DISPENSINGDATETIME >= :DATE1 AND"),
         QStringLiteral("DISPENSINGDATA.DISPENSINGDATETIME <= :DATE2"),
         QStringLiteral("GROUP BY DISPENSINGDATA.USERNUMBER, USERNAME.USERNAME"),
+        QStringLiteral("ORDER BY DISPENSINGDATA.USERNUMBER, USERNAME.USERNAME"),
     }.join(nl);
     s.totals = QStringList{
         QStringLiteral("SELECT COUNT(DISPENSINGDATA.DISPENSING) AS ANZAHL,"),
@@ -81,34 +84,67 @@ ConsumptionStatements ConsumptionOverviewStatements(const TUmrechnungsEinheit &u
     return s;
 }
 
+ConsumptionStatements ConsumptionSumStatements(const TUmrechnungsEinheit &unit)
+{
+    using DispensingSums::Rows;
+    const QString ist = quantityColumn(QStringLiteral("SUM(S.IST)"), unit);
+    const QLatin1Char nl('\n');
+    // A key whose dispensings all moved elsewhere within the period adds
+    // up to none: no line, as no row of it would be found.
+    ConsumptionStatements s;
+    s.products = QStringList{
+        QStringLiteral("SELECT QUALITYNAME.QUALITYNAME, ") + ist,
+        QStringLiteral("FROM ") + Rows({DispensingSums::ProductDay}, true) + QStringLiteral(" S"),
+        QStringLiteral("INNER JOIN QUALITYNAME ON QUALITYNAME.QUALITY = S.QUALITY"),
+        QStringLiteral("GROUP BY QUALITYNAME.QUALITYNAME"),
+        QStringLiteral("HAVING SUM(S.DISPENSINGS) > 0"),
+        QStringLiteral("ORDER BY QUALITYNAME.QUALITYNAME"),
+    }.join(nl);
+    s.operators = QStringList{
+        QStringLiteral("SELECT S.USERNUMBER, USERNAME.USERNAME,"),
+        ist,
+        QStringLiteral("FROM ") + Rows({DispensingSums::OperatorDay}, true) + QStringLiteral(" S"),
+        QStringLiteral("INNER JOIN USERNAME ON USERNAME.USERNUMBER = S.USERNUMBER"),
+        QStringLiteral("GROUP BY S.USERNUMBER, USERNAME.USERNAME"),
+        QStringLiteral("HAVING SUM(S.DISPENSINGS) > 0"),
+        QStringLiteral("ORDER BY S.USERNUMBER, USERNAME.USERNAME"),
+    }.join(nl);
+    s.totals = QStringList{
+        QStringLiteral("SELECT SUM(S.DISPENSINGS) AS ANZAHL,"),
+        ist,
+        QStringLiteral("FROM ") + Rows({DispensingSums::ProductDay}, true) + QStringLiteral(" S"),
+    }.join(nl);
+    return s;
+}
+
 ConsumptionOverview ReadConsumptionOverview(
     FbConnection &db, const QDate &from, const QDate &upTo, const TUmrechnungsEinheit &unit)
 {
-    const ConsumptionStatements statements = ConsumptionOverviewStatements(unit);
+    // Fold the changes since the last time first, so that the read adds up
+    // few of them; should another workstation fold at the same moment, the
+    // read is right all the same.
+    DispensingSums::fold(db);
+
+    // The three statements read one snapshot: the sums and their changes as
+    // one moment left them, and the sections agree with each other.
+    SnapshotTransaction read(db, SnapshotTransaction::Access::ReadOnly);
+    const ConsumptionStatements statements
+        = DispensingSums::ready(read) ? ConsumptionSumStatements(unit) : ConsumptionOverviewStatements(unit);
+    const SnapshotTransaction::Parameters period{
+        {QStringLiteral("DATE1"), PeriodStart(from)}, {QStringLiteral("DATE2"), PeriodEnd(upTo)}};
     ConsumptionOverview o;
     o.from = from;
     o.upTo = upTo;
-
-    // SqlQuery reads a select in a read-only transaction of its own.
-    SqlQuery products(db, statements.products);
-    bindPeriod(products, from, upTo);
-    products.exec();
-    while (products.next())
-        o.products.append({products.value(0).toString(), number(products.value(1))});
-
-    SqlQuery operators(db, statements.operators);
-    bindPeriod(operators, from, upTo);
-    operators.exec();
-    while (operators.next())
-        o.operators.append({operators.value(0).toString(), operators.value(1).toString(), number(operators.value(2))});
-
-    SqlQuery totals(db, statements.totals);
-    bindPeriod(totals, from, upTo);
-    totals.exec();
-    if (totals.next()) {
-        o.count = totals.value(0).toLongLong();
-        o.total = number(totals.value(1));
+    for (const SnapshotTransaction::Row &row : read.select(statements.products, period))
+        o.products.append({row.at(0).toString(), number(row.at(1))});
+    for (const SnapshotTransaction::Row &row : read.select(statements.operators, period))
+        o.operators.append({row.at(0).toString(), row.at(1).toString(), number(row.at(2))});
+    const QVector<SnapshotTransaction::Row> totals = read.select(statements.totals, period);
+    if (!totals.isEmpty()) {
+        o.count = totals.first().at(0).toLongLong();
+        o.total = number(totals.first().at(1));
     }
+    read.commit();
     return o;
 }
 

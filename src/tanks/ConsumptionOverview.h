@@ -33,7 +33,7 @@ struct OperatorConsumption {
 struct ConsumptionOverview {
     QDate from;
     QDate upTo;
-    // In the order the database returns them. A product or operator without
+    // Products by name, operators by number. A product or operator without
     // a name row has no row here, but its dispensings are in count and total.
     QVector<ProductConsumption> products;
     QVector<OperatorConsumption> operators;
@@ -47,17 +47,24 @@ QDateTime PeriodStart(const QDate &from);
 QDateTime PeriodEnd(const QDate &upTo);
 
 // The three statements with the unit's factor and decimals written in; each
-// takes DATE1 and DATE2.
+// takes DATE1 and DATE2. Quantities are added up exactly and converted
+// once, so that the shown digits do not depend on the order the engine
+// adds them in.
 struct ConsumptionStatements {
     QString products;
     QString operators;
     QString totals;
 };
+// Over the rows of the orders table: every dispensing of the period is read.
 ConsumptionStatements ConsumptionOverviewStatements(const qv::db::TUmrechnungsEinheit &unit);
+// Over the daily sums kept beside it (qv::db::DispensingSums): a few rows a
+// day. Both give the same figures, lines and order.
+ConsumptionStatements ConsumptionSumStatements(const qv::db::TUmrechnungsEinheit &unit);
 
-// Runs the three statements, each reading on its own (nothing is written,
-// and no shared transaction is involved). Database errors come out as
-// qv::db::FbError.
+// Folds the sums' changes (giving up quietly should another workstation
+// fold at the same moment), then runs the three statements in one snapshot:
+// over the daily sums, or over the rows while a database has no filled sums
+// yet. Database errors come out as qv::db::FbError.
 ConsumptionOverview ReadConsumptionOverview(
     qv::db::FbConnection &db, const QDate &from, const QDate &upTo, const qv::db::TUmrechnungsEinheit &unit);
 

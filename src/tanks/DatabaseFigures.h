@@ -23,12 +23,19 @@ struct DatabaseFigures {
 // qv::db::FbError.
 DatabaseFigures ReadDatabaseFigures(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit);
 
-// One figure at a time, so that a page can show each as it comes (most of
-// them read the whole table): the count, or the total in the display unit.
+// One figure at a time, so that a page can show each as it comes: the
+// count, or the total in the display unit. The counts of open and released
+// orders and the total come from the running sums of the orders table
+// (qv::db::DispensingSums, folded first), or from its rows while a database
+// has no filled sums yet; the orders dated ahead through the time index.
 enum class DatabaseFigure { OpenOrders, Released, InFuture, TotalQuantity };
 inline constexpr int DatabaseFigureCount = 4;
 double ReadDatabaseFigure(
     qv::db::FbConnection &db, DatabaseFigure figure, const qv::db::TUmrechnungsEinheit &unit);
+
+// The statement of one figure, over the sums or over the rows; both give
+// the same value (the total adds up exactly, then converts).
+QString DatabaseFigureStatement(DatabaseFigure figure, const qv::db::TUmrechnungsEinheit &unit, bool fromSums);
 
 // The total as the tab shows it: the formatted quantity, two blanks, the
 // unit's name.

@@ -5,6 +5,7 @@
 #include "DbTest.h"
 
 #include "db/GridModel.h"
+#include "db/StatementPlan.h"
 #include "db/TDatenmodul.h"
 #include "orders/OpenOrdersQuery.h"
 #include "results/ResultDataQuery.h"
@@ -87,14 +88,18 @@ private slots:
             << int(StatusChoice::All) << " 12 " << none << none
             << "  DISPENSINGDATA.STATUS <> -1 AND\n  DISPENSINGDATA.ORDERNUMBER LIKE :ORDERNUMBER "
             << QStringList{"1203", "312", "12"};
-        QTest::newRow("new") << int(StatusChoice::New) << "" << none << none << "  DISPENSINGDATA.STATUS = 0 "
+        QTest::newRow("new") << int(StatusChoice::New) << "" << none << none
+                             << "  IIF(DISPENSINGDATA.STATUS <= 3, DISPENSINGDATA.STATUS, NULL) = 0 "
                              << QStringList{"12"};
-        QTest::newRow("released") << int(StatusChoice::Released) << "" << none << none << "  DISPENSINGDATA.STATUS = 1 "
+        QTest::newRow("released") << int(StatusChoice::Released) << "" << none << none
+                                  << "  IIF(DISPENSINGDATA.STATUS <= 3, DISPENSINGDATA.STATUS, NULL) = 1 "
                                   << QStringList{"312"};
-        QTest::newRow("running") << int(StatusChoice::Running) << "" << none << none << "  DISPENSINGDATA.STATUS = 2 "
+        QTest::newRow("running") << int(StatusChoice::Running) << "" << none << none
+                                 << "  IIF(DISPENSINGDATA.STATUS <= 3, DISPENSINGDATA.STATUS, NULL) = 2 "
                                  << QStringList{"1203"};
         QTest::newRow("interrupted") << int(StatusChoice::Interrupted) << "" << none << none
-                                     << "  DISPENSINGDATA.STATUS = 3 " << QStringList{"45"};
+                                     << "  IIF(DISPENSINGDATA.STATUS <= 3, DISPENSINGDATA.STATUS, NULL) = 3 "
+                                     << QStringList{"45"};
         QTest::newRow("finished: 4, 5 and 6") << int(StatusChoice::Finished) << "" << none << none
                                               << "  DISPENSINGDATA.STATUS >= 4 " << QStringList{"48", "47", "46"};
         QTest::newRow("one day: all of it")
@@ -127,6 +132,35 @@ private slots:
         const GridStatement statement = SearchOpenOrdersStatement(s, db::TUmrechnungsEinheit());
         QCOMPARE(whereOf(statement.sql), where);
         QCOMPARE(f.numbers(statement), listed);
+    }
+
+    // A search for one status before finished walks the newest-first key
+    // index and checks it against the index of those statuses; the other
+    // searches and the unfiltered view are not drawn to that index.
+    void aStatusBeforeFinishedIsFoundThroughItsIndex_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("throughIt");
+        QTest::newRow("new") << int(StatusChoice::New) << true;
+        QTest::newRow("released") << int(StatusChoice::Released) << true;
+        QTest::newRow("running") << int(StatusChoice::Running) << true;
+        QTest::newRow("interrupted") << int(StatusChoice::Interrupted) << true;
+        QTest::newRow("finished") << int(StatusChoice::Finished) << false;
+        QTest::newRow("all") << int(StatusChoice::All) << false;
+    }
+    void aStatusBeforeFinishedIsFoundThroughItsIndex()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, throughIt);
+        Fixture f;
+        OrderSearch s;
+        s.status = StatusChoice(status);
+        s.text = QStringLiteral("12");
+        const QString plan = db::StatementPlan(f.db, SearchOpenOrdersStatement(s, db::TUmrechnungsEinheit()).sql);
+        QVERIFY2(plan.contains(QStringLiteral("ORDER IDX_DISPENSING_DESC")), qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("IDX_DISPENSING_UNFINISHED")) == throughIt, qPrintable(plan));
+        QVERIFY(!db::StatementPlan(f.db, ShowOpenOrdersStatement(db::TUmrechnungsEinheit()))
+                     .contains(QStringLiteral("IDX_DISPENSING_UNFINISHED")));
     }
 
     void theViewInTheDisplayUnit()
