@@ -4,24 +4,25 @@
 //   bench_report [--rows 10000] [--runs 7] [--warmup 1] [--no-db]
 //
 // Each run, after the warm-up runs:
-// (a) the grid's rows into the report's data set: the result grid's
-//     statement (ShowResultDataStatement, litres, 3 decimals) opened on a
-//     copy of the delivered database holding --rows finished results, and
-//     every row fetched (ReportDataSet::fromGridModel); left out with --no-db,
-//     which takes rows made in memory instead;
+// (a) the report's read of its rows, as the page's worker reads them: the
+//     result grid's statement (ShowResultDataStatement, litres, 3 decimals)
+//     on a copy of the delivered database holding --rows finished results,
+//     every row read into the report's data set on its own statement
+//     (ReportDataSet::fromStatement, the controller mapped to its letter);
+//     left out with --no-db, which takes rows made in memory instead;
 // (b) layout: frxReportData, FillResultReport, LayOutReport (both passes);
 // (c) the first page drawn for the preview at 100 % on a 96 dpi screen;
 // (d) writing: the PDF (every page painted at 1200 dpi), the .xlsx, the CSV
 //     and the text file, each from the same laid-out report.
 // "Click to preview" is (a) + (b) + (c): what the user waits for after the
-// click (target: under 3 s). "PDF" and ".xlsx" are (b) plus their writing.
+// click (target: under 3 s); (a) and (b) run on the page's worker, (c) on
+// the window's thread. "PDF" and ".xlsx" are (b) plus their writing.
 // Peak resident memory is printed at the end.
 
 #include "BenchSupport.h"
 
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
-#include "db/GridModel.h"
 #include "db/TUsername.h"
 #include "results/ReportExport.h"
 #include "results/ReportLayouts.h"
@@ -188,10 +189,8 @@ int run(const QStringList &args)
         const std::int64_t t0 = bench::nowNs();
         results::ReportDataSet data;
         if (useDb) {
-            db::GridModel grid;
-            grid.setStatement(results::ShowResultDataStatement(unit));
-            grid.open(connection);
-            data = results::ReportDataSet::fromGridModel(QStringLiteral("frxDBDatasetData"), grid);
+            data = results::ReportDataSet::fromStatement(QStringLiteral("frxDBDatasetData"), connection,
+                results::ShowResultDataStatement(unit), {}, {{QStringLiteral("VRK"), &results::ControllerAddressText}});
         } else {
             data = rowsInMemory(rows);
         }
@@ -234,7 +233,7 @@ int run(const QStringList &args)
     std::printf("report: %d pages; PDF %.1f MB, .xlsx %.2f MB\n\n", pages, pdfBytes / 1e6, xlsxBytes / 1e6);
     bench::printHeader(QStringLiteral("ms"));
     if (useDb)
-        bench::printRow(QStringLiteral("(a) grid rows -> data set"), f.grid.summary());
+        bench::printRow(QStringLiteral("(a) report read of %1 rows").arg(rows), f.grid.summary());
     bench::printRow(QStringLiteral("(b) layout (fill, both passes)"), f.layout.summary());
     bench::printRow(QStringLiteral("(c) first page for the preview"), f.firstPage.summary());
     bench::printRow(QStringLiteral("click to preview (a+b+c)"), f.toPreview.summary(), false,

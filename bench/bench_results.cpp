@@ -23,19 +23,22 @@
 // (d) CountResultDataInPeriod: one old month, one old year (the deletion
 //     page, at every change of its dates);
 // (e) the export of the filtered view of the newest --export-rows results
-//     (ExportResultData, headline, tab), split into reading the rows
-//     (ResultGrid::open and every batch fetched) and writing the file
-//     (formatting, Windows-1252, QSaveFile); --export-runs times.
+//     (ExportResultRows, headline, tab: its own statement, each row
+//     formatted, encoded and collected as it is fetched, the file written in
+//     large blocks); --export-runs times. Also the same export on a
+//     BackgroundRead worker with its own attachment, start to outcome.
 //
 // Bare: read-only read-committed transaction, FbStatement prepared every
 // time, bind, open, fetch up to one grid batch (all rows for the count and
-// the export) reading every column, commit. For the export's writing, the
-// bare figure is the same bytes written with QSaveFile; the export's select
-// also runs without reading its columns, for what the engine alone needs.
+// the export) reading every column, commit. The export's ratio is to that
+// bare select of all its rows. Beside it: the export's select without
+// reading its columns (what the engine alone needs), and the file's bytes
+// written alone with QSaveFile.
 
 #include "BenchDatabase.h"
 #include "BenchSupport.h"
 
+#include "db/BackgroundRead.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
@@ -48,6 +51,7 @@
 #include "results/ResultGrid.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -356,31 +360,30 @@ int run(const QStringList &args)
         bench::printPair(LabelWidth, QStringLiteral("%1 [%2]").arg(k.label).arg(f.rowsMatching), ours, bare, target);
     }
 
-    // (e) The export: read every row into the grid, then write the file.
+    // (e) The export as the page's worker runs it: its own statement, every
+    // row formatted and written as it is fetched.
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("export.csv"));
     const QString bareFile = out.filePath(QStringLiteral("bare.csv"));
-    const results::ExportOptions options{true, 3, litres.Ausgabeformat};
-    bench::Series read, write, total, bareRead, bareFetch, bareWrite;
+    results::ExportOptions options;
+    options.headline = true;
+    options.separatorIndex = 3;
+    options.displayFormat = litres.Ausgabeformat;
+    for (int col = 0; col < grid.model().columnCount(); ++col)
+        options.titles << grid.model().headerData(col, Qt::Horizontal).toString();
+    bench::Series total, onWorker, bareRead, bareFetch, bareWrite;
     long long checksum = 0;
     qint64 bytes = 0;
+    db::BackgroundRead worker;
     for (int i = 0; i < 1 + exportRuns; ++i) {
         auto ours = [&] {
             const std::int64_t t0 = bench::nowNs();
-            unit = litres;
-            grid.open(exported.sql, exported.parameters);
-            while (grid.model().canFetchMore())
-                grid.model().fetchMore();
+            const qsizetype written = results::ExportResultRows(c, exported, file, options);
             const std::int64_t t1 = bench::nowNs();
-            results::ExportResultData(grid.model(), file, options);
-            const std::int64_t t2 = bench::nowNs();
-            if (grid.rowCount() != exportRows)
-                fault(QStringLiteral("(e) the grid holds %1 rows, not %2").arg(grid.rowCount()).arg(exportRows));
-            if (i == 0)
-                return;
-            read.addNs(t1 - t0, Ms);
-            write.addNs(t2 - t1, Ms);
-            total.addNs(t2 - t0, Ms);
+            if (written != exportRows)
+                fault(QStringLiteral("(e) the export wrote %1 rows, not %2").arg(written).arg(exportRows));
+            if (i > 0)
+                total.addNs(t1 - t0, Ms);
         };
         if (i % 2 == 0)
             ours();
@@ -400,22 +403,45 @@ int run(const QStringList &args)
         const std::int64_t w1 = bench::nowNs();
         if (b.rows != exportRows)
             fault(QStringLiteral("(e) the bare run read %1 rows").arg(b.rows));
+
+        // The same on a worker with its own attachment, from the start to
+        // the outcome handed back on this thread: what the page waits for.
+        QEventLoop loop;
+        qsizetype handedBack = -1;
+        const std::int64_t s0 = bench::nowNs();
+        worker.start<qsizetype>(
+            c.params(), [&](db::FbConnection &own) { return results::ExportResultRows(own, exported, file, options); },
+            [&](qsizetype rowsWritten) {
+                handedBack = rowsWritten;
+                loop.quit();
+            },
+            [&](const QString &why) {
+                fault(QStringLiteral("(e) the worker failed: ") + why);
+                loop.quit();
+            });
+        loop.exec();
+        const std::int64_t s1 = bench::nowNs();
+        if (handedBack != exportRows && handedBack >= 0)
+            fault(QStringLiteral("(e) the worker wrote %1 rows").arg(handedBack));
         if (i == 0)
             continue;
+        onWorker.addNs(s1 - s0, Ms);
         bareRead.add(b.ms);
         bareFetch.add(fetched.ms);
         bareWrite.addNs(w1 - w0, Ms);
     }
-    const bench::Summary r = read.summary(), w = write.summary(), t = total.summary();
-    const bench::Summary br = bareRead.summary(), bw = bareWrite.summary();
-    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows: read the rows").arg(exportRows), r, br, bench::ratioVerdict(r, br));
-    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows: write the file").arg(exportRows), w, bw,
-        QStringLiteral("(bare: the same bytes, QSaveFile)"));
-    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows: both").arg(exportRows), t, br,
-        bench::verdict(t.median, 1000, QStringLiteral("< 1 s")) + QStringLiteral(" (ratio to the bare select)"));
-    std::printf("export file: %.1f MB; the bare select of the export without reading the columns (the engine "
-                "alone): median %.1f ms.\n",
-        double(bytes) / 1048576.0, bareFetch.summary().median);
+    const bench::Summary t = total.summary(), br = bareRead.summary(), bw = bareWrite.summary();
+    const bench::Summary ow = onWorker.summary(), bf = bareFetch.summary();
+    bench::printPair(LabelWidth, QStringLiteral("(e) export %1 rows").arg(exportRows), t, br,
+        bench::verdict(t.median, 1000, QStringLiteral("< 1 s")) + QStringLiteral(", ") + bench::ratioVerdict(t, br));
+    bench::printPair(LabelWidth, QStringLiteral("(e) the same on the page's worker"), ow, br,
+        QStringLiteral("(attach, export, handed back)"));
+    bench::printPair(LabelWidth, QStringLiteral("(e) bare: the select alone, no column read"), bf, br,
+        QStringLiteral("(the engine alone)"));
+    bench::printPair(
+        LabelWidth, QStringLiteral("(e) bare: the file's bytes written alone"), bw, br, QStringLiteral("(QSaveFile)"));
+    std::printf("export file: %.1f MB; ratio of the export to the bare select (every column read): %.2f.\n",
+        double(bytes) / 1048576.0, t.median / br.median);
     std::printf("ratio: median ours / median bare; [n]: rows the statement delivers in all (the count for (d)).\n");
     datenmodul.Disconnect();
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,14 +22,25 @@ namespace qv::db {
 //
 // A read in progress is waited for when this object goes (with the page
 // that owns it), so that no thread outlives what it reports to and no
-// attachment is left when the program ends.
+// attachment is left when the program ends. A long read can look at
+// stopRequested() now and then and give up early then: nobody is left to
+// hear its result.
 class BackgroundRead : public QObject {
 public:
     explicit BackgroundRead(QObject *parent = nullptr) : QObject(parent) { }
-    ~BackgroundRead() override { waitForEnd(); }
+    ~BackgroundRead() override
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        waitForEnd();
+    }
 
     // True from start() until done or failed has run.
     bool busy() const { return m_busy; }
+
+    // True once this object is going while a read runs; safe to ask from
+    // the read's own thread. A read that stops throws, and neither done
+    // nor failed is called.
+    bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
 
     // Starts read on the worker; done(result) or failed(error text) follows
     // on this object's thread. False (and nothing started) while an earlier
@@ -41,6 +53,7 @@ public:
             return false;
         waitForEnd();
         m_busy = true;
+        m_stop.store(false, std::memory_order_relaxed);
         m_thread.reset(QThread::create([this, params, read = std::move(read), done = std::move(done),
                                            failed = std::move(failed)] {
             std::function<void()> deliver;
@@ -77,6 +90,7 @@ private:
 
     std::unique_ptr<QThread> m_thread;
     bool m_busy = false;
+    std::atomic<bool> m_stop = false;
 };
 
 } // namespace qv::db

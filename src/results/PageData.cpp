@@ -2,6 +2,7 @@
 
 #include "ui_PageData.h"
 
+#include "core/Clock.h"
 #include "core/HandlerErrors.h"
 #include "db/BackgroundRead.h"
 #include "db/GridModel.h"
@@ -25,8 +26,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QProgressDialog>
-#include <QScopeGuard>
 
 namespace qv::results {
 
@@ -35,6 +34,7 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
 {
     ui->setupUi(this);
     m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, this);
+    m_viewWorker = new qv::db::BackgroundRead(this);
     m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);
     m_delete = new ResultDeletePage(context, *m_grid);
@@ -99,7 +99,14 @@ bool PageData::ResultAutoUpdate() const
 
 void PageData::ShowResultData()
 {
-    m_grid->open(ShowResultDataStatement(context().username.Einheit, m_order), {});
+    openView({true, {}, m_order});
+}
+
+void PageData::openView(const ResultView &view)
+{
+    const ResultStatement statement = ResultViewStatement(view, context().username.Einheit);
+    m_grid->open(statement.sql, statement.parameters);
+    m_shown = statement;
 }
 
 void PageData::sortByColumn(int column, Qt::SortOrder order)
@@ -119,10 +126,7 @@ void PageData::SearchResultData()
 {
     if (!context().datenmodul.isConnected())
         return;
-    const ResultStatement statement = SearchResultDataStatement(
-        {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, context().username.Einheit,
-        m_order);
-    m_grid->open(statement.sql, statement.parameters);
+    openView({false, {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, m_order});
 }
 
 void PageData::loadView()
@@ -135,10 +139,9 @@ void PageData::loadView()
 
 void PageData::refreshResults()
 {
-    // An export walks the grid's rows while it lets the window breathe; a
-    // refresh then would change the rows under it. The next one catches up.
-    if (!m_exporting)
-        m_grid->refresh();
+    // An export or a report in progress reads its rows on a statement of its
+    // own: the grid follows the results meanwhile.
+    m_grid->refresh();
 }
 
 void PageData::TabSheetDataShow()
@@ -164,10 +167,15 @@ void PageData::dsResultDataDataChange()
 
 // --- Export and report -----------------------------------------------------------
 
+void PageData::showBusy(bool busy)
+{
+    m_view->setBusy(busy);
+}
+
 void PageData::ButtonExportResultDataClick()
 {
     qv::db::GridModel &grid = m_grid->model();
-    if (!grid.isOpen() || grid.rowCount() == 0)
+    if (m_viewWorker->busy() || !grid.isOpen() || grid.rowCount() == 0)
         return;
     const QString caption = context().shell.GetSpeechText(3040);
     const QString settingsIni = context().shell.SettingsIniFile();
@@ -189,54 +197,82 @@ void PageData::ButtonExportResultDataClick()
         && !context().user.question(caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n")
                                                  + context().shell.GetSpeechText(10150)))
         return;
-    QProgressDialog progress(caption, QString(), 0, 0, window());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    m_exporting = true;
-    const auto exporting = qScopeGuard([this] { m_exporting = false; });
-    try {
-        const qv::pages::BusyCursor busy;
-        ExportResultData(grid, file,
-            {m_view->exportHeadline(), m_view->exportSeparator(), context().username.Einheit.Ausgabeformat},
-            [&progress](qsizetype done, qsizetype total) {
-                // Shown, it lets the window repaint and keeps
-                // the line to the controllers served.
-                progress.setMaximum(int(total));
-                progress.setValue(int(done));
-            });
-    } catch (const std::exception &e) {
-        context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
-        return;
-    }
-    try {
-        RememberExportFolder(settingsIni, file);
-    } catch (const std::exception &e) {
-        // The export is written; only the folder is not remembered.
-        context().shell.WriteErrorLog(QString::fromUtf8(e.what()));
-    }
-    m_grid->selectRow(0);
+
+    // The rows are read again on the worker, on its own attachment, with
+    // the statement of the rows shown, and written there: the window and
+    // the line to the controllers never wait for a hundred thousand rows.
+    ExportOptions options;
+    options.headline = m_view->exportHeadline();
+    options.separatorIndex = separator;
+    options.displayFormat = context().username.Einheit.Ausgabeformat;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        options.titles << grid.headerData(c, Qt::Horizontal).toString();
+    const ResultStatement statement = m_shown;
+    qv::db::BackgroundRead *worker = m_viewWorker;
+    const bool started = m_viewWorker->start<qsizetype>(
+        context().datenmodul.connection().params(),
+        [statement, file, options, worker](qv::db::FbConnection &db) {
+            return ExportResultRows(db, statement, file, options, [worker] { return worker->stopRequested(); });
+        },
+        [this, caption, settingsIni, file](qsizetype rows) {
+            showBusy(false);
+            if (rows == 0) {
+                // Deleted since they were shown: no file was touched.
+                context().user.information(caption,
+                    QStringLiteral("No rows to export; \"%1\" was not written.").arg(QDir::toNativeSeparators(file)));
+                return;
+            }
+            try {
+                RememberExportFolder(settingsIni, file);
+            } catch (const std::exception &e) {
+                // The export is written; only the folder is not remembered.
+                context().shell.WriteErrorLog(QString::fromUtf8(e.what()));
+            }
+            context().user.information(
+                caption, QStringLiteral("%1 rows written to \"%2\".").arg(rows).arg(QDir::toNativeSeparators(file)));
+        },
+        [this](const QString &why) {
+            showBusy(false);
+            context().user.warning(window()->windowTitle(), why);
+        });
+    if (started)
+        showBusy(true);
 }
 
 void PageData::ButtonReportResultDataClick()
 {
     qv::db::GridModel &grid = m_grid->model();
-    if (!grid.isOpen() || grid.rowCount() == 0)
+    if (m_viewWorker->busy() || !grid.isOpen() || grid.rowCount() == 0)
         return;
     BandReport report = frxReportData();
     FillResultReport(
         report, [this](int tag) { return context().shell.GetSpeechText(tag); }, context().username.Speech,
         context().username.Einheit.Nachkommastellen, m_view->fromDate(), m_view->upToDate());
-    ReportDocument document;
-    try {
-        const qv::pages::BusyCursor busy;
-        document = LayOutReport(report, ReportDataSet::fromGridModel(QStringLiteral("frxDBDatasetData"), grid));
-    } catch (const std::exception &e) {
-        context().user.warning(window()->windowTitle(), QString::fromUtf8(e.what()));
-        return;
-    }
-    ReportPreview preview(std::move(document), context().user, window());
-    preview.exec();
-    m_grid->selectRow(0);
+    // The rows of the view are read again and laid out on the worker; the
+    // preview (and any printout from it) is the window's, with the pages
+    // handed over.
+    const LayoutOptions layout{QLocale(), qv::core::Clock::now()};
+    const ResultStatement statement = m_shown;
+    qv::db::BackgroundRead *worker = m_viewWorker;
+    const bool started = m_viewWorker->start<ReportDocument>(
+        context().datenmodul.connection().params(),
+        [report, layout, statement, worker](qv::db::FbConnection &db) {
+            const ReportDataSet data = ReportDataSet::fromStatement(QStringLiteral("frxDBDatasetData"), db,
+                statement.sql, statement.parameters, {{QStringLiteral("VRK"), &ControllerAddressText}},
+                [worker] { return worker->stopRequested(); });
+            return LayOutReport(report, data, layout);
+        },
+        [this](ReportDocument document) {
+            showBusy(false);
+            ReportPreview preview(std::move(document), context().user, window());
+            preview.exec();
+        },
+        [this](const QString &why) {
+            showBusy(false);
+            context().user.warning(window()->windowTitle(), why);
+        });
+    if (started)
+        showBusy(true);
 }
 
 // --- Printing ---------------------------------------------------------------------

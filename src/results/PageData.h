@@ -62,7 +62,10 @@ private:
     void ButtonExportResultDataClick();
     void ButtonReportResultDataClick();
     void SearchResultData();
+    void openView(const ResultView &view);
     void loadView();
+    // The export or the report is read on the worker: the view page shows it.
+    void showBusy(bool busy);
     void sortByColumn(int column, Qt::SortOrder order);
     void PageControlDispensingDataChange();
     void dsResultDataDataChange();
@@ -72,7 +75,8 @@ private:
     ResultViewPage *m_view;
     ResultDeletePage *m_delete;
     PrintingPage *m_printing;
-    bool m_exporting = false;
+    ResultStatement m_shown; // the statement of the rows the grid shows
+    qv::db::BackgroundRead *m_viewWorker = nullptr; // the export and the report, one at a time
     qv::db::BackgroundRead *m_printWorker = nullptr; // the printouts after each dispensing
     bool m_printAgain = false; // a dispensing ended while one was being made
     ResultOrder m_order; // the column the user sorted by; empty: the view's own order

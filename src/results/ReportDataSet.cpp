@@ -1,6 +1,8 @@
 #include "results/ReportDataSet.h"
 
-#include "db/GridModel.h"
+#include "db/FbConnection.h"
+#include "db/FbStatement.h"
+#include "results/BandReport.h"
 
 namespace qv::results {
 
@@ -45,20 +47,38 @@ void ReportDataSet::addRow(QVector<QVariant> values)
     m_rows.append(std::move(values));
 }
 
-ReportDataSet ReportDataSet::fromGridModel(const QString &name, qv::db::GridModel &model)
+ReportDataSet ReportDataSet::fromStatement(const QString &name, qv::db::FbConnection &db, const QString &sql,
+    const QVector<QPair<QString, QVariant>> &parameters, const FieldMaps &maps, const Stop &stop)
 {
-    while (model.canFetchMore())
-        model.fetchMore();
-    const QStringList fields = model.fieldNames();
-    ReportDataSet data(name, fields);
-    const int rows = model.rowCount();
-    data.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        QVector<QVariant> row(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            row[f] = model.reportValue(r, f);
-        data.addRow(std::move(row));
+    qv::db::FbTransaction transaction(db, qv::db::FbTransaction::Kind::ReadOnlyCommitted);
+    ReportDataSet data;
+    {
+        qv::db::FbStatement select(db, transaction, sql);
+        for (const auto &[field, value] : parameters)
+            select.bind(field, value);
+        data = ReportDataSet(name, select.columnNames());
+        const int columns = int(data.m_fields.size());
+        QVector<const std::function<QString(const QVariant &)> *> mapOf(columns, nullptr);
+        for (auto it = maps.constBegin(); it != maps.constEnd(); ++it) {
+            const int field = data.fieldIndex(it.key());
+            if (field >= 0 && it.value())
+                mapOf[field] = &it.value();
+        }
+        select.open(transaction);
+        while (select.next()) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c) {
+                QVariant v = select.value(c);
+                row[c] = mapOf[c] && !v.isNull() ? QVariant((*mapOf[c])(v)) : normalized(v);
+            }
+            data.m_rows.append(std::move(row));
+            // Often enough that the program's end does not wait for a report
+            // of every result ever stored.
+            if (stop && data.m_rows.size() % 1024 == 0 && stop())
+                throw ReportError("the report's rows were not read to the end: stopped");
+        }
     }
+    transaction.commit();
     return data;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 namespace qv::db {
-class GridModel;
+class FbConnection;
 }
 
 namespace qv::results {
@@ -33,10 +37,21 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     const QVariant &value(int row, int field) const { return m_rows[row][field]; }
 
-    // Every row of a grid, also those it has not fetched yet: the grid reads
-    // lazily as its view scrolls, and a report of only the scrolled-to rows
-    // would silently be short.
-    static ReportDataSet fromGridModel(const QString &name, qv::db::GridModel &model);
+    // What a report shows of a field's stored value, by field name
+    // (case-insensitive): a code as the workshop knows it, as the grid's
+    // mapped formats show it (a controller's index as its address letter).
+    // NULL stays NULL.
+    using FieldMaps = QHash<QString, std::function<QString(const QVariant &)>>;
+    // Asked now and then while the rows are read; true gives the read up
+    // (ReportError).
+    using Stop = std::function<bool()>;
+
+    // Every row of a select, read on db in a read-only transaction of its
+    // own: the rows a grid shows, read again on a worker's attachment
+    // rather than taken from the grid on the screen. Database errors throw
+    // qv::db::FbError.
+    static ReportDataSet fromStatement(const QString &name, qv::db::FbConnection &db, const QString &sql,
+        const QVector<QPair<QString, QVariant>> &parameters, const FieldMaps &maps = {}, const Stop &stop = {});
 
 private:
     QString m_name;

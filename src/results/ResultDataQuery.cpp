@@ -1,6 +1,7 @@
 #include "results/ResultDataQuery.h"
 
 #include "db/SqlQuery.h"
+#include "device/Telegram.h"
 #include "masterdata/DisplayUnit.h"
 
 #include <QStringList>
@@ -110,6 +111,23 @@ ResultStatement SearchResultDataStatement(
     lines << orderLines(order, QStringLiteral("  DISPENSINGDATA.DISPENSING DESC"));
     statement.sql = lines.join(QLatin1Char('\n'));
     return statement;
+}
+
+ResultStatement ResultViewStatement(const ResultView &view, const qv::db::TUmrechnungsEinheit &unit)
+{
+    if (view.automatic)
+        return {ShowResultDataStatement(unit, view.order), {}};
+    return SearchResultDataStatement(view.filter, unit, view.order);
+}
+
+QString ControllerAddressText(const QVariant &index)
+{
+    bool ok = false;
+    const int i = index.toInt(&ok);
+    // A stored value that names no controller is shown as it is.
+    if (!ok || i < 0 || i >= qv::device::VrkCount)
+        return index.toString();
+    return QString(qv::device::AddressChar(i));
 }
 
 QDateTime DeletionPeriodStart(const QDate &from)

@@ -46,6 +46,23 @@ struct ResultFilter {
 ResultStatement SearchResultDataStatement(
     const ResultFilter &filter, const qv::db::TUmrechnungsEinheit &unit, const ResultOrder &order = {});
 
+// What the result grid shows: the automatic or the filtered view, its
+// filter and the column it is sorted by.
+struct ResultView {
+    bool automatic = true;
+    ResultFilter filter; // only in the filtered view
+    ResultOrder order;
+};
+
+// The statement of a view: the grid opens it, and the export and the report
+// read the same rows again on their own statement, on a worker.
+ResultStatement ResultViewStatement(const ResultView &view, const qv::db::TUmrechnungsEinheit &unit);
+
+// A controller's stored index (0..35) as the controller shows its address
+// ("0".."9", "A".."Z"); anything else as it is. The grid and the report
+// show it so; the export keeps the index, which other programs read.
+QString ControllerAddressText(const QVariant &index);
+
 // The deletion page works on whole days: from the first moment of from up
 // to the last millisecond of upTo.
 QDateTime DeletionPeriodStart(const QDate &from);

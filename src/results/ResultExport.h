@@ -1,19 +1,23 @@
 #pragma once
 
+#include "results/ResultDataQuery.h"
+
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
 #include <stdexcept>
 
 namespace qv::db {
-class GridModel;
+class FbConnection;
 }
 
 namespace qv::results {
 
-// The export of the result grid into a text file for spreadsheets and other
+// The export of the result view into a text file for spreadsheets and other
 // programs: one line per row, each value followed by the separator.
 
 // The separator for an item index of the separator box: 0 ";", 1 ",",
@@ -24,11 +28,12 @@ struct ExportOptions {
     bool headline = true; // titles, then an empty line
     int separatorIndex = 3; // item index of the separator box
     QString displayFormat = QStringLiteral("0.00"); // the display unit's format for SOLL and IST
-};
-
-enum class ExportOutcome {
-    Written,
-    NothingToExport // the grid was closed or empty: no file was touched
+    // The headline's titles, as the grid's columns show them; a column
+    // without one has its field's name.
+    QStringList titles;
+    // Numbers, dates and times are written the way this locale writes them:
+    // the program's locale when the options were made.
+    QLocale locale;
 };
 
 // Why an export failed; what() names the file and the reason, ready for the
@@ -42,25 +47,27 @@ private:
     QString m_message;
 };
 
-// Called now and then with the rows done and the rows in all. total is 0
-// while the rows are still being read from the database and their number is
-// not known yet. A page may let its window process events here.
-using ExportProgress = std::function<void(qsizetype done, qsizetype total)>;
+// Asked now and then while the rows are written; true gives the export up
+// (ExportError), and the file stays as it was.
+using ExportStop = std::function<bool()>;
 
-// Writes every row of the grid (all of them, fetching what it has not read
-// yet) to fileName: with a headline of the titles of the first 13 grid
-// columns, then per row the first 13 fields of its statement, SOLL and IST in
-// the display format with the locale's decimal mark and the moment in the
-// locale's short date and long time. Each line ends with CR LF; the text is
-// Windows-1252 without a byte-order mark.
+// Reads the rows of statement (the result view's, see ResultViewStatement)
+// on db in a read-only transaction of its own and writes them to fileName,
+// as the grid shows them: with a headline of the titles of the first 13
+// columns, then per row the first 13 fields of the statement, SOLL and IST
+// in the display format with the locale's decimal mark, the moment in the
+// locale's short date (four-digit year) and long time, the controller as
+// its stored index. Each line ends with CR LF; the text is Windows-1252
+// without a byte-order mark. Made for a worker thread: it touches nothing
+// but db, the file and its arguments.
 //
-// The file is written aside and takes the place of fileName only when
-// everything was written, so a failure leaves what was there before.
-// Throws ExportError when the file cannot be written, or when the grid is
-// re-opened while the export runs (its rows are then not the ones counted);
-// a database error while reading the rows throws qv::db::FbError.
-ExportOutcome ExportResultData(qv::db::GridModel &grid, const QString &fileName, const ExportOptions &options,
-    const ExportProgress &progress = {});
+// Returns the rows written; 0 when the statement has none, and then no file
+// was touched. The file is written aside and takes the place of fileName
+// only when everything was written, so a failure leaves what was there
+// before. Throws ExportError when the file cannot be written or stop said
+// so; a database error throws qv::db::FbError.
+qsizetype ExportResultRows(qv::db::FbConnection &db, const ResultStatement &statement, const QString &fileName,
+    const ExportOptions &options, const ExportStop &stop = {});
 
 // The name the save dialog proposes: the data tab's caption, "-", the date
 // as yyyyMMdd, "-", the time as hhmmss (from qv::core::Clock), no extension.

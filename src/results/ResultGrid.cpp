@@ -2,7 +2,6 @@
 
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "device/Telegram.h"
 
 namespace qv::results {
 
@@ -43,15 +42,5 @@ ResultGrid::ResultGrid(
         },
         parent)
 { }
-
-QString ControllerAddressText(const QVariant &index)
-{
-    bool ok = false;
-    const int i = index.toInt(&ok);
-    // A stored value that names no controller is shown as it is.
-    if (!ok || i < 0 || i >= qv::device::VrkCount)
-        return index.toString();
-    return QString(qv::device::AddressChar(i));
-}
 
 } // namespace qv::results

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/DataGrid.h"
+#include "results/ResultDataQuery.h"
 
 namespace qv::db {
 class TDatenmodul;
@@ -18,9 +19,5 @@ public:
     ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
         QObject *parent = nullptr);
 };
-
-// A controller's stored index (0..35) as the controller shows its address
-// ("0".."9", "A".."Z"); anything else as it is.
-QString ControllerAddressText(const QVariant &index);
 
 } // namespace qv::results

@@ -110,6 +110,17 @@ void ResultViewPage::resetPeriod()
     boolAuftragSuchen = true;
 }
 
+void ResultViewPage::setBusy(bool busy)
+{
+    ui->ButtonExportResultData->setEnabled(!busy);
+    ui->ButtonReportResultData->setEnabled(!busy);
+    ui->ProgressResultDataBusy->setVisible(busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void ResultViewPage::applyMode()
 {
     const bool automatic = ui->CheckBoxAutoUpdate->isChecked();

@@ -35,6 +35,9 @@ public:
     void applyExportOptions(bool headline, int separator);
     // The period: the first of this month 00:00:00 up to today 23:59:59.999.
     void resetPeriod();
+    // An export or a report is being read: the busy bar shows, and the two
+    // buttons wait until it is done.
+    void setBusy(bool busy);
 
 signals:
     // The mode changed: the view of the new mode is loaded.

@@ -1,6 +1,7 @@
 // The Data tab, driven through the real window by object names: the
 // automatic and the filtered result view with its period and order-number
-// filter, the deletion page, the export, the printing schedule and its
+// filter, the deletion page, the export and the report (read on a worker
+// while the page shows that it is busy), the printing schedule and its
 // switch to printing after each dispensing, and dispensings run through
 // vrk-sim reaching the grid (and the printer) without a click.
 
@@ -12,7 +13,8 @@
 #include "core/IniFile.h"
 #include "core/UserInteraction.h"
 #include "db/GridModel.h"
-#include "results/ReportDataSet.h"
+#include "results/ReportDocument.h"
+#include "results/ReportPreview.h"
 #include "results/ResultExport.h"
 
 #include <QApplication>
@@ -26,12 +28,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+
+#include <optional>
 
 using namespace qv;
 using test::Program;
@@ -115,6 +121,56 @@ QStringList column(Program &p, const QString &sql)
     while (q.next())
         values << q.value(0).toString();
     return values;
+}
+
+// While the export or the report is read, the page shows its busy bar and
+// takes no second click.
+bool busy(const Program &p)
+{
+    return !p.find<QProgressBar>("ProgressResultDataBusy")->isHidden()
+        && !p.find<QPushButton>("ButtonExportResultData")->isEnabled()
+        && !p.find<QPushButton>("ButtonReportResultData")->isEnabled();
+}
+
+bool idle(const Program &p)
+{
+    return p.find<QProgressBar>("ProgressResultDataBusy")->isHidden()
+        && p.find<QPushButton>("ButtonExportResultData")->isEnabled()
+        && p.find<QPushButton>("ButtonReportResultData")->isEnabled();
+}
+
+// An export to file: the click starts it on the worker and returns at
+// once, the page busy; it ends by itself.
+void exportTo(Program &p, const QString &file)
+{
+    core::UserInteraction::setNextFileName(file);
+    QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+    QVERIFY(busy(p));
+    QTRY_VERIFY_WITH_TIMEOUT(idle(p), 10000);
+}
+
+// The report of the shown rows: read on the worker, then shown in the
+// preview, which is closed again here.
+void reportShown(Program &p, std::optional<results::ReportDocument> &shown)
+{
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *preview = qobject_cast<results::ReportPreview *>(QApplication::activeModalWidget())) {
+            shown = preview->report();
+            preview->reject();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(p.find<QPushButton>("ButtonReportResultData"), Qt::LeftButton);
+    QVERIFY(busy(p));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), 10000);
+    QVERIFY(idle(p));
+}
+
+QString writtenMessage(Program &p, int rows, const QString &file)
+{
+    return p.window->GetSpeechText(3040) + QStringLiteral("\n%1 rows written to \"%2\".").arg(rows).arg(file);
 }
 
 void doubleClick(QListWidget *list, int line)
@@ -322,16 +378,20 @@ private slots:
         };
         QCOMPARE(cell(QStringLiteral("S1"), vrk), QStringLiteral("A"));
         QCOMPARE(cell(QStringLiteral("S2"), vrk), QStringLiteral("3"));
-        const results::ReportDataSet report = results::ReportDataSet::fromGridModel(QStringLiteral("data"), *model);
+        std::optional<results::ReportDocument> report;
+        reportShown(p, report);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(report->rows.size(), 4);
         QStringList reported;
-        for (int r = 0; r < report.rowCount(); ++r)
-            reported << report.value(r, report.fieldIndex(QStringLiteral("VRK"))).toString();
+        for (const auto &cells : std::as_const(report->rows))
+            for (const results::ReportCell &c : cells)
+                reported << c.text;
         QVERIFY2(reported.contains(QStringLiteral("A")) && !reported.contains(QStringLiteral("10")),
             qPrintable(reported.join(',')));
 
         QTemporaryDir out;
-        core::UserInteraction::setNextFileName(out.filePath(QStringLiteral("letters.csv")));
-        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        exportTo(p, out.filePath(QStringLiteral("letters.csv")));
         QFile exported(out.filePath(QStringLiteral("letters.csv")));
         QVERIFY(exported.open(QIODevice::ReadOnly));
         const QByteArray bytes = exported.readAll();
@@ -357,8 +417,8 @@ private slots:
         QCOMPARE(p.find<QLineEdit>("EditResultOrderNumber")->text(), QStringLiteral("S"));
     }
 
-    // The export writes what the grid shows, every line ended by CR LF; an
-    // empty grid asks nothing.
+    // The export writes what the grid shows, every line ended by CR LF, on
+    // the worker, and says what it wrote; an empty grid asks nothing.
     void theExport()
     {
         core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
@@ -370,26 +430,24 @@ private slots:
         showDataTab(p);
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("results.csv"));
-        core::UserInteraction::setNextFileName(file);
-        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        exportTo(p, file);
+        QCOMPARE(core::UserInteraction::takeShownMessages(), QStringList{writtenMessage(p, 3, file)});
 
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY(bytes.endsWith("\r\n"));
-        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
-        QList<QByteArray> written = bytes.split('\n');
-        written.removeLast();
-        // Headline, empty line, three rows, newest first; tab after each value.
-        QCOMPARE(written.size(), 5);
-        QCOMPARE(written[0].count('\t'), 13);
-        QCOMPARE(written[1], QByteArray("\r"));
-        for (int i = 2; i < 5; ++i) {
-            QCOMPARE(written[i].count('\t'), 13);
-            QVERIFY(written[i].endsWith("\t\r"));
-        }
-        QVERIFY(written[2].startsWith("E2\t"));
-        QVERIFY(written[4].startsWith("E3\t"));
+        // The grid's titles, an empty line, then the rows newest first: a
+        // tab after each value, NULL empty, the quantities in the display
+        // format, the moment in the locale's short date and long time.
+        QByteArray expected;
+        const QAbstractItemModel *model = p.find<QTableView>("DBGridData")->model();
+        for (int c = 0; c < 13; ++c)
+            expected += results::EncodeWindows1252(model->headerData(c, Qt::Horizontal).toString()) + '\t';
+        expected += "\r\n\r\n"
+                    "E2\t0000\t011\t\t\t\t\t\t2.00\t1.50\tI\tinterrupted\t3 Mar 2026 08:00:00\t\r\n"
+                    "E1\t0000\t011\t\t\t\t\t\t2.00\t1.50\tF\tfinished\t2 Mar 2026 08:00:00\t\r\n"
+                    "E3\t0000\t011\t\t\t\t\t\t2.00\t1.50\tF\tfinished\t3 Feb 2026 08:00:00\t\r\n";
+        QCOMPARE(bytes, expected);
         // The next export's dialog opens in this folder.
         QCOMPARE(core::IniReadString(p.dir.settingsIni(), QStringLiteral("EXPORT"), QStringLiteral("Folder"), QString()),
             out.path());
@@ -399,19 +457,20 @@ private slots:
         // (tab: text); a file of that name is replaced only when the user
         // says so.
         const QString typed = out.filePath(QStringLiteral("results"));
-        core::UserInteraction::setNextFileName(typed);
-        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        exportTo(p, typed);
         QVERIFY(!QFile::exists(typed));
         QVERIFY(QFile::exists(typed + QStringLiteral(".txt")));
+        QCOMPARE(core::UserInteraction::takeShownMessages(), QStringList{writtenMessage(p, 3, typed + ".txt")});
         QFile::resize(typed + QStringLiteral(".txt"), 0);
         core::UserInteraction::setNextFileName(typed);
         core::UserInteraction::setNextAnswer(false);
         QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QVERIFY(idle(p));
         QCOMPARE(QFileInfo(typed + QStringLiteral(".txt")).size(), 0);
-        core::UserInteraction::setNextFileName(typed);
         core::UserInteraction::setNextAnswer(true);
-        QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        exportTo(p, typed);
         QCOMPARE(QFileInfo(typed + QStringLiteral(".txt")).size(), bytes.size());
+        QCOMPARE(core::UserInteraction::takeShownMessages(), QStringList{writtenMessage(p, 3, typed + ".txt")});
 
         // Filtered to a period without results: nothing to export, no
         // dialog (an unanswered one would fail here).
@@ -420,7 +479,71 @@ private slots:
         QVERIFY(shown(p).isEmpty());
         QFile::remove(file);
         QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+        QVERIFY(idle(p));
         QVERIFY(!QFile::exists(file));
+        QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
+    }
+
+    // A file that cannot be written: the page says why, as a warning, and
+    // takes the next click again; no file is left behind.
+    void aFailedExport()
+    {
+        Program p;
+        test::prepare(p, {row("F1", 6, "2026-03-02 08:00:00")});
+        p.start();
+        showDataTab(p);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("missing/results.csv"));
+        exportTo(p, file);
+        const QStringList messages = core::UserInteraction::takeShownMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(p.window->windowTitle() + QLatin1Char('\n'))
+                && messages[0].contains(QStringLiteral("Cannot write \"%1\"").arg(file)),
+            qPrintable(messages[0]));
+        QVERIFY(QDir(out.path()).isEmpty());
+
+        // The page works as before: the next export goes through.
+        exportTo(p, out.filePath(QStringLiteral("results.csv")));
+        QCOMPARE(core::UserInteraction::takeShownMessages(),
+            QStringList{writtenMessage(p, 1, out.filePath(QStringLiteral("results.csv")))});
+    }
+
+    // The program ends while an export runs: the window goes at once, the
+    // worker is waited for, and no half file is left (the export gives up,
+    // or it had written everything).
+    void theProgramEndsDuringAnExport()
+    {
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("results.csv"));
+        const int rows = 40000;
+        {
+            Program p;
+            {
+                db::FbConnection db;
+                test::attachFile(db, p.dir.databaseFile());
+                db.executeImmediate(
+                    QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                   "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, "
+                                   "IST, DISPENSINGDATETIME) VALUES (:I, '0001', '011', 6, 2, 1.5, "
+                                   "DATEADD(:I SECOND TO TIMESTAMP '2026-01-01 00:00:00')); I = I + 1; END END")
+                        .arg(rows));
+                db.detach();
+            }
+            p.start();
+            showDataTab(p);
+            core::UserInteraction::setNextFileName(file);
+            QTest::mouseClick(p.find<QPushButton>("ButtonExportResultData"), Qt::LeftButton);
+            QVERIFY(busy(p));
+            p.window.reset();
+            // Nothing runs on any more: what is there now stays.
+            const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+            QVERIFY2(left.isEmpty() || left == QStringList{"results.csv"}, qPrintable(left.join(", ")));
+            if (!left.isEmpty()) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll().count('\n'), rows + 2);
+            }
+        }
         QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
     }
 

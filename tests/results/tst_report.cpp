@@ -8,7 +8,6 @@
 #include "ReportFixture.h"
 
 #include "db/DisplayFormats.h"
-#include "db/GridModel.h"
 #include "results/ReportExport.h"
 #include "results/ReportLayouts.h"
 #include "results/ReportRenderer.h"
@@ -58,7 +57,7 @@ private slots:
     void printingLayout();
     void layoutMistakes_data();
     void layoutMistakes();
-    void dataSetFromGridReadsEveryRow();
+    void dataSetFromStatement();
 };
 
 void TestReport::resultReportOverThreePages_data()
@@ -363,32 +362,47 @@ void TestReport::layoutMistakes()
     }
 }
 
-void TestReport::dataSetFromGridReadsEveryRow()
+void TestReport::dataSetFromStatement()
 {
     ProgramDataDir program;
     qv::db::FbConnection connection;
     attachFile(connection, program.databaseFile());
-    // More rows than one batch of the grid, in the column types the result
-    // statement delivers: integers, scaled quantities, texts, timestamps.
-    qv::db::GridModel grid;
-    grid.setStatement(QStringLiteral(
-        "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
+    // Rows in the column types the result statement delivers: integers,
+    // scaled quantities, texts, timestamps; a mapped field with NULLs.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE N AS (SELECT 0 AS D FROM RDB$DATABASE UNION ALL SELECT D + 1 FROM N WHERE D < 99), "
+        "R AS (SELECT A.D * 100 + B.D + 1 AS I FROM N A CROSS JOIN N B) "
         "SELECT I AS DISPENSING, CAST(I AS NUMERIC(15, 3)) / 8 AS IST, 'A' || I AS ORDERNUMBER, "
-        "DATEADD(I MINUTE TO TIMESTAMP '2026-03-01 08:00:00') AS DISPENSINGDATETIME FROM N ORDER BY I"));
-    grid.open(connection);
-    QVERIFY(grid.rowCount() < 600);
+        "DATEADD(I MINUTE TO TIMESTAMP '2026-03-01 08:00:00') AS DISPENSINGDATETIME, "
+        "IIF(MOD(I, 3) = 0, NULL, MOD(I, 40)) AS VRK FROM R WHERE I <= :LAST ORDER BY I");
+    const ReportDataSet::FieldMaps letters{
+        {QStringLiteral("vrk"), [](const QVariant &v) { return QStringLiteral("#") + v.toString(); }}};
 
-    const ReportDataSet data = ReportDataSet::fromGridModel(Data, grid);
+    const ReportDataSet data
+        = ReportDataSet::fromStatement(Data, connection, sql, {{QStringLiteral("LAST"), 3000}}, letters);
     QCOMPARE(data.name(), Data);
-    QCOMPARE(data.rowCount(), 600);
+    QCOMPARE(data.fields(), (QStringList{"DISPENSING", "IST", "ORDERNUMBER", "DISPENSINGDATETIME", "VRK"}));
+    QCOMPARE(data.rowCount(), 3000);
     QCOMPARE(data.fieldIndex("ist"), 1);
-    QCOMPARE(data.value(599, 0).typeId(), int(QMetaType::Double));
-    QCOMPARE(data.value(599, 0).toDouble(), 600.0);
-    QCOMPARE(data.value(599, 1).typeId(), int(QMetaType::Double));
-    QCOMPARE(data.value(599, 1).toDouble(), 75.0);
+    QCOMPARE(data.value(2999, 0).typeId(), int(QMetaType::Double));
+    QCOMPARE(data.value(2999, 0).toDouble(), 3000.0);
+    QCOMPARE(data.value(2999, 1).typeId(), int(QMetaType::Double));
+    QCOMPARE(data.value(2999, 1).toDouble(), 375.0);
     QCOMPARE(data.value(2, 1).toDouble(), 0.375);
-    QCOMPARE(data.value(599, 2).toString(), QStringLiteral("A600"));
+    QCOMPARE(data.value(2999, 2).toString(), QStringLiteral("A3000"));
     QCOMPARE(data.value(0, 3).toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(8, 1)));
+    QCOMPARE(data.value(0, 4), QVariant(QStringLiteral("#1"))); // mapped: the text, not a number
+    QVERIFY(data.value(2, 4).isNull()); // NULL stays NULL
+    QCOMPARE(data.value(36, 4), QVariant(QStringLiteral("#37")));
+
+    // Asked to stop, it gives up instead of reading on; the transaction
+    // it read in is gone with it.
+    int asked = 0;
+    QVERIFY_THROWS_EXCEPTION(ReportError,
+        ReportDataSet::fromStatement(
+            Data, connection, sql, {{QStringLiteral("LAST"), 3000}}, {}, [&] { return ++asked == 2; }));
+    QCOMPARE(asked, 2);
+    QCOMPARE(otherOpenTransactions(connection), 0);
 }
 
 QTEST_MAIN(TestReport)

@@ -1,13 +1,13 @@
-// The export of the result grid into a file, from a grid over a real
-// database: the bytes written for every separator and both decimal marks,
-// the headline, what an empty grid and an unwritable folder do, and that a
-// failed export leaves no half file.
+// The export of the result view into a file, read on its own statement from
+// a real database: the bytes written for every separator and both decimal
+// marks, the headline, rows beyond one written block, what a view without
+// rows and an unwritable folder do, and that a failed or stopped export
+// leaves no half file.
 
 #include "DbTest.h"
 
 #include "core/Clock.h"
 #include "db/DisplayFormats.h"
-#include "db/GridModel.h"
 #include "results/ResultDataQuery.h"
 #include "results/ResultExport.h"
 
@@ -22,24 +22,6 @@ using namespace qv::results;
 
 namespace {
 
-const QStringList kDisplayColumns{
-    "ORDERNUMBER",
-    "ORDERPOSITION",
-    "QUALITY",
-    "QUALITYNAME",
-    "VRK",
-    "POINT",
-    "USERNUMBER",
-    "USERNAME",
-    "SOLL",
-    "IST",
-    "TOKEN",
-    "LABEL",
-    "DISPENSINGDATETIME",
-    "STATUS",
-    "ADDITIONAL",
-    "DISPENSING",
-};
 const QStringList kTitles{
     "Auftragsnummer",
     "Position",
@@ -54,24 +36,15 @@ const QStringList kTitles{
     "Kennung",
     "Status",
     "Datum/Uhrzeit",
-    "hidden1",
-    "hidden2",
-    "hidden3",
 };
 
 struct Fixture {
     test::ProgramDataDir dir;
     db::FbConnection db;
-    db::GridModel grid;
+    ResultStatement statement;
     QTemporaryDir out;
 
-    Fixture()
-    {
-        test::attachFile(db, dir.databaseFile());
-        grid.setDisplayColumns(kDisplayColumns);
-        for (int i = 0; i < kDisplayColumns.size(); ++i)
-            grid.setFieldTitle(kDisplayColumns[i], kTitles[i]);
-    }
+    Fixture() { test::attachFile(db, dir.databaseFile()); }
 
     // Two results and an open order; the names hold characters Windows-1252
     // has (Ö, ü, €) and one it has not (Ł).
@@ -92,24 +65,31 @@ struct Fixture {
                            "VALUES ('99', '011', 0, '2026-03-01 09:00:00')"));
     }
 
-    // n results in one go, one second apart.
-    void insertMany(int n)
+    // n results in one go, step seconds apart.
+    void insertMany(int n, int step = 1)
     {
         db.executeImmediate(
             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                            "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, "
                            "VRK, POINT, USERNUMBER, USERNAME, SOLL, IST, STATUS, DISPENSINGDATETIME) VALUES "
                            "(:I, '0001', '011', 'Motoroel', 1, 1, 1, 'Meier', 1.5, 1.25, 6, "
-                           "DATEADD(:I SECOND TO TIMESTAMP '2026-01-01 00:00:00')); I = I + 1; END END")
-                .arg(n));
+                           "DATEADD(:I * %2 SECOND TO TIMESTAMP '2026-01-01 00:00:00')); I = I + 1; END END")
+                .arg(n)
+                .arg(step));
     }
 
+    // The automatic view, as the grid shows it.
     void open(int decimals = 2)
     {
         db::TUmrechnungsEinheit unit;
         unit.setDecimals(decimals);
-        grid.setStatement(ShowResultDataStatement(unit));
-        grid.open(db);
+        statement = ResultViewStatement({}, unit);
+    }
+
+    qsizetype exportTo(const QString &file, ExportOptions options, const ExportStop &stop = {})
+    {
+        options.titles = kTitles;
+        return ExportResultRows(db, statement, file, options, stop);
     }
 
     QString path(const QString &name = QStringLiteral("export.csv")) const { return out.filePath(name); }
@@ -212,7 +192,7 @@ private slots:
         options.headline = true;
         options.separatorIndex = separatorIndex;
         options.displayFormat = decimals == 2 ? QStringLiteral("0.00") : QStringLiteral("0.0");
-        QCOMPARE(ExportResultData(f.grid, f.path(), options), ExportOutcome::Written);
+        QCOMPARE(f.exportTo(f.path(), options), qsizetype(2));
 
         const char s = separator.at(0);
         const bool german = locale == QLatin1String("de_DE");
@@ -259,78 +239,70 @@ private slots:
         Fixture f;
         f.insertSample();
         f.open();
-        f.grid.setFieldTitle(QStringLiteral("ORDERNUMBER"), firstTitle);
         ExportOptions options;
         options.headline = headline;
         options.separatorIndex = 0;
-        ExportResultData(f.grid, f.path(), options);
+        options.titles = kTitles;
+        options.titles[0] = firstTitle;
+        QCOMPARE(ExportResultRows(f.db, f.statement, f.path(), options), qsizetype(2));
         const QByteArray written = readAll(f.path());
         QVERIFY2(written.startsWith(begin), written.left(40).constData());
         QCOMPARE(written.count("\r\n"), headline ? 4 : 2);
         QCOMPARE(written.count('\n'), written.count("\r\n"));
     }
 
-    void everyRowIsWrittenNotOnlyThoseRead()
+    // More rows than one block of the file holds: every row once, in the
+    // view's order, the times of day as the locale writes them, morning,
+    // noon and night alike.
+    void rowsBeyondOneBlock()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Fixture f;
-        f.insertMany(3000);
+        const int n = 20000;
+        f.insertMany(n, 7);
         f.open();
-        QVERIFY(f.grid.rowCount() < 3000); // the grid has read its first batch only
-
-        QList<QPair<qsizetype, qsizetype>> calls;
         ExportOptions options;
         options.headline = false;
-        ExportResultData(
-            f.grid, f.path(), options, [&](qsizetype done, qsizetype total) { calls << qMakePair(done, total); });
-        const QList<QByteArray> lines = readAll(f.path()).split('\n');
-        QCOMPARE(lines.size(), 3000 + 1); // the last line's end leaves an empty piece
-        QCOMPARE(lines.first(),
-            QByteArray("2999\t0001\t011\tMotoroel\t1\t1\t1\tMeier\t1.50\t1.25\tF\tfinished\t"
-                       "1/1/2026 12:49:59 AM\t\r"));
-        QCOMPARE(lines.at(2999).left(2), QByteArray("0\t"));
+        QCOMPARE(f.exportTo(f.path(), options), qsizetype(n));
 
-        // Reading first (the total not known yet), then writing up to all.
-        QVERIFY(!calls.isEmpty());
-        QCOMPARE(calls.last(), qMakePair(qsizetype(3000), qsizetype(3000)));
-        const auto firstKnown = std::find_if(calls.begin(), calls.end(), [](const auto &c) { return c.second != 0; });
-        QVERIFY(firstKnown != calls.begin()); // the reading reported too
-        QCOMPARE(*firstKnown, qMakePair(qsizetype(0), qsizetype(3000)));
-        for (auto it = firstKnown; it != calls.end(); ++it) {
-            QCOMPARE(it->second, qsizetype(3000));
-            if (it != firstKnown)
-                QVERIFY(it->first > (it - 1)->first);
+        const QByteArray written = readAll(f.path());
+        QVERIFY2(written.size() > (1 << 20), "more than one block");
+        QByteArray expected;
+        const QDateTime first(QDate(2026, 1, 1), QTime(0, 0));
+        for (int i = n - 1; i >= 0; --i) {
+            const QDateTime at = first.addSecs(7 * i);
+            expected += QByteArray::number(i) + "\t0001\t011\tMotoroel\t1\t1\t1\tMeier\t1.50\t1.25\tF\tfinished\t"
+                + QLocale().toString(at.date(), QStringLiteral("M/d/yyyy")).toLatin1() + ' '
+                + QLocale().toString(at.time(), QStringLiteral("h:mm:ss AP")).toLatin1() + "\t\r\n";
         }
+        QCOMPARE(written.size(), expected.size());
+        QCOMPARE(written, expected);
     }
 
     void nothingToExport_data()
     {
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("a grid never opened") << false;
-        QTest::newRow("an opened grid without rows") << true;
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("upTo");
+        QTest::newRow("a period without results") << "1990-01-01T00:00:00"
+                                                  << "1990-12-31T23:59:59";
+        QTest::newRow("only an open order in the period") << "2026-03-01T09:00:00"
+                                                          << "2026-03-01T09:00:00";
     }
     void nothingToExport()
     {
-        QFETCH(bool, opened);
+        QFETCH(QString, from);
+        QFETCH(QString, upTo);
         Fixture f;
-        f.insertMany(10);
-        if (opened) {
-            ResultFilter filter;
-            filter.start = QDateTime(QDate(1990, 1, 1), QTime(0, 0));
-            filter.end = QDateTime(QDate(1990, 12, 31), QTime(0, 0));
-            const ResultStatement search = SearchResultDataStatement(filter, db::TUmrechnungsEinheit());
-            f.grid.setStatement(search.sql);
-            for (const auto &[name, value] : search.parameters)
-                f.grid.setParameter(name, value);
-            f.grid.open(f.db);
-            QVERIFY(f.grid.isOpen());
-        }
+        f.insertSample();
+        ResultView view;
+        view.automatic = false;
+        view.filter.start = QDateTime::fromString(from, Qt::ISODate);
+        view.filter.end = QDateTime::fromString(upTo, Qt::ISODate);
+        f.statement = ResultViewStatement(view, db::TUmrechnungsEinheit());
         writeFile(f.path(), "old");
-        bool called = false;
-        QCOMPARE(ExportResultData(f.grid, f.path(), ExportOptions(), [&](qsizetype, qsizetype) { called = true; }),
-            ExportOutcome::NothingToExport);
-        QVERIFY(!called);
+        QCOMPARE(f.exportTo(f.path(), ExportOptions()), qsizetype(0));
         QCOMPARE(readAll(f.path()), QByteArray("old"));
+        QCOMPARE(QDir(f.out.path()).entryList(QDir::Files), QStringList{"export.csv"});
     }
 
     void unwritableFolderThrowsAndLeavesNoFile_data()
@@ -350,7 +322,7 @@ private slots:
 
         const QString target = f.path(relative);
         try {
-            ExportResultData(f.grid, target, ExportOptions());
+            f.exportTo(target, ExportOptions());
             QFAIL("no error");
         } catch (const ExportError &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(target), e.what());
@@ -360,20 +332,22 @@ private slots:
         QCOMPARE(QDir(f.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
-    void aGridReloadedDuringTheExportLeavesTheOldFile()
+    void aStoppedExportLeavesTheOldFile()
     {
-        // A page that keeps its window responsive may refresh the grid in the
-        // middle; what was counted is then gone, and nothing half is written.
+        // The program ends while an export runs: it gives up, and nothing
+        // half is written.
         Fixture f;
         f.insertMany(3000);
         f.open();
         writeFile(f.path(), "old");
+        int asked = 0;
         try {
-            ExportResultData(f.grid, f.path(), ExportOptions(), [&](qsizetype, qsizetype) { f.grid.refresh(); });
+            f.exportTo(f.path(), ExportOptions(), [&] { return ++asked == 2; });
             QFAIL("no error");
         } catch (const ExportError &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(f.path()), e.what());
         }
+        QCOMPARE(asked, 2);
         QCOMPARE(readAll(f.path()), QByteArray("old"));
         QCOMPARE(QDir(f.out.path()).entryList(QDir::Files), QStringList{"export.csv"});
     }
