@@ -298,13 +298,14 @@ public:
     }
 
     // A dispensing keyed in at the simulator, printed when it is stored
-    // (printing after each dispensing is switched on from the start).
+    // (printing after each dispensing is switched on from the start). The
+    // look at its row goes through the order number's index, so the look
+    // itself holds up nothing.
     void printout(QProcess &sim)
     {
         const auto count = [&](const QString &condition) {
             db::SqlQuery q(m_datenmodul.connection(),
-                QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE ORDERNUMBER LIKE '%777000%' AND ")
-                    + condition);
+                QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE ORDERNUMBER = '777000' AND ") + condition);
             q.exec();
             return q.next() ? q.value(0).toInt() : 0;
         };

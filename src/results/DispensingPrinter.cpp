@@ -53,12 +53,7 @@ PrintJob DispensingPrinter::prepare(PrintSelection selection, const QDateTime &s
         job.layout, [this](int tag) { return m_context.shell.GetSpeechText(tag); }, u.Einheit.Einheit,
         u.Einheit.Ausgabeformat);
     job.unit = u.Einheit;
-    // A missing printer is told only when there is something to print.
-    try {
-        job.printer = ResolvePrinter(u.Printing.DefaultPrinter ? QString() : u.Printing.Printer);
-    } catch (const ReportError &e) {
-        job.printerError = QString::fromUtf8(e.what());
-    }
+    job.printer = u.Printing.DefaultPrinter ? QString() : u.Printing.Printer;
     job.copies = std::max(1, u.Printing.Number);
     return job;
 }
@@ -70,8 +65,8 @@ int DispensingPrinter::Run(qv::db::FbConnection &db, const PrintJob &job)
         = readRows(db, PrintDispensingsStatement(job.selection, job.unit, job.start, job.end), keys);
     if (data.rowCount() == 0)
         return 0;
-    if (!job.printerError.isEmpty())
-        throw ReportError(job.printerError.toStdString());
+    // A missing printer is told only when there is something to print.
+    const QString printer = ResolvePrinter(job.printer);
     // The rows are marked before the printer gets them and the marks are
     // committed once it has: a mark the database refuses stops the printout
     // before anything is on paper, and a printout that fails takes its marks
@@ -79,7 +74,7 @@ int DispensingPrinter::Run(qv::db::FbConnection &db, const PrintJob &job)
     // with the next one.
     qv::db::FbTransaction marks(db, qv::db::FbTransaction::Kind::Write);
     MarkPrinted(db, keys, &marks);
-    SubmitReport(LayOutReport(job.layout, data), job.printer, job.copies);
+    SubmitReport(LayOutReport(job.layout, data), printer, job.copies);
     marks.commit();
     return data.rowCount();
 }

@@ -25,8 +25,10 @@ struct PrintJob {
     QDateTime end;
     BandReport layout;
     qv::db::TUmrechnungsEinheit unit;
-    QString printer; // the queue's name, looked up already
-    QString printerError; // why there is none; told when there are rows to print
+    // The queue named in the settings; empty for the system's default. It
+    // is looked up where the job runs (asking CUPS can take a while), and a
+    // missing one is told only when there are rows to print.
+    QString printer;
     int copies = 1;
 };
 
