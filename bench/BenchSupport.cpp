@@ -275,4 +275,12 @@ int CheckArguments(const QStringList &args, const CommandLine &line)
     return -1;
 }
 
+void useOffscreenWindow()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false;qt.core.qobject.connect=false");
+}
+
 } // namespace qv::bench

@@ -131,6 +131,11 @@ struct CommandLine {
 };
 int CheckArguments(const QStringList &args, const CommandLine &line);
 
+// For a benchmark that shows the window: the offscreen platform and quiet
+// platform messages, unless the caller's environment says otherwise. Call
+// before the application object is made.
+void useOffscreenWindow();
+
 // Reads "--name value" from the command line, or the default.
 int intArgument(const QStringList &args, const QString &name, int fallback);
 

@@ -137,6 +137,13 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// Lets the event loop run for a while (the window settles, queued signals
+// arrive).
+void letEventsRun(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
 template <typename T>
 T *control(const app::TFormMain &window, const char *name)
 {
@@ -204,7 +211,7 @@ public:
         }
         row.seconds = double(clock.nsecsElapsed()) / 1e9;
         // A window that was busy until now shows at its next tick.
-        waitUntil([] { return false; }, 3 * TickMs);
+        letEventsRun(3 * TickMs);
         std::tie(row.lineGap, row.frames) = m_sends.takeLongest();
         row.tickGap = m_ticks.takeLongest();
         print(row);
@@ -223,7 +230,7 @@ public:
     void overview()
     {
         showTab(m_window, "TabSheetOverview");
-        waitUntil([] { return false; }, 200);
+        letEventsRun(200);
         control<QDateEdit>(m_window, "DateTimePickerDataFrom")->setDate(m_time.resultsUpTo.date().addDays(-365));
         control<QDateEdit>(m_window, "DateTimePickerDataUpTo")->setDate(m_time.resultsUpTo.date());
         bool shown = false;
@@ -237,7 +244,7 @@ public:
     void figures()
     {
         showTab(m_window, "TabSheetQuorvane");
-        waitUntil([] { return false; }, 200);
+        letEventsRun(200);
         bool shown = false;
         QObject context;
         QObject::connect(control<maintenance::PageDataBase>(m_window, "TabSheetDataBase"),
@@ -255,7 +262,7 @@ public:
         control<QTimeEdit>(m_window, "DateTimePickerFromTime")->setTime(from.time());
         control<QDateEdit>(m_window, "DateTimePickerResultDataUpTo")->setDate(m_time.now.date());
         control<QTimeEdit>(m_window, "DateTimePickerUpToTime")->setTime(QTime(23, 59, 59));
-        waitUntil([] { return false; }, 500);
+        letEventsRun(500);
     }
 
     void exportRows(int rows, const QString &folder)
@@ -473,7 +480,7 @@ int run(const QStringList &args)
     }
     // Until every controller answers.
     waitUntil([&] { return window.link().onlineControllers() == (quint64(1) << Controllers) - 1; }, 30000);
-    waitUntil([] { return false; }, 2000);
+    letEventsRun(2000);
 
     std::printf("\n");
     bench.quiet(quietSeconds);
@@ -496,10 +503,7 @@ int run(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false;qt.core.qobject.connect=false");
+    bench::useOffscreenWindow();
     app::QuorvaneApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (const int exit = bench::CheckArguments(application.arguments(),

@@ -123,10 +123,7 @@ int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int l
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false;qt.core.qobject.connect=false");
+    bench::useOffscreenWindow();
 
     app::QuorvaneApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

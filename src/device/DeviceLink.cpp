@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <exception>
+#include <utility>
 
 namespace qv::device {
 
@@ -175,33 +176,32 @@ void DeviceLink::resumePolling(const TFormConnection::Pause &pause)
     request([this, pause] { m_worker->connection().resumePolling(pause); });
 }
 
+template <typename F>
+void DeviceLink::handOver(F work)
+{
+    if (!m_stopped)
+        QMetaObject::invokeMethod(m_anchor, std::move(work));
+}
+
 void DeviceLink::NewOrderData(const QString &order)
 {
-    if (m_stopped)
-        return;
-    QMetaObject::invokeMethod(m_anchor, [this, order] { m_worker->connection().NewOrderData(order); });
+    handOver([this, order] { m_worker->connection().NewOrderData(order); });
 }
 
 void DeviceLink::setOptions(const LinkOptions &options)
 {
-    if (m_stopped)
-        return;
-    QMetaObject::invokeMethod(m_anchor, [this, options] { m_worker->setOptions(options); });
+    handOver([this, options] { m_worker->setOptions(options); });
 }
 
 void DeviceLink::SetPelvorDivisor(qint32 divisor)
 {
     m_divisor.store(divisor);
-    if (m_stopped)
-        return;
-    QMetaObject::invokeMethod(m_anchor, [this, divisor] { m_worker->connection().SetPelvorDivisor(divisor); });
+    handOver([this, divisor] { m_worker->connection().SetPelvorDivisor(divisor); });
 }
 
 void DeviceLink::SetWriteLog(bool on)
 {
-    if (m_stopped)
-        return;
-    QMetaObject::invokeMethod(m_anchor, [this, on] { m_worker->connection().SetWriteLog(on); });
+    handOver([this, on] { m_worker->connection().SetWriteLog(on); });
 }
 
 } // namespace qv::device

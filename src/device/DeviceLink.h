@@ -100,6 +100,9 @@ private:
     // Runs work on the link's thread and returns when it has run there.
     template <typename F>
     void request(F work);
+    // Queues work for the link's thread and returns at once.
+    template <typename F>
+    void handOver(F work);
 
     QThread m_thread;
     QObject *m_anchor = nullptr; // lives on the link's thread
