@@ -3,6 +3,7 @@
 #include "db/SqlQuery.h"
 #include "device/Telegram.h"
 #include "orders/OrderEntry.h"
+#include "db/DispensingTable.h"
 #include "orders/OrderStore.h"
 
 #include <QCoreApplication>
@@ -276,7 +277,7 @@ void Soak::startDispensing(int address, int point)
         order.soll = chance(0.4) ? 0.0 : std::round((target + uniform(0.0, 3.0)) * 100.0) / 100.0;
         order.created = QDateTime::currentDateTime();
         try {
-            orders::InsertOrder(*m_db, order);
+            db::DispensingTable(*m_db).insertOrder(order);
             ++m_ordersCreated;
         } catch (const std::exception &e) {
             ++m_ordersNotCreated;

@@ -16,7 +16,7 @@
 // (b) the search by part of the order number, all statuses and "new" only;
 // (c) the search by period: the last 31 days (the open orders and the newest
 //     results) and one month in the middle of the results;
-// (d) CheckOrderExists and InsertOrder, as the order entry page runs them
+// (d) isOrderOpen and insertOrder, as the order entry page runs them
 //     (--inserts times, default as many as --runs).
 //
 // Bare: read-only read-committed transaction, FbStatement prepared every
@@ -36,7 +36,7 @@
 //                   its indexes got when they were created;
 //   --explain       print the engine's detailed plans beside the short ones;
 //   --insert-cost   instead of all the above, only what each index choice
-//                   costs InsertOrder: four databases (delivered, + the
+//                   costs insertOrder: four databases (delivered, + the
 //                   descending index, + the STATUS index, + both) filled
 //                   alike, one insert into each in turn, --inserts times, so
 //                   that the load of disk and machine falls on all of them.
@@ -53,6 +53,7 @@
 #include "db/StatementPlan.h"
 #include "db/TUsername.h"
 #include "orders/OpenOrdersQuery.h"
+#include "db/DispensingTable.h"
 #include "orders/OrderStore.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ const QString InsertRow = QStringLiteral(
     ":ORDERPOSITION, :QUALITY, :QUALITYNAME, :VRK, :POINT, :USERNUMBER, :USERNAME, :ADDITIONAL, :STATUS, :SOLL, "
     ":IST, :ACTUAL, :DISPENSINGDATETIME, :CREATEDATETIME)");
 
-// The same texts CheckOrderExists and InsertOrder run, for the bare figures.
+// The same texts isOrderOpen and insertOrder run, for the bare figures.
 const QString CheckOrderSql = QStringList{
     QStringLiteral("SELECT"),
     QStringLiteral("  DISPENSINGDATA.ORDERNUMBER,"),
@@ -356,7 +357,7 @@ int insertCost(const bench::DeliveredTemplate &delivered, int rows, int inserts,
             OpenOrders, double(bench::nowNs() - t0) / 1e9);
         std::fflush(stdout);
     }
-    std::printf("\nInsertOrder, one into each database in turn, %d times after %d warm-up rounds\n", inserts, warmup);
+    std::printf("\ninsertOrder, one into each database in turn, %d times after %d warm-up rounds\n", inserts, warmup);
     const int n = int(variants.size());
     for (int i = 0; i < warmup + inserts; ++i) {
         for (int k = 0; k < n; ++k) {
@@ -364,7 +365,7 @@ int insertCost(const bench::DeliveredTemplate &delivered, int rows, int inserts,
             Variant &v = variants[std::size_t((i + k) % n)];
             const orders::NewOrder order = benchOrder(QStringLiteral("7%1").arg(i, 7, 10, QLatin1Char('0')));
             const std::int64_t t0 = bench::nowNs();
-            const qint64 key = orders::InsertOrder(*v.connection, order);
+            const qint64 key = db::DispensingTable(*v.connection).insertOrder(order);
             const std::int64_t t1 = bench::nowNs();
             if (key <= 0)
                 fault(QStringLiteral("%1: no key for order %2").arg(v.label, order.orderNumber));
@@ -528,7 +529,7 @@ int run(const QStringList &args)
         if (explain)
             std::printf("%s\n", qPrintable(db::StatementPlan(c, sc.sql, true)));
     }
-    std::printf("  %-44s %s\n\n", "(d) CheckOrderExists", qPrintable(db::StatementPlan(c, CheckOrderSql, false)));
+    std::printf("  %-44s %s\n\n", "(d) isOrderOpen", qPrintable(db::StatementPlan(c, CheckOrderSql, false)));
     std::fflush(stdout);
 
     // For scale: what one full scan of the table costs the engine.
@@ -560,12 +561,13 @@ int run(const QStringList &args)
     bench::Series checkOurs, insertOurs, bothOurs, checkBare, insertBare, bothBare, insertBareCommit;
     {
         long long checksum = 0;
+        db::DispensingTable table(c);
         auto ours = [&](int i, bool count) {
             const orders::NewOrder order = benchOrder(QStringLiteral("9%1").arg(i, 7, 10, QLatin1Char('0')));
             const std::int64_t t0 = bench::nowNs();
-            const bool exists = orders::CheckOrderExists(c, order.orderNumber, order.position);
+            const bool exists = table.isOrderOpen(order.orderNumber, order.position);
             const std::int64_t t1 = bench::nowNs();
-            const qint64 key = orders::InsertOrder(c, order);
+            const qint64 key = table.insertOrder(order);
             const std::int64_t t2 = bench::nowNs();
             if (exists || key <= 0)
                 fault(QStringLiteral("order %1: exists %2, key %3").arg(order.orderNumber).arg(exists).arg(key));
@@ -617,9 +619,9 @@ int run(const QStringList &args)
                 ours(i, i >= warmup);
         }
     }
-    bench::printPair(LabelWidth, QStringLiteral("(d) CheckOrderExists"), checkOurs.summary(), checkBare.summary(),
+    bench::printPair(LabelWidth, QStringLiteral("(d) isOrderOpen"), checkOurs.summary(), checkBare.summary(),
         bench::ratioVerdict(checkOurs.summary(), checkBare.summary()));
-    bench::printPair(LabelWidth, QStringLiteral("(d) InsertOrder"), insertOurs.summary(), insertBare.summary(),
+    bench::printPair(LabelWidth, QStringLiteral("(d) insertOrder"), insertOurs.summary(), insertBare.summary(),
         bench::ratioVerdict(insertOurs.summary(), insertBare.summary()));
     bench::printPair(LabelWidth, QStringLiteral("(d) check + insert"), bothOurs.summary(), bothBare.summary(),
         bench::ratioVerdict(bothOurs.summary(), bothBare.summary()));

@@ -20,7 +20,7 @@
 // (b) ResultGrid::open() with SearchResultDataStatement for a period: this
 //     month so far (the filtered mode's default), and one old month;
 // (c) the same with the order number "4711": this month, and three years;
-// (d) CountResultDataInPeriod: one old month, one old year (the deletion
+// (d) countResultsInPeriod: one old month, one old year (the deletion
 //     page, at every change of its dates);
 // (e) the export of the filtered view of the newest --export-rows results
 //     (ExportResultRows, headline, tab: its own statement, each row
@@ -38,6 +38,7 @@
 #include "BenchDatabase.h"
 #include "BenchSupport.h"
 
+#include "db/DispensingTable.h"
 #include "db/BackgroundRead.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
@@ -335,7 +336,10 @@ int run(const QStringList &args)
         const Parameters p{{QStringLiteral("START"), results::DeletionPeriodStart(from)},
             {QStringLiteral("ENDE"), results::DeletionPeriodEnd(upTo)}};
         cases << Case{
-            label, CountSql, p, [&c, from, upTo] { return results::CountResultDataInPeriod(c, from, upTo); }, true};
+            label, CountSql, p, [&c, from, upTo] {
+                return db::DispensingTable(c).countResultsInPeriod(
+                    results::DeletionPeriodStart(from), results::DeletionPeriodEnd(upTo));
+            }, true};
     };
     count(QStringLiteral("(d) count: %1").arg(oldFrom.toString(QStringLiteral("yyyy-MM"))), oldFrom, oldUpTo);
     count(QStringLiteral("(d) count: %1").arg(yearFrom.year()), yearFrom, yearUpTo);

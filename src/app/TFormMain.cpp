@@ -36,8 +36,9 @@ TFormMain::TFormMain(
     : QMainWindow(parent),
       m_dirs(qv::core::Directories::resolve(programFile)),
       m_db(datenmodul),
+      m_dispensings(datenmodul.connection()),
       m_user(this),
-      m_context{datenmodul, m_username, m_texts, m_user, *this}
+      m_context{datenmodul, m_dispensings, m_username, m_texts, m_user, *this}
 {
     setObjectName(QStringLiteral("FormMain"));
     // A fixed window: minimise and close, no maximise.
@@ -191,7 +192,8 @@ void TFormMain::connectPages()
 
     // A renamed product shows at once in both grids and in the order entry.
     connect(TabSheetSettings, &qv::masterdata::PageSettings::productNameSaved, this, [this] {
-        ActualizeTableData(true, true);
+        TabSheetOrders->RefreshGrid();
+        TabSheetData->refreshResults();
         TabSheetOrders->qualityNamesChanged();
     });
 
@@ -309,9 +311,9 @@ void TFormMain::connectLink()
         if (m_debugMonitorActive)
             StatusMonitorLine(line);
     });
-    connect(m_link.get(), &DeviceLink::tableDataChanged, this,
-        [this](bool openOrders, bool resultData) { ActualizeTableData(openOrders, resultData && ResultAutoUpdate()); });
-    connect(m_link.get(), &DeviceLink::openOrdersChanged, this, &TFormMain::RefreshOpenOrders);
+    // What the link wrote reaches the pages as the orders table's signals.
+    connect(m_link.get(), &DeviceLink::tableDataChanged, &m_dispensings, &qv::db::DispensingTable::announceLinkChange);
+    connect(m_link.get(), &DeviceLink::openOrdersChanged, &m_dispensings, &qv::db::DispensingTable::ordersChanged);
     connect(m_link.get(), &DeviceLink::portStatusChanged, this, &TFormMain::SetDevicePortStatus);
     connect(m_link.get(), &DeviceLink::portError, this, &TFormMain::ShowPortError);
     connect(m_link.get(), &DeviceLink::errorOccurred, this, [this](const QString &line) {
@@ -327,48 +329,12 @@ void TFormMain::handOptionsToLink()
 
 // --- The views ---------------------------------------------------------------------
 
-void TFormMain::ActualizeTableData(bool OpenOrder, bool ResultData)
-{
-    // A refresh that fails leaves the grid showing what it showed.
-    if (OpenOrder)
-        RefreshOpenOrders();
-    if (ResultData)
-        TabSheetData->refreshResults();
-    // The tank level follows every dispensing while it is shown, and the
-    // warning levels are watched whether it is shown or not. The dispensing
-    // is stored already: a tank that cannot be read is logged, the link goes on.
-    try {
-        if (PageControlMain->currentWidget() == TabSheetOverview)
-            TabSheetOverview->ActualizeTankData();
-        TabSheetOverview->watchTankLevels();
-    } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
-    }
-    // Likewise the printout: rows it could not read or mark stay unprinted
-    // and come with the next one.
-    try {
-        TabSheetData->printAfterDispensing();
-    } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral("# Printing: ") + QString::fromUtf8(e.what()));
-    }
-}
-
 void TFormMain::showTankWarnings(const QStringList &crossed, const QStringList &low)
 {
     if (!crossed.isEmpty())
         TrayIcon->showWarning(Caption, crossed.join(QLatin1Char('\n')));
     StatusBarMain->setTankWarning(
         low.isEmpty() ? QString() : (crossed.isEmpty() ? low.first() : crossed.last()), low.join(QLatin1Char('\n')));
-}
-
-bool TFormMain::ResultAutoUpdate() const
-{
-    return TabSheetData->ResultAutoUpdate();
-}
-
-void TFormMain::RefreshOpenOrders()
-{
-    TabSheetOrders->RefreshGrid();
 }
 
 void TFormMain::SetDevicePortStatus(bool Connect)

@@ -2,6 +2,7 @@
 
 #include "app/DialogInteraction.h"
 #include "core/Directories.h"
+#include "db/DispensingTable.h"
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
 #include "language/SpeechTable.h"
@@ -75,12 +76,12 @@ public:
 
     qv::device::DeviceLink &link() const { return *m_link; }
     qv::orders::BarcodePrinter &LabelPrinter() { return m_labelPrinter; }
+    // The orders table's owner on the window's connection.
+    qv::db::DispensingTable &dispensings() { return m_dispensings; }
     // Whether the window stays hidden in the tray when the program starts.
     bool startsHidden() const { return m_startMinimised; }
 
     // --- Operations the other parts of the program call
-    void ActualizeTableData(bool OpenOrder, bool ResultData);
-    void RefreshOpenOrders();
     void SetAdminState(bool loggedIn);
     bool IsLoggedIn() const { return m_loggedIn; }
     void StatusAnzeige(int position, const QString &value) override;
@@ -112,7 +113,6 @@ public:
     MainStatusBar *statusBarMain() const { return StatusBarMain; }
     MainTrayIcon *trayIcon() const { return TrayIcon; }
 
-    bool ResultAutoUpdate() const;
     void SetDevicePortStatus(bool Connect);
     void ShowPortError(const QString &message);
     // Hands the link a copy of what it reads of the settings; called on
@@ -151,6 +151,7 @@ private:
 
     qv::core::Directories m_dirs;
     qv::db::TDatenmodul &m_db;
+    qv::db::DispensingTable m_dispensings;
     qv::db::TUsername m_username;
     qv::db::WorkstationRow m_workstationRow;
     qv::masterdata::WorkstationOptions m_options{m_db, m_username};

@@ -14,7 +14,6 @@
 namespace qv::device {
 
 using qv::db::DispensingStatus;
-using qv::db::statusValue;
 
 namespace {
 
@@ -145,22 +144,7 @@ void DispensingRecorder::StoreDispensingStart(const PointReport &report)
     const QDateTime t = TelegramDateTime(report.date, report.time);
     const QString name = ProductName(ProductAtPoint(m_ctx.db, report.addressIndex, report.point));
     try {
-        qv::db::SqlQuery q(m_ctx.db,
-            QStringList{
-                QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = :RUNNING, QUALITYNAME = :QUALITYNAME,"),
-                QStringLiteral("  DISPENSINGDATETIME = :DISPENSINGDATETIME"),
-                QStringLiteral("WHERE ORDERNUMBER = :ORDERNUMBER AND VRK = :VRK AND POINT = :POINT"),
-                QStringLiteral("  AND STATUS <= :RELEASED AND ACTUAL = :ACTUAL"),
-            });
-        q.bind(QStringLiteral("RUNNING"), statusValue(DispensingStatus::Running))
-            .bind(QStringLiteral("RELEASED"), statusValue(DispensingStatus::Released))
-            .bind(QStringLiteral("QUALITYNAME"), name)
-            .bind(QStringLiteral("DISPENSINGDATETIME"), t)
-            .bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
-            .bind(QStringLiteral("VRK"), report.addressIndex)
-            .bind(QStringLiteral("POINT"), report.point)
-            .bind(QStringLiteral("ACTUAL"), report.quantity);
-        q.exec();
+        m_orders.markRunning(report.orderNumber, report.addressIndex, report.point, report.quantity, name, t);
     } catch (const std::exception &e) {
         // A lost start costs only the product name until the end report; the
         // dispensing goes on either way.
@@ -179,20 +163,7 @@ void DispensingRecorder::StoreDispensingProgress(const PointReport &report)
             + QStringLiteral(" ") + unit.Einheit);
     const QDateTime t = TelegramDateTime(report.date, report.time);
     try {
-        qv::db::SqlQuery q(m_ctx.db,
-            QStringList{
-                QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = :RUNNING, ACTUAL = :ACTUAL,"),
-                QStringLiteral("  DISPENSINGDATETIME = :DISPENSINGDATETIME"),
-                QStringLiteral("WHERE ORDERNUMBER = :ORDERNUMBER AND VRK = :VRK AND POINT = :POINT"),
-                QStringLiteral("  AND STATUS <= :RUNNING"),
-            });
-        q.bind(QStringLiteral("RUNNING"), statusValue(DispensingStatus::Running))
-            .bind(QStringLiteral("ACTUAL"), report.quantity)
-            .bind(QStringLiteral("DISPENSINGDATETIME"), t)
-            .bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
-            .bind(QStringLiteral("VRK"), report.addressIndex)
-            .bind(QStringLiteral("POINT"), report.point);
-        q.exec();
+        m_orders.storeProgress(report.orderNumber, report.addressIndex, report.point, report.quantity, t);
     } catch (const std::exception &e) {
         // The next running report carries the quantity again.
         if (m_ctx.host.DebugMonitorActive())
@@ -233,21 +204,7 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, Disp
     const int product = ProductAtPoint(m_ctx.db, report.addressIndex, report.point, &tra);
     const QDateTime t = TelegramDateTime(report.date, report.time);
 
-    qv::db::SqlQuery rows(m_ctx.db,
-        QStringList{
-            QStringLiteral("SELECT DISPENSINGDATA.DISPENSING, DISPENSINGDATA.ORDERNUMBER,"),
-            QStringLiteral("  DISPENSINGDATA.VRK, DISPENSINGDATA.POINT, DISPENSINGDATA.STATUS,"),
-            QStringLiteral("  DISPENSINGDATA.SOLL, DISPENSINGDATA.IST"),
-            QStringLiteral("FROM DISPENSINGDATA"),
-            QStringLiteral("WHERE DISPENSINGDATA.ORDERNUMBER = :ORDERNUMBER AND"),
-            QStringLiteral("  DISPENSINGDATA.VRK = :VRK AND DISPENSINGDATA.POINT = :POINT AND"),
-            QStringLiteral("  DISPENSINGDATA.STATUS <= :LASTOPEN"),
-        });
-    rows.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
-        .bind(QStringLiteral("VRK"), report.addressIndex)
-        .bind(QStringLiteral("POINT"), report.point)
-        .bind(QStringLiteral("LASTOPEN"), statusValue(DispensingStatus::Interrupted));
-    rows.exec(tra);
+    const auto rows = m_orders.openRowsAtPoint(report.orderNumber, report.addressIndex, report.point, tra);
 
     // The statement has no order. A point can hold an earlier, interrupted
     // run of the same order number beside the one running now; the quantity
@@ -257,20 +214,27 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, Disp
     qint64 dispensing = 0;
     double soll = 0;
     double ist = 0;
-    while (rows.next()) {
-        const int rank = rowRank(rows.value(QStringLiteral("STATUS")).toInt());
+    for (const qv::db::RunningOrder &row : rows) {
+        const int rank = rowRank(row.status);
         if (found && rank >= bestRank)
             continue;
         found = true;
         bestRank = rank;
-        dispensing = rows.value(QStringLiteral("DISPENSING")).toLongLong();
-        soll = rows.value(QStringLiteral("SOLL")).toDouble();
-        ist = rows.value(QStringLiteral("IST")).toDouble();
+        dispensing = row.dispensing;
+        soll = row.soll;
+        ist = row.ist;
     }
 
-    const QString productName = ProductName(product, &tra);
-    const QString productNumber = threeDigits(QString::number(product));
-    const QString operatorNumber = threeDigits(report.operatorNumber);
+    qv::db::EndedDispensing ended;
+    ended.orderNumber = report.orderNumber;
+    ended.orderPosition = report.orderPosition;
+    ended.addressIndex = report.addressIndex;
+    ended.point = report.point;
+    ended.productNumber = threeDigits(QString::number(product));
+    ended.productName = ProductName(product, &tra);
+    ended.operatorNumber = threeDigits(report.operatorNumber);
+    ended.operatorName = operatorName;
+    ended.when = t;
     DispensingStatus status = resultStatus;
 
     if (found) {
@@ -278,53 +242,16 @@ void DispensingRecorder::StoreFinishedDispensing(const PointReport &report, Disp
         // Interrupted within a tenth of a litre of the preset counts as finished.
         if (status == DispensingStatus::Interrupted && soll != 0 && ist + 0.1 >= soll)
             status = DispensingStatus::Finished;
-        qv::db::SqlQuery q(m_ctx.db,
-            QStringList{
-                QStringLiteral("UPDATE DISPENSINGDATA SET QUALITY = :QUALITY, QUALITYNAME = :QUALITYNAME,"),
-                QStringLiteral("  USERNUMBER = :USERNUMBER, USERNAME = :USERNAME, STATUS = :STATUS,"),
-                QStringLiteral("  IST = :IST, ACTUAL = 0, DISPENSINGDATETIME = :DISPENSINGDATETIME,"),
-                // An order released again after an earlier end is printed
-                // again with its new total.
-                QStringLiteral("  PRINTED = 0"),
-                QStringLiteral("WHERE DISPENSING = :DISPENSING"),
-            });
-        q.bind(QStringLiteral("QUALITY"), productNumber)
-            .bind(QStringLiteral("QUALITYNAME"), productName)
-            .bind(QStringLiteral("USERNUMBER"), operatorNumber)
-            .bind(QStringLiteral("USERNAME"), operatorName)
-            .bind(QStringLiteral("STATUS"), statusValue(status))
-            .bind(QStringLiteral("IST"), ist)
-            .bind(QStringLiteral("DISPENSINGDATETIME"), t)
-            .bind(QStringLiteral("DISPENSING"), dispensing);
-        q.exec(tra);
+        ended.status = status;
+        ended.ist = ist;
+        m_orders.finishRow(dispensing, ended, tra);
     } else {
         // No order for this dispensing: it is kept as a row of its own.
         if (status == DispensingStatus::Interrupted)
             status = DispensingStatus::Finished;
-        qv::db::SqlQuery q(m_ctx.db,
-            QStringList{
-                QStringLiteral("INSERT INTO DISPENSINGDATA ( ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK,"),
-                QStringLiteral("  POINT, USERNUMBER, USERNAME, ADDITIONAL, STATUS, SOLL, IST, ACTUAL,"),
-                QStringLiteral("  DISPENSINGDATETIME )"),
-                QStringLiteral("VALUES ( :ORDERNUMBER, :ORDERPOSITION, :QUALITY, :QUALITYNAME, :VRK, :POINT,"),
-                QStringLiteral("  :USERNUMBER, :USERNAME, :ADDITIONAL, :STATUS, :SOLL, :IST, 0, :DISPENSINGDATETIME )"),
-                QStringLiteral("RETURNING DISPENSING"),
-            });
-        q.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber)
-            .bind(QStringLiteral("ORDERPOSITION"), report.orderPosition)
-            .bind(QStringLiteral("QUALITY"), productNumber)
-            .bind(QStringLiteral("QUALITYNAME"), productName)
-            .bind(QStringLiteral("VRK"), report.addressIndex)
-            .bind(QStringLiteral("POINT"), report.point)
-            .bind(QStringLiteral("USERNUMBER"), operatorNumber)
-            .bind(QStringLiteral("USERNAME"), operatorName)
-            .bind(QStringLiteral("ADDITIONAL"), QStringLiteral("auto stored value"))
-            .bind(QStringLiteral("STATUS"), statusValue(status))
-            .bind(QStringLiteral("SOLL"), 0.0)
-            .bind(QStringLiteral("IST"), report.quantity)
-            .bind(QStringLiteral("DISPENSINGDATETIME"), t);
-        q.exec(tra);
-        dispensing = q.value(0).toLongLong();
+        ended.status = status;
+        ended.ist = report.quantity;
+        dispensing = m_orders.insertEnded(ended, tra);
     }
     m_storedEnds.write(tra, report, dispensing);
     tra.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DispensingStatus.h"
+#include "db/DispensingTable.h"
 #include "device/DeviceContext.h"
 #include "device/StoredEndReports.h"
 
@@ -13,7 +14,7 @@ namespace qv::device {
 // result (or a new row for a dispensing without order).
 class DispensingRecorder {
 public:
-    explicit DispensingRecorder(DeviceContext context) : m_ctx(context), m_storedEnds(context.db) {}
+    explicit DispensingRecorder(DeviceContext context) : m_ctx(context), m_orders(context.db), m_storedEnds(context.db) {}
 
     // Every report of a point passes here before it is handled: a request
     // for release means the dispensing stored last there is over, so an end
@@ -38,6 +39,7 @@ public:
 
 private:
     DeviceContext m_ctx;
+    qv::db::DispensingTable m_orders;
     StoredEndReports m_storedEnds;
 };
 

@@ -1,15 +1,10 @@
 #include "device/ReleaseDecision.h"
 
-#include "db/DispensingStatus.h"
-#include "db/SqlQuery.h"
 #include "db/TUsername.h"
 
 #include <QLocale>
 
 namespace qv::device {
-
-using qv::db::DispensingStatus;
-using qv::db::statusValue;
 
 namespace {
 
@@ -70,33 +65,11 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
             outcome = 2;
             pointProduct = ProductAtPoint(m_ctx.db, report.addressIndex, report.point);
 
-            QStringList sql{
-                QStringLiteral("SELECT DISPENSINGDATA.DISPENSING, DISPENSINGDATA.ORDERNUMBER,"),
-                QStringLiteral("  DISPENSINGDATA.ORDERPOSITION, DISPENSINGDATA.QUALITY, DISPENSINGDATA.STATUS,"),
-                QStringLiteral("  DISPENSINGDATA.SOLL, DISPENSINGDATA.IST"),
-                QStringLiteral("FROM DISPENSINGDATA"),
-                QStringLiteral("WHERE DISPENSINGDATA.ORDERNUMBER = :ORDERNUMBER AND"),
-            };
-            const bool withPosition = report.orderPosition != QLatin1String("0000");
-            if (withPosition)
-                sql << QStringLiteral("  DISPENSINGDATA.ORDERPOSITION = :ORDERPOSITION AND");
-            // New, released, interrupted or under half a litre: an order
-            // that may be keyed in (again).
-            sql << QStringLiteral("  DISPENSINGDATA.STATUS IN (:NEW, :RELEASED, :INTERRUPTED, :UNDERHALF)");
-            qv::db::SqlQuery q(m_ctx.db, sql);
-            q.bind(QStringLiteral("ORDERNUMBER"), report.orderNumber);
-            if (withPosition)
-                q.bind(QStringLiteral("ORDERPOSITION"), report.orderPosition);
-            q.bind(QStringLiteral("NEW"), statusValue(DispensingStatus::New))
-                .bind(QStringLiteral("RELEASED"), statusValue(DispensingStatus::Released))
-                .bind(QStringLiteral("INTERRUPTED"), statusValue(DispensingStatus::Interrupted))
-                .bind(QStringLiteral("UNDERHALF"), statusValue(DispensingStatus::UnderHalfLitre));
-            q.exec();
-
-            while (q.next()) {
+            const auto rows = m_orders.releasableOrders(report.orderNumber, report.orderPosition);
+            for (const qv::db::ReleasableOrder &row : rows) {
                 outcome = 5;
-                const double soll = q.value(QStringLiteral("SOLL")).toDouble();
-                const double ist = q.value(QStringLiteral("IST")).toDouble();
+                const double soll = row.soll;
+                const double ist = row.ist;
                 // Whether the order has a preset quantity decides the check, not
                 // whether what is left of it happens to come out as exactly 0:
                 // an order overfilled by exactly 0.01 litres would otherwise
@@ -107,8 +80,8 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
                     continue;
 
                 outcome = 6;
-                lastRowProduct = rowProduct(q.value(QStringLiteral("QUALITY")));
-                const qint64 id = q.value(QStringLiteral("DISPENSING")).toLongLong();
+                lastRowProduct = rowProduct(row.quality);
+                const qint64 id = row.dispensing;
                 if (lastRowProduct == pointProduct) {
                     dispensing = id;
                     outcome = 8;
@@ -183,14 +156,7 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
 
 void ReleaseDecision::AssignOrderToPoint(qint64 dispensing, int addressIndex, int point)
 {
-    qv::db::SqlQuery q(m_ctx.db,
-        QStringLiteral("UPDATE DISPENSINGDATA SET VRK = :VRK, POINT = :POINT, STATUS = :STATUS, "
-                       "ACTUAL = 0 WHERE DISPENSING = :DISPENSING"));
-    q.bind(QStringLiteral("STATUS"), statusValue(DispensingStatus::Released))
-        .bind(QStringLiteral("VRK"), addressIndex)
-        .bind(QStringLiteral("POINT"), point)
-        .bind(QStringLiteral("DISPENSING"), dispensing);
-    q.exec();
+    m_orders.assignToPoint(dispensing, addressIndex, point);
 }
 
 } // namespace qv::device

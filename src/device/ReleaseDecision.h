@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DispensingTable.h"
 #include "device/DeviceContext.h"
 
 namespace qv::device {
@@ -10,13 +11,14 @@ namespace qv::device {
 // marks the released row.
 class ReleaseDecision {
 public:
-    explicit ReleaseDecision(DeviceContext context) : m_ctx(context) {}
+    explicit ReleaseDecision(DeviceContext context) : m_ctx(context), m_orders(context.db) {}
 
     void HandleReleaseRequest(const PointReport &report);
     void AssignOrderToPoint(qint64 dispensing, int addressIndex, int point);
 
 private:
     DeviceContext m_ctx;
+    qv::db::DispensingTable m_orders;
 };
 
 } // namespace qv::device

@@ -7,7 +7,7 @@
 
 namespace qv::orders {
 
-CreatedOrder CreateOrder(qv::db::FbConnection &db, const OrderInput &input)
+CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &input)
 {
     CreatedOrder order;
     order.orderNumber = NormalizeOrderNumber(input.orderNumber);
@@ -26,7 +26,7 @@ CreatedOrder CreateOrder(qv::db::FbConnection &db, const OrderInput &input)
         order.outcome = CreatedOrder::Outcome::NoProduct;
         return order;
     }
-    if (CheckOrderExists(db, order.orderNumber, order.position)) {
+    if (orders.isOrderOpen(order.orderNumber, order.position)) {
         order.outcome = CreatedOrder::Outcome::AlreadyOpen;
         return order;
     }
@@ -47,7 +47,7 @@ CreatedOrder CreateOrder(qv::db::FbConnection &db, const OrderInput &input)
     row.additional = additional;
     row.soll = order.litres;
     row.created = input.created;
-    order.key = InsertOrder(db, row);
+    order.key = orders.insertOrder(row);
     order.outcome = CreatedOrder::Outcome::Created;
 
     order.labelNumber = order.orderNumber;

@@ -5,7 +5,7 @@
 #include <QString>
 
 namespace qv::db {
-class FbConnection;
+class DispensingTable;
 }
 
 namespace qv::orders {
@@ -56,6 +56,6 @@ struct CreatedOrder {
 // Creating an order: the checks, the stored row (status new) and what the
 // controllers and the label printer are to be given. Runs without a window;
 // database errors come out as qv::db::FbError and store nothing.
-CreatedOrder CreateOrder(qv::db::FbConnection &db, const OrderInput &input);
+CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &input);
 
 } // namespace qv::orders

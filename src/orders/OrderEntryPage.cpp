@@ -270,7 +270,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     input.gateway = m_gateway;
     input.devicePortOpen = m_devicePortOpen;
     input.created = qv::core::Clock::now();
-    const CreatedOrder order = CreateOrder(context().datenmodul.connection(), input);
+    const CreatedOrder order = CreateOrder(context().dispensings, input);
 
     switch (order.outcome) {
     case CreatedOrder::Outcome::NoNumber:
@@ -290,9 +290,9 @@ void OrderEntryPage::ButtonAuftragSendenClick()
         break;
     }
 
-    // The grid shows it, with the cursor on it; every online controller
-    // learns of it; the label carries the number as the controllers have it.
-    m_grid.refresh();
+    // The grid shows it (it follows the table's change signal), with the
+    // cursor on it; every online controller learns of it; the label carries
+    // the number as the controllers have it.
     m_grid.selectKey(order.key);
     if (!order.orderText.isEmpty())
         emit orderCreated(order.orderText);

@@ -3,7 +3,7 @@
 #include "ui_OrderLabelBox.h"
 
 #include "core/HandlerErrors.h"
-#include "db/SqlQuery.h"
+#include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "masterdata/ProductNames.h"
@@ -100,11 +100,7 @@ double OrderLabelBox::storedLitres(qint64 dispensing)
     const auto known = m_litres.constFind(dispensing);
     if (known != m_litres.constEnd())
         return *known;
-    qv::db::SqlQuery q(context().datenmodul.connection(),
-        QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
-    q.bind(QStringLiteral("DISPENSING"), dispensing);
-    q.exec();
-    const double litres = q.next() ? q.value(0).toDouble() : 0;
+    const double litres = context().dispensings.presetQuantity(dispensing);
     m_litres.insert(dispensing, litres);
     return litres;
 }

@@ -3,6 +3,7 @@
 #include "ui_OrderStatusPage.h"
 
 #include "core/HandlerErrors.h"
+#include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OpenOrdersQuery.h"
@@ -64,8 +65,8 @@ void OrderStatusPage::setStatusOfCurrent(qv::db::DispensingStatus status)
     const qint64 key = m_grid.currentKey();
     if (key < 0)
         return;
-    SetOrderStatus(context().datenmodul.connection(), key, status);
-    m_grid.refresh();
+    // The grid follows the table's change signal.
+    context().dispensings.setStatus(key, status);
 }
 
 void OrderStatusPage::ButtonNewOrderStatusClick()
@@ -88,18 +89,16 @@ void OrderStatusPage::ButtonDeleteOrderClick()
     const QString position = m_grid.value(row, "ORDERPOSITION").toString();
     // The row goes first: should the delete fail, no controller has been
     // told to drop an order that is still there.
-    DeleteOrder(context().datenmodul.connection(), key);
+    context().dispensings.deleteOrder(key);
     if (m_devicePortOpen)
         emit orderDeleted(BuildDeleteOrderText(number, position, m_blanks));
-    m_grid.refresh();
 }
 
 void OrderStatusPage::ButtonDeleteAllNewOrdersClick()
 {
     if (!context().confirmDeletion())
         return;
-    DeleteAllNewOrders(context().datenmodul.connection());
-    m_grid.refresh();
+    context().dispensings.deleteAllNewOrders();
 }
 
 } // namespace qv::orders

@@ -3,6 +3,7 @@
 #include "ui_PageOrders.h"
 
 #include "core/HandlerErrors.h"
+#include "db/DispensingTable.h"
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -43,6 +44,9 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
     connect(m_status, &OrderStatusPage::orderDeleted, this, &PageOrders::orderDeleted);
     connect(ui->PageControlOrder, &QTabWidget::currentChanged, this,
         qv::core::guarded(ui->PageControlOrder, this, &PageOrders::PageControlOrderChange));
+    // Whoever changed the open orders (this workstation's pages or its
+    // link), the grid shows them; a refresh that fails keeps what it shows.
+    connect(&context.dispensings, &qv::db::DispensingTable::ordersChanged, this, &PageOrders::RefreshGrid);
 }
 
 PageOrders::~PageOrders() = default;

@@ -9,6 +9,7 @@ class QLabel;
 class QTabWidget;
 
 namespace qv::db {
+class DispensingTable;
 class TDatenmodul;
 struct TUsername;
 } // namespace qv::db
@@ -46,6 +47,9 @@ public:
 // it in an interface of its own.
 struct PageContext {
     qv::db::TDatenmodul &datenmodul;
+    // Every write of the orders table goes through it; pages follow its
+    // signals for what changed, whoever changed it.
+    qv::db::DispensingTable &dispensings;
     qv::db::TUsername &username;
     const qv::language::SpeechTexts &texts;
     qv::core::UserInteraction &user;

@@ -1,5 +1,6 @@
 #include "results/DispensingPrinter.h"
 
+#include "db/DispensingTable.h"
 #include "db/FbError.h"
 #include "db/SqlQuery.h"
 #include "db/TDatenmodul.h"
@@ -73,7 +74,7 @@ int DispensingPrinter::Run(qv::db::FbConnection &db, const PrintJob &job)
     // back (the transaction rolls back as it goes), so the rows come again
     // with the next one.
     qv::db::FbTransaction marks(db, qv::db::FbTransaction::Kind::Write);
-    MarkPrinted(db, keys, &marks);
+    qv::db::DispensingTable(db).markPrinted(keys, &marks);
     SubmitReport(LayOutReport(job.layout, data), printer, job.copies);
     marks.commit();
     return data.rowCount();

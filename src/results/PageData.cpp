@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
+#include "db/DispensingTable.h"
 #include "db/BackgroundRead.h"
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
@@ -57,6 +58,10 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     connect(m_view, &ResultViewPage::exportRequested, this, &PageData::ButtonExportResultDataClick);
     connect(m_view, &ResultViewPage::reportRequested, this, &PageData::ButtonReportResultDataClick);
     connect(m_printing, &PrintingPage::printRequested, this, &PageData::PrintDispensings);
+    connect(&context.dispensings, &qv::db::DispensingTable::resultsChanged, this, &PageData::refreshResults);
+    connect(&context.dispensings, &qv::db::DispensingTable::dispensingStored, this, &PageData::dispensingStored);
+    // What ended before a release is printed then, not only at the next end.
+    connect(&context.dispensings, &qv::db::DispensingTable::orderReleased, this, &PageData::printAfterLinkChange);
     connect(ui->PageControlDispensingData, &QTabWidget::currentChanged, this,
         qv::core::guarded(ui->PageControlDispensingData, this, &PageData::PageControlDispensingDataChange));
     m_printing->setAutoUpdateMode(m_view->autoUpdate());
@@ -282,6 +287,24 @@ void PageData::PrintDispensings(PrintSelection selection)
     if (selection == PrintSelection::Period && (!m_grid->isOpen() || m_grid->rowCount() == 0))
         return;
     DispensingPrinter(context()).PrintDispensings(selection, m_view->periodStart(), m_view->periodEnd());
+}
+
+void PageData::dispensingStored()
+{
+    if (ResultAutoUpdate())
+        refreshResults();
+    printAfterLinkChange();
+}
+
+void PageData::printAfterLinkChange()
+{
+    // Rows the printout could not read or mark stay unprinted and come with
+    // the next one; what the link wrote is stored either way.
+    try {
+        printAfterDispensing();
+    } catch (const std::exception &e) {
+        context().shell.WriteErrorLog(QStringLiteral("# Printing: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void PageData::printAfterDispensing()

@@ -52,6 +52,11 @@ public:
     // After every recorded dispensing: what is not printed yet, when
     // printing after each dispensing is on, printed on a worker.
     void printAfterDispensing();
+    // A dispensing was stored: the view follows when it updates itself, and
+    // the printout after each dispensing is made.
+    void dispensingStored();
+    // After every write of the link, the printout after each dispensing.
+    void printAfterLinkChange();
     // The tab is shown: the view is read the first time.
     void TabSheetDataShow();
 

@@ -5,9 +5,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-#include <optional>
-
 namespace qv::results {
 
 namespace {
@@ -18,11 +15,6 @@ void updateAdministration(qv::db::FbConnection &db, const QString &sql, const QS
     q.bind(parameter, value);
     q.exec();
 }
-
-// Keys per statement: short enough for the engine's limits on an IN list
-// and on the statement text, long enough that a thousand rows cost a
-// handful of statements.
-constexpr qsizetype KeysPerStatement = 500;
 
 } // namespace
 
@@ -92,35 +84,6 @@ ResultStatement PrintDispensingsStatement(
     lines << QStringLiteral("ORDER BY DISPENSINGDATETIME DESC");
     statement.sql = lines.join(QLatin1Char('\n'));
     return statement;
-}
-
-void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys, qv::db::FbTransaction *outer)
-{
-    if (keys.isEmpty())
-        return;
-    std::optional<qv::db::FbTransaction> own;
-    if (!outer)
-        own.emplace(db, qv::db::FbTransaction::Kind::Write);
-    qv::db::FbTransaction &tra = outer ? *outer : *own;
-    for (qsizetype first = 0; first < keys.size(); first += KeysPerStatement) {
-        const qsizetype last = std::min(keys.size(), first + KeysPerStatement);
-        // Keys are numbers, written into the text as such; a parameter per
-        // key would make each batch a statement of its own shape anyway.
-        QStringList list;
-        list.reserve(last - first);
-        for (qsizetype i = first; i < last; ++i)
-            list << QString::number(keys[i]);
-        qv::db::SqlQuery q(db,
-            QStringList{
-                QStringLiteral("UPDATE DISPENSINGDATA"),
-                QStringLiteral("SET PRINTED = 1"),
-                QStringLiteral("WHERE DISPENSING IN (") + list.join(QStringLiteral(", ")) + ')',
-                QStringLiteral("AND PRINTED = 0"),
-            });
-        q.exec(tra);
-    }
-    if (own)
-        own->commit();
 }
 
 } // namespace qv::results

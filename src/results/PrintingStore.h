@@ -52,11 +52,4 @@ enum class PrintSelection { Unprinted, Period };
 ResultStatement PrintDispensingsStatement(PrintSelection selection, const qv::db::TUmrechnungsEinheit &unit,
     const QDateTime &start = {}, const QDateTime &end = {});
 
-// Marks exactly these rows printed (by their DISPENSING keys), inside tra:
-// all of them or, on a database error, none (FbError thrown). Only the rows
-// a printout held are marked, so a row of another period, or one recorded
-// while the printout was being made, stays for the next one. Without tra the
-// marks are committed at once.
-void MarkPrinted(qv::db::FbConnection &db, const QList<qint64> &keys, qv::db::FbTransaction *tra = nullptr);
-
 } // namespace qv::results

@@ -44,16 +44,6 @@ QStringList selectUpToWhere(const qv::db::TUmrechnungsEinheit &unit)
 
 // The period condition the count and the deletion share, so that the
 // number shown is the number deleted.
-const QStringList &periodCondition()
-{
-    static const QStringList lines{
-        QStringLiteral("WHERE DISPENSINGDATA.DISPENSINGDATETIME >= :START"),
-        QStringLiteral("AND DISPENSINGDATA.DISPENSINGDATETIME <= :ENDE"),
-        QStringLiteral("AND DISPENSINGDATA.STATUS >= 3"),
-    };
-    return lines;
-}
-
 // The ORDER BY lines: the sorted column, or the view's own order. Only the
 // result statement's own columns can be named (the field is written into
 // the statement), and the key breaks ties so that equal values keep one
@@ -75,12 +65,6 @@ QStringList orderLines(const ResultOrder &order, const QString &viewOrder)
     return {QStringLiteral("ORDER BY"),
         QStringLiteral("  ") + column + (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
             + QStringLiteral(", DISPENSINGDATA.DISPENSING DESC")};
-}
-
-void bindPeriod(qv::db::SqlQuery &q, const QDate &from, const QDate &upTo)
-{
-    q.bind(QStringLiteral("START"), DeletionPeriodStart(from));
-    q.bind(QStringLiteral("ENDE"), DeletionPeriodEnd(upTo));
 }
 
 } // namespace
@@ -138,30 +122,6 @@ QDateTime DeletionPeriodStart(const QDate &from)
 QDateTime DeletionPeriodEnd(const QDate &upTo)
 {
     return QDateTime(upTo, QTime(23, 59, 59, 999));
-}
-
-int CountResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo)
-{
-    qv::db::SqlQuery q(db,
-        QStringList{QStringLiteral("SELECT COUNT(*) AS ANZAHL"), QStringLiteral("FROM DISPENSINGDATA")}
-            + periodCondition());
-    bindPeriod(q, from, upTo);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-void DeleteResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo)
-{
-    qv::db::SqlQuery q(db, QStringList{QStringLiteral("DELETE FROM DISPENSINGDATA")} + periodCondition());
-    bindPeriod(q, from, upTo);
-    q.exec();
-}
-
-void DeleteResultDataRow(qv::db::FbConnection &db, qint64 dispensing)
-{
-    qv::db::SqlQuery q(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
-    q.bind(QStringLiteral("DISPENSING"), dispensing);
-    q.exec();
 }
 
 } // namespace qv::results

@@ -68,17 +68,4 @@ QString ControllerAddressText(const QVariant &index);
 QDateTime DeletionPeriodStart(const QDate &from);
 QDateTime DeletionPeriodEnd(const QDate &upTo);
 
-// Result rows (status 3 and higher) in the deletion period. Database errors
-// throw qv::db::FbError.
-int CountResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo);
-
-// Deletes the result rows of the deletion period in one committed
-// statement; open orders (status 0 to 2) stay whatever their date. Throws
-// qv::db::FbError.
-void DeleteResultDataInPeriod(qv::db::FbConnection &db, const QDate &from, const QDate &upTo);
-
-// Deletes exactly the row with this key, even where others share its order
-// number. Throws qv::db::FbError.
-void DeleteResultDataRow(qv::db::FbConnection &db, qint64 dispensing);
-
 } // namespace qv::results

@@ -3,6 +3,7 @@
 #include "ui_ResultDeletePage.h"
 
 #include "core/HandlerErrors.h"
+#include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "results/ResultDataQuery.h"
 #include "results/ResultGrid.h"
@@ -34,8 +35,8 @@ void ResultDeletePage::CountResultDataInPeriod()
 {
     if (!context().datenmodul.isConnected())
         return;
-    const int count = qv::results::CountResultDataInPeriod(
-        context().datenmodul.connection(), ui->DateTimePickerDeleteFrom->date(), ui->DateTimePickerDeleteUpTo->date());
+    const int count = context().dispensings.countResultsInPeriod(
+        DeletionPeriodStart(ui->DateTimePickerDeleteFrom->date()), DeletionPeriodEnd(ui->DateTimePickerDeleteUpTo->date()));
     ui->LabelNumberToDelete->setText(QStringLiteral("(%1)").arg(count));
     ui->ButtonDeleteOrders->setEnabled(count > 0);
 }
@@ -56,9 +57,9 @@ void ResultDeletePage::ButtonDeleteOrdersClick()
 {
     if (!context().confirmDeletion())
         return;
-    DeleteResultDataInPeriod(
-        context().datenmodul.connection(), ui->DateTimePickerDeleteFrom->date(), ui->DateTimePickerDeleteUpTo->date());
-    m_grid.refresh();
+    // The grid follows the table's change signal.
+    context().dispensings.deleteResultsInPeriod(
+        DeletionPeriodStart(ui->DateTimePickerDeleteFrom->date()), DeletionPeriodEnd(ui->DateTimePickerDeleteUpTo->date()));
     CountResultDataInPeriod();
 }
 
@@ -68,8 +69,7 @@ void ResultDeletePage::ButtonDeleteOneOrderClick()
     const qint64 key = m_grid.currentKey();
     if (key < 0 || !context().confirmDeletion())
         return;
-    DeleteResultDataRow(context().datenmodul.connection(), key);
-    m_grid.refresh();
+    context().dispensings.deleteResultRow(key);
     // Back to the place of the deleted row (its successor moved up there).
     m_grid.selectRow(std::min(row, m_grid.rowCount() - 1));
     CountResultDataInPeriod();

@@ -3,6 +3,7 @@
 #include "ui_PageOverview.h"
 
 #include "core/HandlerErrors.h"
+#include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "masterdata/DisplayUnit.h"
@@ -23,6 +24,8 @@ PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *paren
     connect(m_tank, &TankGroupBox::tankChanged, this, qv::core::guarded(m_tank, this, &PageOverview::watchTankLevels));
     connect(m_tank, &TankGroupBox::warnLevelChanged, this,
         qv::core::guarded(m_tank, this, &PageOverview::warnLevelChanged));
+    connect(&context.dispensings, &qv::db::DispensingTable::dispensingStored, this, &PageOverview::followDispensing);
+    connect(&context.dispensings, &qv::db::DispensingTable::orderReleased, this, &PageOverview::followDispensing);
 }
 
 PageOverview::~PageOverview() = default;
@@ -42,6 +45,20 @@ void PageOverview::TabSheetOverviewShow()
 void PageOverview::ActualizeTankData()
 {
     m_tank->refreshShownTank();
+}
+
+void PageOverview::followDispensing()
+{
+    // The tank level follows every dispensing while it is shown, and the
+    // warning levels are watched whether it is shown or not. The dispensing
+    // is stored already: a tank that cannot be read is logged.
+    try {
+        if (isVisible())
+            ActualizeTankData();
+        watchTankLevels();
+    } catch (const std::exception &e) {
+        context().shell.WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void PageOverview::warnLevelChanged(const QString &quality)

@@ -28,9 +28,11 @@ public:
     // The tab is shown: the product list is read the first time, the
     // overview is computed when it is empty, and the tank is shown anew.
     void TabSheetOverviewShow();
-    // A dispensing was recorded or an order released while the tab is shown:
-    // the tank level follows.
+    // The shown tank's level anew.
     void ActualizeTankData();
+    // The link released an order or stored a dispensing: the shown tank
+    // follows and the warning levels are looked at.
+    void followDispensing();
     // Looks at every tank with a warning level: after a dispensing, a refill
     // and at start-up. Tanks that went low since the last look are told
     // through tanksLow.

@@ -364,7 +364,7 @@ private slots:
         p.exec(QStringLiteral("ALTER TABLE DISPENSINGDATA DROP ACTUAL"));
         for (int refresh = 0; refresh < 2; ++refresh) {
             // As the device link asks after every change it records.
-            p.window->ActualizeTableData(true, false);
+            p.window->dispensings().announceLinkChange(true, false);
             QCOMPARE(grid->rowCount(), 2);
             QCOMPARE(selected->text(), QStringLiteral("1"));
             QVERIFY(p.find<QPushButton>("ButtonDeleteOrder")->isEnabled());
@@ -376,7 +376,7 @@ private slots:
         p.exec(QStringLiteral("ALTER TABLE DISPENSINGDATA ADD ACTUAL DOUBLE PRECISION DEFAULT 0"));
         p.exec(QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('3', '0000', "
                               "'011')"));
-        p.window->ActualizeTableData(true, false);
+        p.window->dispensings().announceLinkChange(true, false);
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->rawValue(0, QStringLiteral("ORDERNUMBER")).toString(), QStringLiteral("3"));
         QCOMPARE(selected->text(), QStringLiteral("1"));

@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(balloons.count(), 1);
         QVERIFY(balloons.at(0).at(0).toString().endsWith(QStringLiteral("(012) 50.00 ltr")));
         QVERIFY(p.window->statusBarMain()->showsTankWarning());
-        p.window->ActualizeTableData(true, true);
+        p.window->dispensings().announceLinkChange(true, true);
         QCOMPARE(balloons.count(), 1);
     }
 };

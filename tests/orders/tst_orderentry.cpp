@@ -4,6 +4,7 @@
 
 #include "DbTest.h"
 
+#include "db/DispensingTable.h"
 #include "device/Telegram.h"
 #include "masterdata/DisplayUnit.h"
 #include "masterdata/ProductNames.h"
@@ -11,6 +12,7 @@
 #include "orders/OrderEntry.h"
 #include "orders/OrderStore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qv;
@@ -217,6 +219,11 @@ private slots:
         test::ProgramDataDir dir;
         db::FbConnection db;
         test::attachFile(db, dir.databaseFile());
+        db::DispensingTable table(db);
+        // Every change of the open orders is announced; a change by hand of
+        // the status also reaches the results.
+        QSignalSpy ordersChanged(&table, &db::DispensingTable::ordersChanged);
+        QSignalSpy resultsChanged(&table, &db::DispensingTable::resultsChanged);
 
         NewOrder order;
         order.orderNumber = QStringLiteral("12");
@@ -225,7 +232,7 @@ private slots:
         order.additional = QStringLiteral("brake service");
         order.soll = 18.93;
         order.created = QDateTime(QDate(2026, 12, 12), QTime(9, 15));
-        const qint64 key = InsertOrder(db, order);
+        const qint64 key = table.insertOrder(order);
         QVERIFY(key > 0);
         const QString row = QStringLiteral(" FROM DISPENSINGDATA WHERE DISPENSING = %1").arg(key);
         QCOMPARE(test::scalar(db, "SELECT STATUS" + row).toInt(), 0);
@@ -233,32 +240,41 @@ private slots:
         QCOMPARE(test::scalar(db, "SELECT QUALITY" + row).toString(), QStringLiteral("023"));
         QCOMPARE(test::scalar(db, "SELECT ADDITIONAL" + row).toString(), QStringLiteral("brake service"));
         QCOMPARE(test::scalar(db, "SELECT DISPENSINGDATETIME" + row).toDateTime(), order.created);
-        QVERIFY(InsertOrder(db, order) > key);
+        QVERIFY(table.insertOrder(order) > key);
+        QCOMPARE(ordersChanged.count(), 2);
 
         // Open with status 0 to 3 blocks the number and position; 4 and 6 do not.
         test::run(db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING > %1").arg(key));
         for (int status : {0, 1, 2, 3}) {
             test::run(
                 db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
-            QVERIFY2(CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")),
+            QVERIFY2(table.isOrderOpen(QStringLiteral("12"), QStringLiteral("0003")),
                 qPrintable(QString::number(status)));
         }
-        QVERIFY(!CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0004")));
-        QVERIFY(!CheckOrderExists(db, QStringLiteral("120"), QStringLiteral("0003")));
+        QVERIFY(!table.isOrderOpen(QStringLiteral("12"), QStringLiteral("0004")));
+        QVERIFY(!table.isOrderOpen(QStringLiteral("120"), QStringLiteral("0003")));
         for (int status : {4, 6}) {
             test::run(
                 db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = %1 WHERE DISPENSING = %2").arg(status).arg(key));
-            QVERIFY(!CheckOrderExists(db, QStringLiteral("12"), QStringLiteral("0003")));
+            QVERIFY(!table.isOrderOpen(QStringLiteral("12"), QStringLiteral("0003")));
         }
 
-        DeleteOrder(db, key);
+        table.setStatus(key, db::DispensingStatus::New);
+        QCOMPARE(test::scalar(db, "SELECT STATUS" + row).toInt(), 0);
+        QCOMPARE(ordersChanged.count(), 3);
+        QCOMPARE(resultsChanged.count(), 1);
+        table.deleteOrder(key);
         QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 0);
+        QCOMPARE(ordersChanged.count(), 4);
         order.orderNumber = QStringLiteral("1");
-        InsertOrder(db, order);
-        const qint64 released = InsertOrder(db, order);
+        table.insertOrder(order);
+        const qint64 released = table.insertOrder(order);
         test::run(db, QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = 1 WHERE DISPENSING = %1").arg(released));
-        DeleteAllNewOrders(db);
+        QCOMPARE(table.presetQuantity(released), 18.93);
+        table.deleteAllNewOrders();
         QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 1);
+        QCOMPARE(ordersChanged.count(), 7);
+        QCOMPARE(resultsChanged.count(), 1);
     }
 
     void productNamesAndTheProductList()
@@ -350,7 +366,8 @@ private slots:
         input.devicePortOpen = portOpen;
         input.created = QDateTime(QDate(2026, 12, 13), QTime(8, 0));
         input.locale = QLocale::c();
-        const CreatedOrder order = CreateOrder(db, input);
+        db::DispensingTable table(db);
+        const CreatedOrder order = CreateOrder(table, input);
 
         QCOMPARE(int(order.outcome), outcome);
         if (order.outcome != CreatedOrder::Outcome::Created) {

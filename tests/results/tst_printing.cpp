@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/ErrorLog.h"
 #include "core/UserInteraction.h"
+#include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
@@ -67,11 +68,12 @@ struct Row {
 struct Fixture {
     test::ProgramDataDir dir;
     db::TDatenmodul datenmodul;
+    db::DispensingTable dispensings{datenmodul.connection()};
     db::TUsername username;
     language::SpeechTexts texts;
     test::QueuedOnlyInteraction user;
     TestShell shell{dir.errorDat()};
-    pages::PageContext context{datenmodul, username, texts, user, shell};
+    pages::PageContext context{datenmodul, dispensings, username, texts, user, shell};
 
     explicit Fixture(const QString &printer = QString(), int copies = 1)
     {

@@ -5,6 +5,7 @@
 
 #include "DbTest.h"
 
+#include "db/DispensingTable.h"
 #include "results/PrintingSchedule.h"
 #include "results/PrintingStore.h"
 
@@ -366,14 +367,14 @@ private slots:
         QCOMPARE(inPeriod, (QList<qint64>{printedBefore, march, released}));
 
         // Marking what the printout held leaves February's smaller key alone.
-        MarkPrinted(f.db, inPeriod);
+        db::DispensingTable(f.db).markPrinted(inPeriod);
         QCOMPARE(f.printed(), (QList<qint64>{released, march, printedBefore}));
         QCOMPARE(f.selected(unprinted), QList<qint64>{february});
 
         // Marks made inside a transaction that is rolled back are gone.
         {
             db::FbTransaction tra(f.db, db::FbTransaction::Kind::Write);
-            MarkPrinted(f.db, {february}, &tra);
+            db::DispensingTable(f.db).markPrinted({february}, &tra);
             tra.rollback();
         }
         QCOMPARE(f.selected(unprinted), QList<qint64>{february});
@@ -393,11 +394,11 @@ private slots:
         for (qint64 k = first + 1; k < first + 1200; ++k)
             if (k != first + 600)
                 keys << k;
-        MarkPrinted(f.db, keys);
+        db::DispensingTable(f.db).markPrinted(keys);
         QCOMPARE(f.printed(), keys);
         QCOMPARE(test::count(f.db, QStringLiteral("DISPENSINGDATA WHERE PRINTED = 0")), 2);
 
-        MarkPrinted(f.db, {}); // nothing to mark is no error
+        db::DispensingTable(f.db).markPrinted({}); // nothing to mark is no error
         QCOMPARE(test::count(f.db, QStringLiteral("DISPENSINGDATA WHERE PRINTED = 0")), 2);
     }
 };

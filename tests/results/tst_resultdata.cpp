@@ -4,8 +4,10 @@
 
 #include "DbTest.h"
 
+#include "db/DispensingTable.h"
 #include "results/ResultDataQuery.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qv;
@@ -228,10 +230,15 @@ private slots:
             {"before", 3, "1999-12-31T23:59:59.999"},
             {"after", 4, "2000-01-02T00:00:00"},
         });
-        QCOMPARE(CountResultDataInPeriod(f.db, from, upTo), count);
-        DeleteResultDataInPeriod(f.db, from, upTo);
+        db::DispensingTable table(f.db);
+        QSignalSpy changed(&table, &db::DispensingTable::resultsChanged);
+        const QDateTime start = DeletionPeriodStart(from);
+        const QDateTime end = DeletionPeriodEnd(upTo);
+        QCOMPARE(table.countResultsInPeriod(start, end), count);
+        table.deleteResultsInPeriod(start, end);
         QCOMPARE(f.remaining(), left);
-        QCOMPARE(CountResultDataInPeriod(f.db, from, upTo), 0);
+        QCOMPARE(table.countResultsInPeriod(start, end), 0);
+        QCOMPARE(changed.count(), 1);
     }
 
     void deleteOneRowLeavesItsNamesakes()
@@ -242,11 +249,12 @@ private slots:
             {"12", 4, "2026-03-01T09:00:00"},
             {"12", 0, "2026-03-01T10:00:00"},
         });
-        DeleteResultDataRow(f.db, keys[1]);
+        db::DispensingTable table(f.db);
+        table.deleteResultRow(keys[1]);
         QCOMPARE(f.remaining(), (QStringList{"12/3", "12/0"}));
         QCOMPARE(test::count(f.db, QStringLiteral("DISPENSINGDATA WHERE DISPENSING = %1").arg(keys[1])), 0);
         // A key that is gone already deletes nothing and is no error.
-        DeleteResultDataRow(f.db, keys[1]);
+        table.deleteResultRow(keys[1]);
         QCOMPARE(f.remaining().size(), 2);
     }
 };

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "db/DispensingStatus.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace qv::db {
+
+class FbConnection;
+class FbTransaction;
+
+// A new order as the order entry stores it.
+struct NewOrder {
+    QString orderNumber; // without leading zeros
+    QString position = QStringLiteral("0000");
+    QString quality = QStringLiteral("000");
+    QString additional;
+    double soll = 0; // litres; 0 = no preset
+    QDateTime created;
+};
+
+// An order row a request for release may take.
+struct ReleasableOrder {
+    qint64 dispensing = 0;
+    QVariant quality; // as stored: a product number, a group, or empty
+    double soll = 0;
+    double ist = 0;
+};
+
+// An open row of the order running at a point.
+struct RunningOrder {
+    qint64 dispensing = 0;
+    int status = 0;
+    double soll = 0;
+    double ist = 0;
+};
+
+// What the end of a dispensing stores.
+struct EndedDispensing {
+    QString orderNumber;
+    QString orderPosition; // only for a dispensing without order row
+    int addressIndex = 0;
+    int point = 0;
+    QString productNumber; // three digits
+    QString productName;
+    QString operatorNumber; // three digits
+    QString operatorName;
+    DispensingStatus status = DispensingStatus::Finished;
+    double ist = 0; // the row's whole quantity in litres
+    QDateTime when;
+};
+
+// The one owner of the statements that write the orders table
+// (DISPENSINGDATA): the orders the office creates, changes and deletes, the
+// link's release and recording, the deletion of results and the printed
+// marks. Each instance works on one attachment: the window's, the link's or
+// a worker's. The window's instance says by signal what changed, whether it
+// changed it itself or the link reported it; pages follow the signals.
+// Database errors throw qv::db::FbError.
+class DispensingTable : public QObject {
+    Q_OBJECT
+public:
+    explicit DispensingTable(FbConnection &db, QObject *parent = nullptr) : QObject(parent), m_db(db) { }
+
+    FbConnection &connection() const { return m_db; }
+
+    // --- Orders
+    // Whether an order with this number and position is still open (new to
+    // interrupted); ended ones do not block a new one.
+    bool isOrderOpen(const QString &orderNumber, const QString &position);
+    // Stores a new order and returns its generated key.
+    qint64 insertOrder(const NewOrder &order);
+    // An order's status set by hand (back to new, or finished).
+    void setStatus(qint64 dispensing, DispensingStatus status);
+    void deleteOrder(qint64 dispensing);
+    // Removes every new order.
+    void deleteAllNewOrders();
+    // The preset quantity of a row in litres (0 when there is none).
+    double presetQuantity(qint64 dispensing);
+
+    // --- The link's release decision
+    // The rows of an order number a request may take: new, released,
+    // interrupted or under half a litre; with a position (not "0000") only
+    // that position. In the database's order.
+    QList<ReleasableOrder> releasableOrders(const QString &orderNumber, const QString &position);
+    // The row goes to the point that asked for it, released.
+    void assignToPoint(qint64 dispensing, int addressIndex, int point);
+
+    // --- The link's recording
+    // The order released at the point has started: running, with the
+    // product's name and the controller's time.
+    void markRunning(const QString &orderNumber, int addressIndex, int point, double actual,
+        const QString &productName, const QDateTime &when);
+    // The running quantity of the order at the point.
+    void storeProgress(
+        const QString &orderNumber, int addressIndex, int point, double actual, const QDateTime &when);
+    // The open rows of the order at the point, read inside tra.
+    QList<RunningOrder> openRowsAtPoint(
+        const QString &orderNumber, int addressIndex, int point, FbTransaction &tra);
+    // The ended dispensing into its order row, inside tra; it is printed
+    // again with its new total.
+    void finishRow(qint64 dispensing, const EndedDispensing &ended, FbTransaction &tra);
+    // An ended dispensing without order row as a row of its own, inside
+    // tra; returns its key.
+    qint64 insertEnded(const EndedDispensing &ended, FbTransaction &tra);
+
+    // --- Results
+    // Ended rows between the two moments; open orders stay whatever their
+    // date.
+    int countResultsInPeriod(const QDateTime &start, const QDateTime &end);
+    void deleteResultsInPeriod(const QDateTime &start, const QDateTime &end);
+    // Exactly the row with this key, even where others share its number.
+    void deleteResultRow(qint64 dispensing);
+
+    // --- Printing
+    // Marks exactly these rows printed, inside tra: all of them or, on a
+    // database error, none. Without tra the marks are committed at once.
+    void markPrinted(const QList<qint64> &keys, FbTransaction *tra = nullptr);
+
+    // What the link reports it wrote: an order released to a point (open
+    // orders only), or the end of a dispensing stored.
+    void announceLinkChange(bool openOrders, bool stored);
+
+signals:
+    // The open orders changed: created, deleted, released, running, ended.
+    void ordersChanged();
+    // The link released an order to a point.
+    void orderReleased();
+    // The link stored the end of a dispensing.
+    void dispensingStored();
+    // Result rows changed by hand: deleted, or an order finished by hand.
+    void resultsChanged();
+
+private:
+    FbConnection &m_db;
+};
+
+} // namespace qv::db
