@@ -6,7 +6,6 @@
 #include "app/StoredPorts.h"
 #include "core/Directories.h"
 #include "core/HandlerErrors.h"
-#include "core/IniFile.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
@@ -65,9 +64,13 @@ bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
 
 } // namespace
 
-PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link, qv::masterdata::WorkstationOptions &options,
+PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
     qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageAdministration>()), m_link(link), m_options(options), m_labelPrinter(labelPrinter)
+    : Page(context, parent),
+      ui(std::make_unique<Ui::PageAdministration>()),
+      m_link(link),
+      m_options(context.options),
+      m_labelPrinter(labelPrinter)
 {
     ui->setupUi(this);
     ui->LabelProgrammverzeichnis->setText(folders.ExeProgramDirectory);
@@ -82,11 +85,13 @@ void PageAdministration::connectHandlers()
 {
     connect(ui->ButtonSaveNewPassword, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonSaveNewPassword, this, &PageAdministration::ButtonSaveNewPasswordClick));
-    connect(ui->CheckBoxMinimiert, &QCheckBox::toggled, this,
+    // The controls show what is stored; only the user's click stores (and
+    // the gateway box's effect follows it either way).
+    connect(ui->CheckBoxMinimiert, &QCheckBox::clicked, this,
         qv::core::guarded(ui->CheckBoxMinimiert, this, &PageAdministration::CheckBoxMinimiertClick));
 
     auto whenChecked = [this](QRadioButton *button, void (PageAdministration::*handler)()) {
-        connect(button, &QRadioButton::toggled, this, [button, this, handler](bool on) {
+        connect(button, &QRadioButton::clicked, this, [button, this, handler](bool on) {
             if (on)
                 qv::core::guarded(button, this, handler)();
         });
@@ -99,6 +104,8 @@ void PageAdministration::connectHandlers()
         {ui->RadioButtonCheckAllOrders, ui->RadioButtonAllowAllOrders, ui->RadioButtonRefuseAllOrdres})
         whenChecked(b, &PageAdministration::RadioButtonCheckAllOrdersClick);
     connect(ui->CheckBoxPelvor, &QCheckBox::toggled, this,
+        qv::core::guarded(ui->CheckBoxPelvor, this, &PageAdministration::applyGatewayOption));
+    connect(ui->CheckBoxPelvor, &QCheckBox::clicked, this,
         qv::core::guarded(ui->CheckBoxPelvor, this, &PageAdministration::CheckBoxPelvorClick));
 
     connect(ui->ButtonConnectToDevice, &QPushButton::clicked, this,
@@ -164,9 +171,7 @@ void PageAdministration::ButtonSaveNewPasswordExit()
 
 void PageAdministration::CheckBoxMinimiertClick()
 {
-    if (!context().shell.Programmstart())
-        qv::core::IniWriteBool(context().shell.SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"),
-            ui->CheckBoxMinimiert->isChecked());
+    m_options.storeStartMinimised(ui->CheckBoxMinimiert->isChecked());
 }
 
 // --- Display unit, decimals, order-check mode, gateway option ----------------
@@ -195,34 +200,32 @@ void PageAdministration::applyStoredOptions(const qv::db::WorkstationRow &row)
 
 void PageAdministration::RadioButtonLitreClick()
 {
-    if (context().shell.Programmstart())
-        return;
     const QString unit = ui->RadioButtonGallons->isChecked() ? QStringLiteral("gal")
         : ui->RadioButtonPints->isChecked()                  ? QStringLiteral("pt")
         : ui->RadioButtonQuarts->isChecked()                 ? QStringLiteral("qt")
                                                              : QStringLiteral("ltr");
+    if (unit == context().username.Einheit.Einheit)
+        return;
     m_options.storeUnit(unit);
     // The preset limit is converted into the new unit.
-    CheckBoxPelvorClick();
+    applyGatewayOption();
     emit displayUnitChanged();
 }
 
 void PageAdministration::RadioButtonKomma0Click()
 {
-    if (context().shell.Programmstart())
-        return;
     const int decimals = ui->RadioButtonKomma3->isChecked() ? 3
         : ui->RadioButtonKomma1->isChecked()                ? 1
         : ui->RadioButtonKomma0->isChecked()                ? 0
                                                             : 2;
+    if (decimals == context().username.Einheit.Nachkommastellen)
+        return;
     m_options.storeDecimals(decimals);
     emit displayUnitChanged();
 }
 
 void PageAdministration::RadioButtonCheckAllOrdersClick()
 {
-    if (context().shell.Programmstart())
-        return;
     const int mode = ui->RadioButtonRefuseAllOrdres->isChecked() ? 2
         : ui->RadioButtonAllowAllOrders->isChecked()             ? 1
                                                                  : 0;
@@ -234,14 +237,17 @@ bool PageAdministration::gatewayOption() const
     return ui->CheckBoxPelvor->isChecked();
 }
 
-void PageAdministration::CheckBoxPelvorClick()
+void PageAdministration::applyGatewayOption()
 {
     const bool gateway = gatewayOption();
     m_link.SetPelvorDivisor(qv::masterdata::GatewayDivisor(gateway));
     emit gatewayChanged(gateway);
     emit presetLimitsChanged(0, qv::masterdata::MaxPresetFor(gateway, context().username.Einheit.FaktorZahl));
-    if (!context().shell.Programmstart())
-        m_options.storeGateway(gateway);
+}
+
+void PageAdministration::CheckBoxPelvorClick()
+{
+    m_options.storeGateway(gatewayOption());
 }
 
 // --- The controller port and the label printer's port -------------------------
@@ -270,7 +276,7 @@ void PageAdministration::restorePortConnections()
     }
     if (restoreStoredPort(StoredPort::read(ini, StoredPort::LabelPrinterSection), ui->ComboBoxPortBarcode)
         && ui->ComboBoxPortBarcode->currentIndex() >= 0)
-        ButtonConnectBarcodeClick();
+        switchLabelPrinter();
 }
 
 void PageAdministration::ButtonConnectToDeviceClick()
@@ -306,6 +312,17 @@ void PageAdministration::SetDevicePortStatus(bool connected)
 
 void PageAdministration::ButtonConnectBarcodeClick()
 {
+    const bool wasOpen = m_labelPrinter.isOpen();
+    switchLabelPrinter();
+    // The user's choice is kept for the next start; the start-up's own
+    // reconnection writes nothing back.
+    if (m_labelPrinter.isOpen() != wasOpen)
+        StoredPort::write(context().shell.SettingsIniFile(), StoredPort::LabelPrinterSection, m_labelPrinter.isOpen(),
+            ui->ComboBoxPortBarcode->currentText());
+}
+
+void PageAdministration::switchLabelPrinter()
+{
     if (m_labelPrinter.isOpen()) {
         m_labelPrinter.close();
         return;
@@ -323,10 +340,6 @@ void PageAdministration::SetBarcodePortStatus(bool connected)
     ui->ButtonConnectBarcode->setText(connected ? texts.TEXT_DISCONNECT : texts.TEXT_CONNECT);
     ui->ComboBoxPortBarcode->setEnabled(!connected);
     emit labelPortChanged(connected);
-    if (context().shell.Programmstart())
-        return;
-    StoredPort::write(context().shell.SettingsIniFile(), StoredPort::LabelPrinterSection, connected,
-        ui->ComboBoxPortBarcode->currentText());
 }
 
 } // namespace qv::app

@@ -33,9 +33,8 @@ namespace qv::app {
 class PageAdministration : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link, qv::masterdata::WorkstationOptions &options,
-                       qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders,
-                       QWidget *parent = nullptr);
+    PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
+        qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent = nullptr);
     ~PageAdministration() override;
 
     // The options as loaded for the workstation: the boxes show them and
@@ -44,9 +43,8 @@ public:
     void setStartMinimised(bool minimised);
     void setSystemVersion(const QString &version);
     bool gatewayOption() const;
-    // The gateway option's effects: the link's divisor and the preset limit
-    // (stored too once the start-up is over).
-    void CheckBoxPelvorClick();
+    // The gateway option's effects: the link's divisor and the preset limit.
+    void applyGatewayOption();
     // Lists the serial ports and reconnects the ports that were connected
     // when the program last ran.
     void restorePortConnections();
@@ -74,9 +72,12 @@ private:
     void RadioButtonLitreClick();
     void RadioButtonKomma0Click();
     void RadioButtonCheckAllOrdersClick();
+    void CheckBoxPelvorClick();
     void FillPortLists();
     void ButtonConnectToDeviceClick();
     void ButtonConnectBarcodeClick();
+    // Opens the label printer's port, or closes it when it is open.
+    void switchLabelPrinter();
     void SetBarcodePortStatus(bool connected);
 
     std::unique_ptr<Ui::PageAdministration> ui;

@@ -4,6 +4,7 @@
 
 #include "core/HandlerErrors.h"
 #include "language/SpeechTable.h"
+#include "masterdata/WorkstationOptions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,6 +30,10 @@ PageLog::PageLog(const qv::pages::PageContext &context, QWidget *parent)
         qv::core::guarded(ui->ButtonCloseDebugWindows, this, &PageLog::closeRequested));
     connect(ui->CheckBoxSaveLOG, &QCheckBox::toggled, this,
         qv::core::guarded(ui->CheckBoxSaveLOG, this, &PageLog::communicationLogSwitched));
+    // The box shows what is stored; only the user's click stores.
+    connect(ui->CheckBoxSaveLOG, &QCheckBox::clicked, this, qv::core::guarded(ui->CheckBoxSaveLOG, [this] {
+        this->context().options.storeCommunicationLog(ui->CheckBoxSaveLOG->isChecked());
+    }));
 }
 
 PageLog::~PageLog() = default;

@@ -5,7 +5,6 @@
 #include "app/PageLog.h"
 #include "app/TFormMain.h"
 #include "core/Clock.h"
-#include "core/IniFile.h"
 #include "core/Platform.h"
 #include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
@@ -84,8 +83,7 @@ void StartUpSequence::checkDatabase()
 void StartUpSequence::showSystemAndLogSwitch()
 {
     w.TabSheetAdministration->setSystemVersion(qv::core::GetWindowsVersion());
-    w.TabSheetLog->setCommunicationLog(
-        qv::core::IniReadBool(w.SettingsIniFile(), QStringLiteral("FILE"), QStringLiteral("Log"), false));
+    w.TabSheetLog->setCommunicationLog(w.m_options.communicationLog());
     w.m_link->SetPelvorDivisor(1000);
 }
 
@@ -119,7 +117,7 @@ void StartUpSequence::loadSettings()
 // The divisor and the preset limit follow the stored gateway option.
 void StartUpSequence::applyGatewayOption()
 {
-    w.TabSheetAdministration->CheckBoxPelvorClick();
+    w.TabSheetAdministration->applyGatewayOption();
 }
 
 void StartUpSequence::showTexts()

@@ -9,7 +9,6 @@
 #include "app/QuorvaneApplication.h"
 #include "app/StartUpSequence.h"
 #include "core/HandlerErrors.h"
-#include "core/IniFile.h"
 #include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
@@ -31,14 +30,13 @@
 
 namespace qv::app {
 
-TFormMain::TFormMain(
-    const QString &programFile, qv::db::TDatenmodul &datenmodul, double linkTimeScale, QWidget *parent)
+TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul, double linkTimeScale, QWidget *parent)
     : QMainWindow(parent),
       m_dirs(qv::core::Directories::resolve(programFile)),
       m_db(datenmodul),
       m_dispensings(datenmodul.connection()),
       m_user(this),
-      m_context{datenmodul, m_dispensings, m_username, m_texts, m_user, *this}
+      m_context{datenmodul, m_dispensings, m_username, m_options, m_texts, m_user, *this}
 {
     setObjectName(QStringLiteral("FormMain"));
     // A fixed window: minimise and close, no maximise.
@@ -61,8 +59,7 @@ TFormMain::TFormMain(
 
     // Start hidden in the tray? Without a settings file: yes. A desktop
     // without a tray could never bring the window back.
-    m_startMinimised
-        = qv::core::IniReadBool(SettingsIniFile(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"), true);
+    m_startMinimised = m_options.startMinimised();
     TabSheetAdministration->setStartMinimised(m_startMinimised);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         m_startMinimised = false;
@@ -115,7 +112,7 @@ void TFormMain::createPages()
     TabSheetData = new qv::results::PageData(m_context);
     TabSheetOverview = new qv::tanks::PageOverview(m_context);
     TabSheetSettings = new qv::masterdata::PageSettings(m_context);
-    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_options, m_labelPrinter, m_dirs);
+    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, m_dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context);
     TabSheetDataBase = new qv::maintenance::PageDataBase(m_context);
     TabSheetLog = new PageLog(m_context);

@@ -100,7 +100,8 @@ public:
     qv::db::TUsername &Username() { return m_username; }
     const qv::language::SpeechTexts &Texts() const { return m_texts; }
     QStringList Sprachliste() const { return m_sprachliste; }
-    bool Programmstart() const override { return m_programmstart; }
+    // True from the window's creation until the start-up has run to its end.
+    bool Programmstart() const { return m_programmstart; }
     QString SettingsIniFile() const override;
     bool DebugMonitorActive() const override { return m_debugMonitorActive; }
     bool debugMonitorActive() const { return m_debugMonitorActive; }
@@ -154,7 +155,8 @@ private:
     qv::db::DispensingTable m_dispensings;
     qv::db::TUsername m_username;
     qv::db::WorkstationRow m_workstationRow;
-    qv::masterdata::WorkstationOptions m_options{m_db, m_username};
+    qv::masterdata::WorkstationOptions m_options{
+        m_db, m_username, m_dirs.UserDataDirectory + QStringLiteral("settings.ini")};
     qv::language::SpeechTexts m_texts;
     QStringList m_sprachliste;
     DialogInteraction m_user;

@@ -9,7 +9,6 @@
 #include "app/QuorvaneApplication.h"
 #include "core/Clock.h"
 #include "core/ErrorLog.h"
-#include "core/IniFile.h"
 #include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
 #include "language/TaggedTexts.h"
@@ -73,12 +72,10 @@ void TFormMain::toggleDebugMonitorRunning()
 
 void TFormMain::switchCommunicationLog(bool on)
 {
-    // The device link takes the switch in every case; the file keeps it only
-    // once the start-up is over.
+    // The device link takes the switch in every case; the page stores the
+    // user's choice.
     m_communicationLog = on;
     m_link->SetWriteLog(on);
-    if (!m_programmstart)
-        qv::core::IniWriteBool(SettingsIniFile(), QStringLiteral("File"), QStringLiteral("Log"), on);
 }
 
 void TFormMain::WriteErrorLog(const QString &line)

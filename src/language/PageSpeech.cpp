@@ -6,6 +6,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
+#include "masterdata/WorkstationOptions.h"
 
 #include <QSignalBlocker>
 
@@ -37,11 +38,8 @@ void PageSpeech::ComboBoxSpeechSelect(int index)
 {
     if (index < 0)
         return;
-    qv::db::TUsername &u = context().username;
-    u.Speech = ui->ComboBoxSpeech->itemText(index);
+    context().options.storeSpeech(ui->ComboBoxSpeech->itemText(index));
     emit displayLanguageChosen();
-    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("SPEECH"), u.Speech,
-        QStringLiteral("IDENTIFICATIONNUMBER"), u.WorkstationKey);
 }
 
 void PageSpeech::TabSheetSpeechShow()

@@ -10,22 +10,41 @@ struct TUsername;
 
 namespace qv::masterdata {
 
-// The workstation's display and release options as the administration page
-// changes them: each is stored in the workstation's SETTINGS row, taken
-// into the running settings record, and announced by changed(), so that
-// whoever depends on it (the device link, the views) follows without the
-// page knowing them.
+// The workstation's options as the user changes them on the pages: each is
+// stored where it lives (the workstation's SETTINGS row, or settings.ini),
+// taken into the running settings record where it has a field there, and
+// announced by changed(), so that whoever depends on it (the device link,
+// the views) follows without the page knowing them. Only a user's change
+// stores: when the start-up fills the controls from what is stored, their
+// handlers apply the effect and nothing is written back.
 class WorkstationOptions : public QObject {
     Q_OBJECT
 public:
-    enum class Option { Unit, Decimals, OrderCheck, Gateway };
+    enum class Option {
+        Unit,
+        Decimals,
+        OrderCheck,
+        Gateway,
+        OrderEntry,
+        LabelModel,
+        ExportHeadline,
+        ExportSeparator,
+        Speech,
+        StartMinimised,
+        CommunicationLog,
+    };
     Q_ENUM(Option)
 
-    WorkstationOptions(qv::db::TDatenmodul &datenmodul, qv::db::TUsername &username, QObject *parent = nullptr)
-        : QObject(parent), m_db(datenmodul), m_username(username)
-    {
-    }
+    // The order entry's check boxes, each a column of the SETTINGS row.
+    enum class OrderEntryOption { Blanks, Position, Preset, Additional, Product };
 
+    // settingsIniFile: the workstation's settings.ini.
+    WorkstationOptions(qv::db::TDatenmodul &datenmodul, qv::db::TUsername &username, const QString &settingsIniFile,
+        QObject *parent = nullptr)
+        : QObject(parent), m_db(datenmodul), m_username(username), m_settingsIniFile(settingsIniFile)
+    { }
+
+    // --- The SETTINGS row
     // "ltr", "gal", "pt" or "qt".
     void storeUnit(const QString &unit);
     // 0 to 3.
@@ -35,14 +54,35 @@ public:
     // database does not hold.
     void storeOrderCheck(int mode);
     void storeGateway(bool gateway);
+    void storeOrderEntryOption(OrderEntryOption option, bool on);
+    // The label printer's model: true for the two-line label.
+    void storeLabelModel(bool twoLine);
+    void storeExportHeadline(bool headline);
+    // The index of the separator in the export's list.
+    void storeExportSeparator(int index);
+    // The display language's code ("DE", "EN", ...).
+    void storeSpeech(const QString &code);
+
+    // --- settings.ini
+    bool startMinimised() const;
+    void storeStartMinimised(bool minimised);
+    bool communicationLog() const;
+    void storeCommunicationLog(bool on);
+
+    // The column an order entry option is stored in.
+    static QString columnOf(OrderEntryOption option);
 
 signals:
     // Stored and taken into the running record.
     void changed(qv::masterdata::WorkstationOptions::Option option);
 
 private:
+    void storeColumn(const QString &column, qint64 value);
+    void storeColumn(const QString &column, const QString &value);
+
     qv::db::TDatenmodul &m_db;
     qv::db::TUsername &m_username;
+    QString m_settingsIniFile;
 };
 
 } // namespace qv::masterdata

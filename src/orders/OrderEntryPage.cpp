@@ -8,8 +8,9 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "masterdata/ProductNames.h"
 #include "language/SpeechTable.h"
+#include "masterdata/ProductNames.h"
+#include "masterdata/WorkstationOptions.h"
 #include "orders/FieldFilters.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OrderEntry.h"
@@ -66,6 +67,19 @@ void OrderEntryPage::connectHandlers()
         qv::core::guarded(ui->CheckBoxQuality, this, &OrderEntryPage::CheckBoxQualityClick));
     connect(ui->ComboBoxQuality, &QComboBox::currentIndexChanged, this,
         qv::core::guarded(ui->ComboBoxQuality, this, &OrderEntryPage::ComboBoxQualityChange));
+    // The boxes show what is stored; only the user's click stores.
+    using Option = qv::masterdata::WorkstationOptions::OrderEntryOption;
+    const std::pair<QCheckBox *, Option> stored[] = {
+        {ui->CheckBoxLeerzeichen, Option::Blanks},
+        {ui->CheckBoxPosition, Option::Position},
+        {ui->CheckBoxVorwahlmenge, Option::Preset},
+        {ui->CheckBoxZusatztext, Option::Additional},
+        {ui->CheckBoxQuality, Option::Product},
+    };
+    for (const auto &[box, option] : stored)
+        connect(box, &QCheckBox::clicked, this, qv::core::guarded(box, [this, box = box, option = option] {
+            context().options.storeOrderEntryOption(option, box->isChecked());
+        }));
 }
 
 bool OrderEntryPage::eventFilter(QObject *watched, QEvent *event)
@@ -135,20 +149,11 @@ bool OrderEntryPage::orderNumberBlanks() const
     return ui->CheckBoxLeerzeichen->isChecked();
 }
 
-void OrderEntryPage::storeOption(const char *column, bool value)
-{
-    if (context().shell.Programmstart())
-        return;
-    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QString::fromLatin1(column),
-        qint64(value ? 1 : 0), QStringLiteral("IDENTIFICATIONNUMBER"), context().username.WorkstationKey);
-}
-
 void OrderEntryPage::CheckBoxLeerzeichenClick()
 {
     EditAuftragsnummerExit();
     m_labels->setOrderNumberBlanks(ui->CheckBoxLeerzeichen->isChecked());
     emit orderNumberBlanksChanged(ui->CheckBoxLeerzeichen->isChecked());
-    storeOption("ORDERNUMBERZERO", ui->CheckBoxLeerzeichen->isChecked());
 }
 
 void OrderEntryPage::CheckBoxPositionClick()
@@ -157,13 +162,11 @@ void OrderEntryPage::CheckBoxPositionClick()
     ui->EditPosition->setEnabled(on);
     if (!on)
         ui->EditPosition->setText(QStringLiteral("0000"));
-    storeOption("ORDERPOSITION", on);
 }
 
 void OrderEntryPage::CheckBoxVorwahlmengeClick()
 {
     ui->EditVorwahlmenge->setEnabled(ui->CheckBoxVorwahlmenge->isChecked());
-    storeOption("ORDERPRESELECTION", ui->CheckBoxVorwahlmenge->isChecked());
 }
 
 void OrderEntryPage::CheckBoxZusatztextClick()
@@ -172,7 +175,6 @@ void OrderEntryPage::CheckBoxZusatztextClick()
     ui->Editzusatztext->setEnabled(on);
     if (!on)
         ui->Editzusatztext->clear();
-    storeOption("ORDERTEXT", on);
 }
 
 void OrderEntryPage::CheckBoxQualityClick()
@@ -184,16 +186,15 @@ void OrderEntryPage::CheckBoxQualityClick()
         ui->ComboBoxQuality->setCurrentIndex(on && ui->ComboBoxQuality->count() > 0 ? 0 : -1);
     }
     ComboBoxQualityChange();
-    storeOption("ORDERQUALITY", on);
 }
 
 void OrderEntryPage::ComboBoxQualityChange()
 {
     if (ui->ComboBoxQuality->isEnabled()) {
         const QString quality = ui->ComboBoxQuality->currentText();
-        ui->LabelProductName->setText(
-            quality.isEmpty() ? QString()
-                              : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
+        ui->LabelProductName->setText(quality.isEmpty()
+                ? QString()
+                : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
     } else {
         ui->LabelProductName->setText(context().shell.GetSpeechText(2270));
     }

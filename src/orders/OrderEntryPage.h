@@ -23,7 +23,7 @@ class OrderEntryPage : public qv::pages::Page {
     Q_OBJECT
 public:
     OrderEntryPage(const qv::pages::PageContext &context, OpenOrdersGrid &grid, BarcodePrinter &labelPrinter,
-                   QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~OrderEntryPage() override;
 
     // The five order options as stored for the workstation: their effects
@@ -62,7 +62,6 @@ protected:
 
 private:
     void connectHandlers();
-    void storeOption(const char *column, bool value);
     void ButtonAuftragSendenClick();
     void ButtonAuftragSendenExit();
     void EditAuftragsnummerExit();

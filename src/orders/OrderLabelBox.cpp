@@ -7,6 +7,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "masterdata/ProductNames.h"
+#include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OrderStore.h"
@@ -25,6 +26,11 @@ OrderLabelBox::OrderLabelBox(
         qv::core::guarded(ui->ButtonBarcode, this, &OrderLabelBox::ButtonBarcodeClick));
     connect(ui->RadioButtonBarcodeVrk3, &QRadioButton::toggled, this,
         qv::core::guarded(ui->RadioButtonBarcodeVrk3, this, &OrderLabelBox::RadioButtonBarcodeVrk3Click));
+    // The model shown is the one stored; only the user's choice stores.
+    for (QRadioButton *model : {ui->RadioButtonBarcodeVrk3, ui->RadioButtonBarcodeVrk2})
+        connect(model, &QRadioButton::clicked, this, qv::core::guarded(model, [this] {
+            this->context().options.storeLabelModel(ui->RadioButtonBarcodeVrk2->isChecked());
+        }));
 }
 
 OrderLabelBox::~OrderLabelBox() = default;
@@ -64,8 +70,7 @@ LabelTexts OrderLabelBox::labelTexts(const QString &productCode, const QString &
     texts.quantityCaption = m_quantityCaption;
     texts.productCaption = m_productCaption;
     texts.unit = context().username.Einheit.Einheit;
-    texts.productText
-        = productName.isNull()
+    texts.productText = productName.isNull()
         ? qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), productCode)
         : productName;
     return texts;
@@ -141,9 +146,8 @@ void OrderLabelBox::showSelectedOrder()
     try {
         // The grid's row names the product; only the exact preset is read,
         // once per order.
-        ui->LabelPreviewBarcode->setLabel(
-            buildLabel(selectedOrder(row),
-                qv::masterdata::ShownQualityName(m_grid.value(row, "QUALITYNAME").toString())));
+        ui->LabelPreviewBarcode->setLabel(buildLabel(
+            selectedOrder(row), qv::masterdata::ShownQualityName(m_grid.value(row, "QUALITYNAME").toString())));
     } catch (const std::exception &) {
         // A row whose product cannot be split makes no label.
         ui->LabelPreviewBarcode->clear();
@@ -153,11 +157,6 @@ void OrderLabelBox::showSelectedOrder()
 void OrderLabelBox::RadioButtonBarcodeVrk3Click(bool)
 {
     showSelectedOrder();
-    if (context().shell.Programmstart())
-        return;
-    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QStringLiteral("BARCODE"),
-        ui->RadioButtonBarcodeVrk2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-        QStringLiteral("IDENTIFICATIONNUMBER"), context().username.WorkstationKey);
 }
 
 } // namespace qv::orders

@@ -16,19 +16,19 @@ struct TUsername;
 namespace qv::language {
 struct SpeechTexts;
 }
+namespace qv::masterdata {
+class WorkstationOptions;
+}
 
 namespace qv::pages {
 
 // What the program's shell does for every page: the status bar, the debug
-// monitor, the texts of the display language, and whether the start-up is
-// still running. The main window implements it.
+// monitor, the texts of the display language and the error log. The main
+// window implements it.
 class ProgramShell {
 public:
     virtual ~ProgramShell() = default;
 
-    // True from the creation of the window until the start-up has completed:
-    // option handlers then apply their effect but store nothing.
-    virtual bool Programmstart() const = 0;
     // The text of a tag in the display language.
     virtual QString GetSpeechText(int tag) = 0;
     virtual QString SettingsIniFile() const = 0; // UserDataDirectory + settings.ini
@@ -51,6 +51,9 @@ struct PageContext {
     // signals for what changed, whoever changed it.
     qv::db::DispensingTable &dispensings;
     qv::db::TUsername &username;
+    // The workstation's options: a page stores what the user changes there,
+    // and follows what changes elsewhere.
+    qv::masterdata::WorkstationOptions &options;
     const qv::language::SpeechTexts &texts;
     qv::core::UserInteraction &user;
     ProgramShell &shell;

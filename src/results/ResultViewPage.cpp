@@ -6,6 +6,7 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "masterdata/WorkstationOptions.h"
 
 #include <QSignalBlocker>
 
@@ -44,7 +45,7 @@ ResultViewPage::ResultViewPage(const qv::pages::PageContext &context, QWidget *p
         qv::core::guarded(ui->ButtonExportResultData, this, &ResultViewPage::exportRequested));
     connect(ui->ButtonReportResultData, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonReportResultData, this, &ResultViewPage::reportRequested));
-    connect(ui->CheckBoxHeadline, &QCheckBox::toggled, this,
+    connect(ui->CheckBoxHeadline, &QCheckBox::clicked, this,
         qv::core::guarded(ui->CheckBoxHeadline, this, &ResultViewPage::CheckBoxHeadlineClick));
     connect(ui->ComboBoxSeparator, &QComboBox::activated, this,
         qv::core::guarded(ui->ComboBoxSeparator, this, &ResultViewPage::ComboBoxSeparatorSelect));
@@ -166,22 +167,14 @@ void ResultViewPage::DateTimePickerResultDataFromChange()
         emit searchRequested();
 }
 
-void ResultViewPage::storeSetting(const char *column, int value)
-{
-    if (context().shell.Programmstart())
-        return;
-    context().datenmodul.UpdateOneTableDataRecord(QStringLiteral("SETTINGS"), QString::fromLatin1(column),
-        qint64(value), QStringLiteral("IDENTIFICATIONNUMBER"), context().username.WorkstationKey);
-}
-
 void ResultViewPage::CheckBoxHeadlineClick()
 {
-    storeSetting("EXPORTHEADLINE", ui->CheckBoxHeadline->isChecked() ? 1 : 0);
+    context().options.storeExportHeadline(ui->CheckBoxHeadline->isChecked());
 }
 
 void ResultViewPage::ComboBoxSeparatorSelect(int index)
 {
-    storeSetting("EXPORTSEPARATOR", index);
+    context().options.storeExportSeparator(index);
 }
 
 } // namespace qv::results

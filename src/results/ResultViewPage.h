@@ -56,7 +56,6 @@ private:
     void CheckBoxHeadlineClick();
     void ComboBoxSeparatorSelect(int index);
     void applyMode();
-    void storeSetting(const char *column, int value);
 
     std::unique_ptr<Ui::ResultViewPage> ui;
     QTimer TimerResultData;

@@ -16,6 +16,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
+#include "masterdata/WorkstationOptions.h"
 #include "pages/PageContext.h"
 #include "results/DispensingPrinter.h"
 
@@ -38,7 +39,6 @@ class TestShell : public pages::ProgramShell {
 public:
     explicit TestShell(const QString &errorDat) : m_errorDat(errorDat), m_texts(test::deliveredTexts("EN")) { }
 
-    bool Programmstart() const override { return false; }
     QString GetSpeechText(int tag) override { return m_texts.value(tag, QStringLiteral("?%1").arg(tag)); }
     QString SettingsIniFile() const override { return {}; }
     void StatusAnzeige(int position, const QString &value) override { status[position] = value; }
@@ -53,7 +53,6 @@ private:
     QString m_errorDat;
     QHash<int, QString> m_texts;
 };
-
 
 struct Row {
     const char *number;
@@ -73,7 +72,8 @@ struct Fixture {
     language::SpeechTexts texts;
     test::QueuedOnlyInteraction user;
     TestShell shell{dir.errorDat()};
-    pages::PageContext context{datenmodul, dispensings, username, texts, user, shell};
+    masterdata::WorkstationOptions options{datenmodul, username, dir.settingsIni()};
+    pages::PageContext context{datenmodul, dispensings, username, options, texts, user, shell};
 
     explicit Fixture(const QString &printer = QString(), int copies = 1)
     {
