@@ -4,8 +4,10 @@
 //   bench_device [--samples 500] [--older 100000] [--cycles 5] [--log]
 //
 // (1) Answer time: from a complete received line to the answer queued, with
-//     every database statement the line causes, timed around
-//     TFormConnection::ProcessTelegram on a copy of the delivered database
+//     every database statement the line causes: the link's decoder with the
+//     link's state, send queue and communication log, each reported point
+//     routed as the link routes it (RoutePointReport) to the release
+//     decision and the recording, on a copy of the delivered database
 //     holding --older finished result rows and a few hundred open orders.
 //     (a) release request: status telegram 2 with digit 1 for an open order
 //         (status 0) -> the order row set to status 1, the F answer queued;
@@ -20,24 +22,30 @@
 //     which shows what the look-ups and the repeat check cost on top.
 //     Order check mode, debug monitor on (its lines are dropped by the host),
 //     communication log off unless --log.
-// (2) Polling cycle: the link polls 36 online controllers over a
-//     pseudo-terminal. The controllers' end (a thread on the master side)
-//     plays the wire: a byte the PC writes has arrived only 10 bit times
-//     after the previous one has, and each answer (status telegram 2, four idle
-//     points) is handed to the PC byte by byte at the baud rate. The cycle is
-//     the time between two polls of address 0, compared with what the line
-//     itself allows: 36 x (poll + answer characters at 10 bits + the 20 ms gap
-//     after each answer).
+// (2) Polling cycle: the link polls 36 controllers over a pseudo-terminal,
+//     online from the last run (the list in settings.ini). The controllers'
+//     end (a thread on the master side) plays the wire: a byte the PC writes
+//     has arrived only 10 bit times after the previous one has, and each
+//     answer (status telegram 2, four idle points) is handed to the PC byte
+//     by byte at the baud rate. The cycle is the time between two polls of
+//     address 0, compared with what the line itself allows: 36 x (poll +
+//     answer characters at 10 bits + the 20 ms gap after each answer).
 
 #include "BenchSupport.h"
 
+#include "core/IniFile.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/SqlQuery.h"
 #include "db/TUsername.h"
 #include "device/DeviceHost.h"
+#include "device/DispensingRecorder.h"
+#include "device/PointReportRouting.h"
+#include "device/ReleaseDecision.h"
+#include "device/SendQueue.h"
 #include "device/TFormConnection.h"
 #include "device/Telegram.h"
+#include "device/TelegramDecoder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,11 +78,13 @@ namespace {
 constexpr double Ms = 1e6; // ns per ms
 
 // The window as the link sees it, minus the window: every call is accepted
-// and dropped; errors that escape a tick are kept for the report.
+// and dropped; errors that escape a tick are kept for the report, and so are
+// the controllers last reported online.
 class SilentHost : public device::DeviceHost {
 public:
     db::TUsername username;
     QStringList exceptions;
+    QList<quint64> onlineReports;
 
     bool DebugMonitorActive() const override { return true; }
     void DebugAnzeigeLog(const QString &, bool) override {}
@@ -87,6 +97,7 @@ public:
     QString StatusConnectText() override { return QStringLiteral("connected"); }
     QString StatusNotConnectText() override { return QStringLiteral("not connected"); }
     void SetDevicePortStatus(bool) override {}
+    void ControllersOnline(quint64 mask) override { onlineReports << mask; }
     void ShowPortError(const QString &message) override { exceptions << QStringLiteral("port: ") + message; }
     void HandleException(QObject *, const std::exception *error, const char *) override
     {
@@ -287,15 +298,57 @@ void printLatencyRow(const QString &label, const bench::Summary &s)
     std::fflush(stdout);
 }
 
+// What the link does with a received line, without its port and timers: its
+// decoder on its state, its send queue and communication log, and each
+// reported point routed as the link routes it. The link adds a timer restart
+// and a look at who is online, a few microseconds.
+class AnswerPath final : public device::TelegramEvents {
+public:
+    AnswerPath(db::FbConnection &c, SilentHost &host, const QString &userDataDirectory)
+        : log(userDataDirectory),
+          m_host(host),
+          m_release(device::DeviceContext{c, host, queue, log, state.VRK}),
+          m_recorder(device::DeviceContext{c, host, queue, log, state.VRK}),
+          m_decoder(state, *this)
+    {
+        log.setFailureHandler(
+            [this](const std::exception &error) { m_host.HandleException(nullptr, &error, nullptr); });
+    }
+
+    void ProcessTelegram(const QString &line) { m_decoder.ProcessTelegram(line); }
+
+    device::LinkState state;
+    device::SendQueue queue;
+    device::CommunicationLog log;
+
+private:
+    bool DebugMonitorActive() const override { return m_host.DebugMonitorActive(); }
+    void DebugLog(const QString &line) override { m_host.DebugAnzeigeLog(line, true); }
+    void StatusPanel(int position, const QString &value) override { m_host.StatusAnzeige(position, value); }
+    bool WriteLog() const override { return log.WriteLog(); }
+    void LogReceived(const QString &line) override { log.Write(line, false); }
+    void Acknowledge() override { queue.acknowledge(); }
+    void HandlePointReport(const device::PointReport &report) override
+    {
+        device::RoutePointReport(report, m_release, m_recorder);
+    }
+    void AllPointsIdle(int) override { }
+
+    SilentHost &m_host;
+    device::ReleaseDecision m_release;
+    device::DispensingRecorder m_recorder;
+    device::TelegramDecoder m_decoder;
+};
+
 // (1) Received line -> answer queued, with the database writes.
 void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Faults &faults)
 {
     QTemporaryDir userData;
     SilentHost host;
     host.username.OrderCheckValue = int(db::TAdminOrderCheck::oCheck);
-    device::TFormConnection link(host, c, userData.path() + QLatin1Char('/'), 1.0);
-    link.SetPelvorDivisor(1000);
-    link.SetWriteLog(withLog);
+    AnswerPath path(c, host, userData.path() + QLatin1Char('/'));
+    path.state.PelvorDivisor = 1000;
+    path.log.SetWriteLog(withLog);
 
     bench::Series release{std::size_t(samples)}, ended{std::size_t(samples)}, freed{std::size_t(samples)};
     bench::Series bareRelease{std::size_t(samples)}, bareEnd{std::size_t(samples)};
@@ -307,20 +360,20 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
         const QString who = QStringLiteral("order %1 at %2/%3").arg(number).arg(AddressChar(a)).arg(p);
 
         // The point was idle; the mechanic keys the order in and asks for 5 litres.
-        link.VRK()[std::size_t(a)].PointStatus.fill(0);
-        link.SendeListe() = device::SendQueue{};
+        path.state.VRK[std::size_t(a)].PointStatus.fill(0);
+        path.queue = device::SendQueue{};
         const QString request = statusTelegram2At(a, p, block2(1, raw, QStringLiteral("05000"), QStringLiteral("000")));
         std::int64_t t0 = bench::nowNs();
-        link.ProcessTelegram(request);
+        path.ProcessTelegram(request);
         std::int64_t t1 = bench::nowNs();
         if (i >= warmup)
             release.addNs(t1 - t0, Ms);
 
         const QString answer = QStringLiteral("0") + AddressChar(a) + QStringLiteral("F") + raw +
                                QStringLiteral("1") + QStringLiteral("0000");
-        if (link.SendeListe().entries() != QStringList{answer})
+        if (path.queue.entries() != QStringList{answer})
             faults.add(who + QStringLiteral(": queue after the request is [%1], expected [%2]")
-                                 .arg(link.SendeListe().entries().join(QStringLiteral(", ")), answer));
+                                 .arg(path.queue.entries().join(QStringLiteral(", ")), answer));
         OrderRow row = readOrder(c, number);
         if (!row.found || row.status != 1 || row.vrk != a || row.point != p)
             faults.add(who + QStringLiteral(": after the release the row has status %1, VRK %2, point %3")
@@ -329,19 +382,19 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
                                  .arg(row.point));
 
         // The dispensing ended with 2.5 litres, operator 7.
-        link.SendeListe() = device::SendQueue{};
+        path.queue = device::SendQueue{};
         const QString end = statusTelegram2At(a, p, block2(3, raw, QStringLiteral("02500"), QStringLiteral("007")));
         t0 = bench::nowNs();
-        link.ProcessTelegram(end);
+        path.ProcessTelegram(end);
         t1 = bench::nowNs();
         if (i >= warmup)
             ended.addNs(t1 - t0, Ms);
 
         const QString drop = QStringLiteral("0") + AddressChar(a) + QStringLiteral("L") + raw + QStringLiteral("0") +
                              QStringLiteral("0000");
-        if (link.SendeListe().entries() != QStringList{drop})
+        if (path.queue.entries() != QStringList{drop})
             faults.add(who + QStringLiteral(": queue after the end report is [%1], expected [%2]")
-                                 .arg(link.SendeListe().entries().join(QStringLiteral(", ")), drop));
+                                 .arg(path.queue.entries().join(QStringLiteral(", ")), drop));
         row = readOrder(c, number);
         if (!row.found || row.status != 3 || std::abs(row.ist - 2.5) > 1e-9 || row.userNumber != 7)
             faults.add(who + QStringLiteral(": after the end report the row has status %1, IST %2, operator %3")
@@ -350,10 +403,10 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
                                  .arg(row.userNumber));
 
         // The controller has dropped the order: the point shows 0.
-        link.SendeListe() = device::SendQueue{};
+        path.queue = device::SendQueue{};
         const QString idle = statusTelegram2At(a, p, idleBlock2());
         t0 = bench::nowNs();
-        link.ProcessTelegram(idle);
+        path.ProcessTelegram(idle);
         t1 = bench::nowNs();
         if (i >= warmup)
             freed.addNs(t1 - t0, Ms);
@@ -372,7 +425,7 @@ void answerTimes(db::FbConnection &c, int samples, int warmup, bool withLog, Fau
             bareEnd.addNs(bareE, Ms);
         }
     }
-    link.SendeListe() = device::SendQueue{};
+    path.queue = device::SendQueue{};
 
     std::printf("(1) received line -> answer queued, with its database statements (%d warm-up pairs not counted)\n",
                 warmup);
@@ -533,12 +586,15 @@ CycleFigures pollingCycle(db::FbConnection &c, int baud, int cycles, Faults &fau
     QTemporaryDir userData;
     SilentHost host;
     host.username.OrderCheckValue = int(db::TAdminOrderCheck::oCheck);
+    const QString userDataDirectory = userData.path() + QLatin1Char('/');
+    // Every controller answers and was online in the last run, so no cycle
+    // spends an offline address's answer window.
+    const quint64 everyone = (quint64(1) << device::VrkCount) - 1;
+    for (int a = 0; a < device::VrkCount; ++a)
+        core::IniWriteString(userDataDirectory + QStringLiteral("settings.ini"), QStringLiteral("Online"),
+            QString::number(a), QStringLiteral("On"));
     {
-        device::TFormConnection link(host, c, userData.path() + QLatin1Char('/'), 1.0);
-        // Every controller answers, so no cycle spends an offline address's
-        // answer window.
-        for (device::TVrkState &vrk : link.VRK())
-            vrk.Online = true;
+        device::TFormConnection link(host, c, userDataDirectory, 1.0);
         link.ConnectToDevicePort(slave, baud);
         if (!link.isOpen()) {
             faults.add(QStringLiteral("cannot open %1: %2").arg(slave, host.exceptions.join(QStringLiteral("; "))));
@@ -580,9 +636,12 @@ CycleFigures pollingCycle(db::FbConnection &c, int baud, int cycles, Faults &fau
                            .arg(baud)
                            .arg(zero.size())
                            .arg(peer.polls()));
-        for (const device::TVrkState &vrk : link.VRK())
-            if (!vrk.Online)
-                faults.add(QStringLiteral("%1 baud: address %2 went offline").arg(baud).arg(vrk.Address));
+        if (host.onlineReports.value(0) != everyone)
+            faults.add(QStringLiteral("%1 baud: the list from the last run was not read").arg(baud));
+        const quint64 online = host.onlineReports.isEmpty() ? 0 : host.onlineReports.last();
+        for (int a = 0; a < device::VrkCount; ++a)
+            if (!(online & (quint64(1) << a)))
+                faults.add(QStringLiteral("%1 baud: address %2 went offline").arg(baud).arg(AddressChar(a)));
     }
     ::close(master);
     for (const QString &e : host.exceptions)

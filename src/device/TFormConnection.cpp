@@ -1,6 +1,7 @@
 #include "device/TFormConnection.h"
 
 #include "core/IniFile.h"
+#include "device/PointReportRouting.h"
 
 #include <cmath>
 #include <utility>
@@ -18,6 +19,36 @@ struct AtExit {
 };
 template <typename F>
 AtExit(F) -> AtExit<F>;
+
+// How the port is set up, as a technician writes it down ("9600 baud 8N1,
+// no flow control"), for the debug monitor.
+QString describeSetup(const QSerialPort &port)
+{
+    QString parity = QStringLiteral("N");
+    switch (port.parity()) {
+    case QSerialPort::EvenParity:
+        parity = QStringLiteral("E");
+        break;
+    case QSerialPort::OddParity:
+        parity = QStringLiteral("O");
+        break;
+    case QSerialPort::SpaceParity:
+        parity = QStringLiteral("S");
+        break;
+    case QSerialPort::MarkParity:
+        parity = QStringLiteral("M");
+        break;
+    default:
+        break;
+    }
+    const QString stop = port.stopBits() == QSerialPort::TwoStop ? QStringLiteral("2")
+        : port.stopBits() == QSerialPort::OneAndHalfStop         ? QStringLiteral("1.5")
+                                                                 : QStringLiteral("1");
+    const QString flow = port.flowControl() == QSerialPort::HardwareControl ? QStringLiteral("RTS/CTS flow control")
+        : port.flowControl() == QSerialPort::SoftwareControl                ? QStringLiteral("XON/XOFF flow control")
+                                                                            : QStringLiteral("no flow control");
+    return QStringLiteral("%1 baud %2%3%4, %5").arg(port.baudRate()).arg(int(port.dataBits())).arg(parity, stop, flow);
+}
 } // namespace
 
 TFormConnection::TFormConnection(DeviceHost &host, qv::db::FbConnection &db, const QString &userDataDirectory,
@@ -136,6 +167,10 @@ void TFormConnection::ConnectToDevicePort(const QString &port, int baudrate)
     ComPortDevice.setRequestToSend(true);
     ComPortDevice.clearError();
     m_deviceMessage.clear();
+    // A pseudo-terminal or an adapter may not take every setting; what the
+    // port was opened with is on the monitor for whoever looks for the fault.
+    if (m_host.DebugMonitorActive())
+        m_host.DebugAnzeigeLog(port + QStringLiteral(": ") + describeSetup(ComPortDevice), true);
     portOpened();
 }
 
@@ -234,26 +269,7 @@ void TFormConnection::reportOnlineControllers()
 
 void TFormConnection::HandlePointReport(const PointReport &report)
 {
-    m_recorder.PointReported(report);
-    switch (report.statusDigit) {
-    case 0:
-        m_recorder.HandleNoDispensing(report);
-        break;
-    case 1:
-        m_release.HandleReleaseRequest(report);
-        break;
-    case 2:
-        m_recorder.HandleDispensingRunning(report);
-        break;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        m_recorder.HandleDispensingEnded(report);
-        break;
-    default:
-        break;
-    }
+    RoutePointReport(report, m_release, m_recorder);
 }
 
 void TFormConnection::TimerPollingTimer()

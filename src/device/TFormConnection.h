@@ -20,7 +20,9 @@ namespace qv::device {
 
 // The link to the dispensing controllers: the controller port, the polling
 // timer and the answer time-out, the per-address states and the send queue.
-// It is never shown; it reaches the window only through DeviceHost.
+// It is never shown; it reaches the window only through DeviceHost. What it
+// knows of the line (who answers, the state of each point, what is queued)
+// it tells there and on the line itself; it keeps no getters for it.
 class TFormConnection : public QObject, private TelegramEvents {
     Q_OBJECT
 public:
@@ -45,8 +47,9 @@ public:
     // Queues Order (kind letter and fields) for every online controller.
     void NewOrderData(const QString &order);
 
-    qint32 PelvorDivisor() const { return m_state.PelvorDivisor; }
+    // The divisor of status telegram 2 quantities (the gateway's).
     void SetPelvorDivisor(qint32 value) { m_state.PelvorDivisor = value; }
+    // The communication log switch.
     bool WriteLog() const override { return m_log.WriteLog(); }
     void SetWriteLog(bool value) { m_log.SetWriteLog(value); }
 
@@ -60,26 +63,14 @@ public:
     // Ends the link as the program ends: timers off, port closed.
     void closeLink();
 
-    // --- Handlers and state, public for the window's debug lines and tests
+private:
+    // The fall-back tick and the answer time-out, the port's received
+    // bytes, and one received line; connected in the constructor.
     void TimerPollingTimer();
     void TimerTimeoutTimer();
     void ComPortDeviceReceive();
     void ProcessTelegram(const QString &line);
 
-    const VrkArray &VRK() const { return m_state.VRK; }
-    VrkArray &VRK() { return m_state.VRK; }
-    qint32 ConnectionStatusCounter() const { return m_state.ConnectionStatusCounter; }
-    const SendQueue &SendeListe() const { return m_queue; }
-    SendQueue &SendeListe() { return m_queue; }
-    QString SendeStr() const { return m_sendeStr; }
-    qint32 AbfrageAdresse() const { return m_abfrageAdresse; }
-    const PollingRotation &rotation() const { return m_rotation; }
-    CommunicationLog &communicationLog() { return m_log; }
-    QSerialPort &port() { return ComPortDevice; }
-    QTimer &timerPolling() { return TimerPolling; }
-    QTimer &timerTimeout() { return TimerTimeout; }
-
-private:
     // TelegramEvents
     bool DebugMonitorActive() const override { return m_host.DebugMonitorActive(); }
     void DebugLog(const QString &line) override { m_host.DebugAnzeigeLog(line, true); }

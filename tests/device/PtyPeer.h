@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +58,55 @@ public:
     bool isValid() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
     QString slavePath() const { return m_slavePath; }
 
+    // How the terminal is set up. Both ends of the link's port share one
+    // terminal, so what the link set on its end is read here. (A
+    // pseudo-terminal always has 8 data bits and no parity, whatever is set.)
+    struct LineSettings {
+        int speed = 0; // bits per second, also for rates without a B constant
+        int stopBits = 1;
+        bool hardwareFlow = false; // RTS/CTS
+        bool softwareFlow = false; // XON/XOFF either way
+    };
+    LineSettings lineSettings() const
+    {
+        LineSettings line;
+        termios tio{};
+        if (m_slave < 0 || ::tcgetattr(m_slave, &tio) != 0)
+            return line;
+        KernelTermios2 tio2{};
+        if (::ioctl(m_slave, TCGETS2_, &tio2) == 0)
+            line.speed = int(tio2.c_ospeed);
+        line.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+        line.hardwareFlow = tio.c_cflag & CRTSCTS;
+        line.softwareFlow = tio.c_iflag & (IXON | IXOFF);
+        return line;
+    }
+    // Sets the terminal up otherwise (before the link opens it), raw still;
+    // the speed one of 1200, 2400, 4800.
+    bool setLineSettings(const LineSettings &line)
+    {
+        termios tio{};
+        if (m_slave < 0 || ::tcgetattr(m_slave, &tio) != 0)
+            return false;
+        const speed_t speed = line.speed == 1200 ? B1200 : line.speed == 2400 ? B2400 : line.speed == 4800 ? B4800 : B0;
+        if (speed == B0)
+            return false;
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, speed);
+        tio.c_cflag &= ~(CSTOPB | CRTSCTS);
+        if (line.stopBits == 2)
+            tio.c_cflag |= CSTOPB;
+        if (line.hardwareFlow)
+            tio.c_cflag |= CRTSCTS;
+        if (line.softwareFlow)
+            tio.c_iflag |= IXON | IXOFF;
+        if (::tcsetattr(m_slave, TCSANOW, &tio) != 0)
+            return false;
+        const LineSettings set = lineSettings();
+        return set.speed == line.speed && set.stopBits == line.stopBits && set.hardwareFlow == line.hardwareFlow
+            && set.softwareFlow == line.softwareFlow;
+    }
+
     // Everything received, as it came.
     QByteArray received;
     // Received lines, without "\r\n".
@@ -86,6 +136,16 @@ public:
     }
 
 private:
+    // The kernel's struct termios2, which carries the speed as a number
+    // (<asm/termbits.h> cannot be included beside <termios.h>).
+    struct KernelTermios2 {
+        tcflag_t c_iflag, c_oflag, c_cflag, c_lflag;
+        cc_t c_line;
+        cc_t c_cc[19];
+        speed_t c_ispeed, c_ospeed;
+    };
+    static constexpr unsigned long TCGETS2_ = _IOR('T', 0x2A, KernelTermios2);
+
     void readMaster()
     {
         char buffer[4096];

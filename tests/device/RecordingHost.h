@@ -1,8 +1,9 @@
 #pragma once
 
 // A stand-in for the main window as the device link sees it: it records
-// every status panel, debug line, status-monitor line and refresh call, so
-// tests can check what the window would have shown.
+// every status panel, debug line, status-monitor line, refresh call and
+// report of the controllers online, so tests can check what the window
+// would have shown.
 
 #include "db/TUsername.h"
 #include "device/DeviceHost.h"
@@ -26,6 +27,28 @@ public:
     QList<bool> portStatus;
     QStringList portErrors;
     QStringList exceptions; // "sender: message"
+    // Every ControllersOnline mask, in order: the list from the last run as
+    // the port opens, then each change.
+    QList<quint64> onlineReports;
+
+    static quint64 maskOf(const QList<int> &addresses)
+    {
+        quint64 mask = 0;
+        for (int a : addresses)
+            mask |= quint64(1) << a;
+        return mask;
+    }
+    // The address indexes last reported online, ascending.
+    QList<int> onlineAddresses() const
+    {
+        QList<int> list;
+        const quint64 mask = onlineReports.isEmpty() ? 0 : onlineReports.last();
+        for (int i = 0; i < 64; ++i)
+            if (mask & (quint64(1) << i))
+                list << i;
+        return list;
+    }
+    bool isOnline(int address) const { return onlineAddresses().contains(address); }
 
     bool DebugMonitorActive() const override { return debugActive; }
     void DebugAnzeigeLog(const QString &value, bool) override { debugLines << value; }
@@ -41,6 +64,7 @@ public:
     QString StatusConnectText() override { return QStringLiteral("CONNECTED"); }
     QString StatusNotConnectText() override { return QStringLiteral("NOT CONNECTED"); }
     void SetDevicePortStatus(bool connect) override { portStatus << connect; }
+    void ControllersOnline(quint64 mask) override { onlineReports << mask; }
     void ShowPortError(const QString &message) override { portErrors << message; }
     void HandleException(QObject *sender, const std::exception *error, const char *) override
     {
@@ -55,6 +79,7 @@ public:
         panels.clear();
         actualizeCalls.clear();
         refreshOpenOrdersCalls = 0;
+        onlineReports.clear();
     }
 };
 

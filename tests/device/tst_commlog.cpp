@@ -75,9 +75,18 @@ QString ignoredStatus2(QChar address)
 QString ignoredStatus3(QChar address)
 {
     const QString block1 = QStringLiteral("28") + QString(25, '0');
-    const QString block2 = QStringLiteral("59") + QString(25, '0');
+    const QString block2 = QStringLiteral("49") + QString(25, '0');
     return FrameTelegram(
         QString(address) + QStringLiteral("i2") + block1 + block2 + QStringLiteral("150324") + QStringLiteral("1000"));
+}
+
+// Status telegram 2 with the digits ignoredStatus3 left at the points: 8 at
+// point 2, 9 at point 4. Where both were remembered it hands nothing on.
+QString repeatedStatus2(QChar address)
+{
+    const QString idle = QString(20, '0');
+    return FrameTelegram(QString(address) + QStringLiteral("t") + idle + QStringLiteral("8") + QString(19, '0') + idle
+        + QStringLiteral("9") + QString(19, '0') + QStringLiteral("150324") + QStringLiteral("1000"));
 }
 
 // A link on a database copy with controller 0 online, and its peer.
@@ -352,12 +361,17 @@ void TestCommLog::logFailureBlocksNothing()
     f.link->SetWriteLog(true);
     int polls = 0;
     bool acknowledged = false;
+    bool repeat = false; // answer polls with repeatedStatus2
     f.peer.onLine = [&](const QString &line) {
         if (line.startsWith(QLatin1String(">0V"))) {
             acknowledged = true;
             f.peer.writeLine(FrameTelegram(QStringLiteral("0v")));
-        } else if (line == poll('0') && ++polls <= 2) {
-            f.peer.writeLine(ignoredStatus3('0'));
+        } else if (line == poll('0')) {
+            ++polls;
+            if (repeat)
+                f.peer.writeLine(repeatedStatus2('0'));
+            else if (polls <= 2)
+                f.peer.writeLine(ignoredStatus3('0'));
         }
     };
     const QString order = orderPayload(QStringLiteral("9"));
@@ -365,13 +379,14 @@ void TestCommLog::logFailureBlocksNothing()
     f.link->ConnectToDevicePort(f.peer.slavePath(), 9600);
     QTRY_VERIFY_WITH_TIMEOUT(acknowledged && polls >= 3, 20000);
 
-    // The telegram went out once and was answered; the status telegrams were
-    // decoded whole, both blocks.
-    QCOMPARE(f.peer.lines.count(FrameTelegram(QStringLiteral("0") + order)), 1);
-    QVERIFY(f.link->SendeListe().isEmpty());
+    // The telegram went out once and was answered, and its retry copy went
+    // with the answer: only polls follow it.
+    const QString orderFrame = FrameTelegram(QStringLiteral("0") + order);
+    QCOMPARE(f.peer.lines.count(orderFrame), 1);
+    for (const QString &frame : f.peer.lines.mid(f.peer.lines.indexOf(orderFrame) + 1))
+        QVERIFY2(frame.size() == 6 && frame.at(2) == QLatin1Char('T'), qPrintable(frame));
     QVERIFY(!f.host.debugLines.contains(QStringLiteral("<- ** Telegram error **")));
-    QCOMPARE(f.link->VRK()[0].PointStatus[2], quint8(8));
-    QCOMPARE(f.link->VRK()[0].PointStatus[5], quint8(9));
+    QVERIFY(!f.host.debugLines.contains(QStringLiteral("<- ** Error Status Telegram 3 **")));
     // The failure is reported once for the whole streak, not once a line.
     QCOMPARE(f.host.exceptions.size(), 1);
     QVERIFY2(f.host.exceptions.first().contains(QLatin1String("communication log")),
@@ -379,8 +394,17 @@ void TestCommLog::logFailureBlocksNothing()
 
     // Writable again, the log goes on; a new failure is a new streak.
     QVERIFY(QDir(f.logFile()).removeRecursively());
+    repeat = true;
     f.link->NewOrderData(QStringLiteral("L0000000000900000"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.logFile()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.debugLines.contains(QStringLiteral("<- ") + repeatedStatus2('0')), 20000);
+    // The status telegrams were decoded whole, both blocks: the digits they
+    // left at points 2 and 4 were remembered, so the status telegram 2 that
+    // repeats them hands nothing on and is not logged, while the delete-order
+    // telegram sent before it is.
+    const QStringList logged = texts(readFile(f.logFile()));
+    QVERIFY2(logged.contains(QStringLiteral("-> ") + FrameTelegram(QStringLiteral("0L0000000000900000"))),
+        qPrintable(logged.join('\n')));
+    QVERIFY2(!logged.contains(QStringLiteral("<- ") + repeatedStatus2('0')), qPrintable(logged.join('\n')));
     QVERIFY(QFile::remove(f.logFile()));
     QVERIFY(QDir().mkpath(f.logFile()));
     f.link->NewOrderData(QStringLiteral("L0000000000800000"));

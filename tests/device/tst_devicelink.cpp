@@ -1,5 +1,8 @@
 // The polling link on a real pseudo-terminal: a small peer on the master
 // side plays the controllers, the link opens the slave as its serial port.
+// The link is seen as its users see it: what goes over the line, what it
+// tells the window (debug lines, status panels, the controllers online), and
+// the online list it leaves in settings.ini.
 // Intervals are shortened five times; every wait is a QTRY_ with room to
 // spare, no test depends on how fast the machine is.
 
@@ -40,6 +43,43 @@ QString poll(QChar address)
 bool isPoll(const QString &frame)
 {
     return frame.size() == 6 && frame.at(2) == QLatin1Char('T');
+}
+
+// What became of each poll of address on the debug monitor, from line index
+// from on: "answer", "time-out", "lost", or "nothing" when the next frame
+// went out without a word about it. A poll still waiting is left out.
+QStringList pollOutcomes(const QStringList &lines, QChar address, qsizetype from = 0)
+{
+    QStringList outcomes;
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (lines.at(i) != QStringLiteral("-> ") + poll(address))
+            continue;
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            const QString &line = lines.at(j);
+            if (line.startsWith(QLatin1String("<- ")))
+                outcomes << QStringLiteral("answer");
+            else if (line == TimeOutLine)
+                outcomes << QStringLiteral("time-out");
+            else if (line == lostLine(address))
+                outcomes << QStringLiteral("lost");
+            else if (line.startsWith(QLatin1String("-> ")))
+                outcomes << QStringLiteral("nothing");
+            else
+                continue;
+            break;
+        }
+    }
+    return outcomes;
+}
+
+// The panel-1 texts of the timeline from index from on.
+QStringList panelTexts(const QStringList &timeline, qsizetype from)
+{
+    QStringList texts;
+    for (qsizetype i = from; i < timeline.size(); ++i)
+        if (timeline.at(i).startsWith(QLatin1String("p1:")))
+            texts << timeline.at(i).mid(3);
+    return texts;
 }
 
 // Status telegram 2 with all four points at 0.
@@ -94,14 +134,8 @@ struct Fixture {
     void open() { link->ConnectToDevicePort(peer.slavePath(), 9600); }
 
     QStringList framesFrom(qsizetype index) const { return peer.lines.mid(index); }
-    QList<int> onlineAddresses() const
-    {
-        QList<int> list;
-        for (int i = 0; i < VrkCount; ++i)
-            if (link->VRK()[std::size_t(i)].Online)
-                list << i;
-        return list;
-    }
+    // As the link last reported them; it reports the list as the port opens.
+    QList<int> onlineAddresses() const { return host.onlineAddresses(); }
 };
 
 } // namespace
@@ -122,6 +156,7 @@ private slots:
     void queuedTelegramAcknowledgedSentOnce();
     void queuedTimeoutChargedToItsAddress();
     void closingStopsTimersAndKeepsQueue();
+    void pausedLinkStaysQuiet_data();
     void pausedLinkStaysQuiet();
     void portClosedDuringPauseStaysClosed_data();
     void portClosedDuringPauseStaysClosed();
@@ -142,14 +177,22 @@ void TestDeviceLink::listedBaudRatesOpen()
 {
     QFETCH(int, baudrate);
     Fixture f;
+    // The terminal starts out set up otherwise, so what is found afterwards
+    // is what the link set.
+    QVERIFY(f.peer.setLineSettings({1200, 2, true, true}));
     f.link->ConnectToDevicePort(f.peer.slavePath(), baudrate);
     QVERIFY2(f.host.portErrors.isEmpty(), qPrintable(f.host.portErrors.join(' ')));
     QVERIFY(f.link->isOpen());
-    QCOMPARE(f.link->port().baudRate(), baudrate);
-    QCOMPARE(f.link->port().dataBits(), QSerialPort::Data8);
-    QCOMPARE(f.link->port().parity(), QSerialPort::NoParity);
-    QCOMPARE(f.link->port().stopBits(), QSerialPort::OneStop);
-    QCOMPARE(f.link->port().flowControl(), QSerialPort::NoFlowControl);
+    const PtyPeer::LineSettings line = f.peer.lineSettings();
+    QCOMPARE(line.speed, baudrate);
+    QCOMPARE(line.stopBits, 1);
+    QVERIFY(!line.hardwareFlow);
+    QVERIFY(!line.softwareFlow);
+    // Data bits and parity, which a pseudo-terminal does not keep, as the
+    // link reports the port's setup.
+    QVERIFY2(
+        f.host.debugLines.contains(f.peer.slavePath() + QStringLiteral(": %1 baud 8N1, no flow control").arg(baudrate)),
+        qPrintable(f.host.debugLines.join('\n')));
     QTRY_VERIFY_WITH_TIMEOUT(!f.peer.lines.isEmpty(), kWait);
     QCOMPARE(f.peer.lines.first(), poll('1'));
 }
@@ -166,7 +209,8 @@ void TestDeviceLink::pollFramesArriveWithCrLf()
     QVERIFY2(f.peer.received.startsWith(">1T<FF\r\n>2T<00\r\n>3T<01\r\n"), f.peer.received.constData());
     QVERIFY(f.host.debugLines.contains(QStringLiteral("-> >1T<FF")));
     QVERIFY(f.host.debugLines.contains(TimeOutLine));
-    QVERIFY(f.onlineAddresses().isEmpty());
+    // Nobody online as the port opened, and nobody since.
+    QCOMPARE(f.host.onlineReports, QList<quint64>{0});
     QVERIFY(f.host.panels.value(2).startsWith(QLatin1String("ADR ")));
     QCOMPARE(f.host.panels.value(1), QStringLiteral("NOT CONNECTED"));
 }
@@ -174,13 +218,15 @@ void TestDeviceLink::pollFramesArriveWithCrLf()
 void TestDeviceLink::answeringControllerIsPolledEveryCycle()
 {
     Fixture f;
+    bool silent = false;
     f.peer.onLine = [&](const QString &line) {
-        if (line == poll('3'))
+        if (line == poll('3') && !silent)
             f.peer.writeLine(idleStatus('3'));
     };
     f.open();
-    QTRY_VERIFY_WITH_TIMEOUT(f.link->VRK()[3].Online, kWait);
-    QCOMPARE(f.link->ConnectionStatusCounter(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.isOnline(3), kWait);
+    const qsizetype answered = f.host.timeline.indexOf(QStringLiteral("dbg:<- ") + idleStatus('3'));
+    QVERIFY(answered >= 0);
     QTRY_COMPARE_WITH_TIMEOUT(f.host.panels.value(1), QStringLiteral("CONNECTED"), kWait);
 
     const qsizetype from = f.peer.lines.size();
@@ -192,34 +238,39 @@ void TestDeviceLink::answeringControllerIsPolledEveryCycle()
         QVERIFY2((frames.at(i) == poll('3')) != (frames.at(i - 1) == poll('3')), qPrintable(frames.join(' ')));
     }
     QCOMPARE(f.onlineAddresses(), QList<int>{3});
-    QCOMPARE(f.link->VRK()[3].TimeoutCounter, 0);
+    // An answer gives two time-outs of grace: the one time-out of the offline
+    // address between two answers never shows the link as not connected.
+    const QStringList panels = panelTexts(f.host.timeline, answered);
+    QVERIFY(panels.size() >= 6);
+    QVERIFY2(panels.count(QStringLiteral("CONNECTED")) == panels.size(), qPrintable(panels.join(' ')));
     QVERIFY(!f.host.debugLines.contains(lostLine('3')));
+
+    // Its time-outs stood at none: silent from now on, it is lost at its
+    // fourth unanswered poll, not before.
+    silent = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!f.host.isOnline(3), kWait);
+    const QStringList outcomes = pollOutcomes(f.host.debugLines, '3');
+    QCOMPARE(outcomes.mid(outcomes.lastIndexOf(QStringLiteral("answer")) + 1),
+        (QStringList{"time-out", "time-out", "time-out", "lost"}));
 }
 
 void TestDeviceLink::onlineControllerLostAtFourthTimeout()
 {
     // Online from the last run, silent now.
     Fixture f({7});
-    QVERIFY(f.link->VRK()[7].Online);
     f.open();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.link->VRK()[7].Online, kWait);
-    QCOMPARE(f.link->VRK()[7].TimeoutCounter, 0);
+    QCOMPARE(f.host.onlineReports.value(0), RecordingHost::maskOf({7}));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.host.isOnline(7), kWait);
+    QCOMPARE(f.host.onlineReports, (QList<quint64>{RecordingHost::maskOf({7}), 0}));
 
     // What followed each poll of 7: three time-outs, then the loss.
-    QStringList after7;
     const QStringList &lines = f.host.debugLines;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i) != QStringLiteral("-> ") + poll('7'))
-            continue;
-        for (qsizetype j = i + 1; j < lines.size(); ++j) {
-            if (lines.at(j) == TimeOutLine || lines.at(j).endsWith(QLatin1String("lost"))) {
-                after7 << lines.at(j);
-                break;
-            }
-        }
-    }
-    QCOMPARE(after7, (QStringList{TimeOutLine, TimeOutLine, TimeOutLine, lostLine('7')}));
+    QCOMPARE(pollOutcomes(lines, '7'), (QStringList{"time-out", "time-out", "time-out", "lost"}));
     QCOMPARE(lines.count(lostLine('7')), 1);
+    // Lost, it counts afresh: its next poll, in the offline rotation, is an
+    // ordinary time-out again.
+    QTRY_VERIFY_WITH_TIMEOUT(pollOutcomes(lines, '7').size() >= 5, kWait);
+    QCOMPARE(pollOutcomes(lines, '7').at(4), QStringLiteral("time-out"));
 
     // Now 7 is one of the offline addresses, polled in their rotation only:
     // once in a run of eight polls rather than every other one.
@@ -232,27 +283,45 @@ void TestDeviceLink::notConnectedAfterTwoTimeouts()
 {
     // Address 3 answers its first poll and then falls silent.
     Fixture f;
-    bool answered = false;
+    int answers = 0;
+    int allowed = 1;
     f.peer.onLine = [&](const QString &line) {
-        if (line == poll('3') && !answered) {
-            answered = true;
+        if (line == poll('3') && answers < allowed) {
+            ++answers;
             f.peer.writeLine(idleStatus('3'));
         }
     };
     f.open();
     const QString answer = QStringLiteral("dbg:<- ") + idleStatus('3');
+    // The panel texts and time-outs that follow the answer at index from.
+    const auto after = [&](qsizetype from) {
+        QStringList list;
+        for (qsizetype i = from + 1; i < f.host.timeline.size() && list.size() < 5; ++i) {
+            const QString &e = f.host.timeline.at(i);
+            if (e.startsWith(QLatin1String("p1:")) || e == QStringLiteral("dbg:") + TimeOutLine)
+                list << e;
+        }
+        return list;
+    };
+    const QStringList twoTimeOuts{
+        "p1:CONNECTED", "dbg:" + TimeOutLine, "p1:CONNECTED", "dbg:" + TimeOutLine, "p1:NOT CONNECTED"};
     QTRY_VERIFY_WITH_TIMEOUT(f.host.timeline.contains(answer), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(
         f.host.timeline.lastIndexOf(QStringLiteral("p1:NOT CONNECTED")) > f.host.timeline.indexOf(answer), kWait);
-    QStringList after;
-    for (qsizetype i = f.host.timeline.indexOf(answer) + 1; i < f.host.timeline.size() && after.size() < 5; ++i) {
-        const QString &e = f.host.timeline.at(i);
-        if (e.startsWith(QLatin1String("p1:")) || e == QStringLiteral("dbg:") + TimeOutLine)
-            after << e;
-    }
-    QCOMPARE(after,
-        (QStringList{"p1:CONNECTED", "dbg:" + TimeOutLine, "p1:CONNECTED", "dbg:" + TimeOutLine, "p1:NOT CONNECTED"}));
-    QTRY_COMPARE_WITH_TIMEOUT(f.link->ConnectionStatusCounter(), -1, kWait);
+    QCOMPARE(after(f.host.timeline.indexOf(answer)), twoTimeOuts);
+
+    // More time-outs keep it not connected ...
+    const qsizetype notConnected = f.host.timeline.lastIndexOf(QStringLiteral("p1:NOT CONNECTED"));
+    QTRY_VERIFY_WITH_TIMEOUT(panelTexts(f.host.timeline, notConnected).size() >= 5, kWait);
+    const QStringList meanwhile = panelTexts(f.host.timeline, notConnected);
+    QVERIFY2(meanwhile.count(QStringLiteral("NOT CONNECTED")) == meanwhile.size(), qPrintable(meanwhile.join(' ')));
+    // ... and do not add up: one answer after them gives the same two
+    // time-outs of grace as the first.
+    allowed = 2;
+    QTRY_COMPARE_WITH_TIMEOUT(f.host.timeline.count(answer), 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.host.timeline.lastIndexOf(QStringLiteral("p1:NOT CONNECTED")) > f.host.timeline.lastIndexOf(answer), kWait);
+    QCOMPARE(after(f.host.timeline.lastIndexOf(answer)), twoTimeOuts);
 }
 
 void TestDeviceLink::echoIsIgnored()
@@ -266,8 +335,10 @@ void TestDeviceLink::echoIsIgnored()
     // each poll still ran into its time-out.
     for (const QString &line : f.host.debugLines)
         QVERIFY2(!line.startsWith(QLatin1String("<- ")), qPrintable(line));
-    QVERIFY(f.onlineAddresses().isEmpty());
-    QVERIFY(f.link->ConnectionStatusCounter() <= 0);
+    QCOMPARE(f.host.onlineReports, QList<quint64>{0});
+    const QStringList panels = panelTexts(f.host.timeline, 0);
+    QVERIFY(!panels.isEmpty());
+    QVERIFY2(panels.count(QStringLiteral("NOT CONNECTED")) == panels.size(), qPrintable(panels.join(' ')));
     QStringList order;
     for (const QString &line : f.host.debugLines)
         if (line == TimeOutLine || line.startsWith(QLatin1String("-> ")))
@@ -280,7 +351,7 @@ void TestDeviceLink::echoIsIgnored()
         if (line == poll('5'))
             f.peer.writeLine(idleStatus('5'));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(f.link->VRK()[5].Online, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.isOnline(5), kWait);
 }
 
 void TestDeviceLink::newOrderDataForOnlineAddressesOnly()
@@ -288,11 +359,17 @@ void TestDeviceLink::newOrderDataForOnlineAddressesOnly()
     Fixture f({0, 5, 35});
     const QString order = orderPayload(QStringLiteral("12345"));
     f.link->NewOrderData(order);
-    QCOMPARE(f.link->SendeListe().entries(),
-        (QStringList{QStringLiteral("00") + order, QStringLiteral("05") + order, QStringLiteral("0Z") + order}));
     // Nothing goes out before the port is open.
     QTest::qWait(300);
     QVERIFY(f.peer.received.isEmpty());
+    // Then, with nobody answering, one telegram for each online controller
+    // in address order, each on its first of three attempts.
+    f.open();
+    QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.size() >= 10, kWait);
+    const QStringList round{FrameTelegram(QStringLiteral("0") + order), FrameTelegram(QStringLiteral("5") + order),
+        FrameTelegram(QStringLiteral("Z") + order)};
+    QCOMPARE(f.peer.lines.mid(0, 9), round + round + round);
+    QVERIFY(isPoll(f.peer.lines.at(9)));
 }
 
 void TestDeviceLink::queuedTelegramUnansweredSentThreeTimes()
@@ -301,7 +378,7 @@ void TestDeviceLink::queuedTelegramUnansweredSentThreeTimes()
     const QString order = orderPayload(QStringLiteral("12345"));
     f.link->NewOrderData(order);
     f.open();
-    QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.size() >= 8, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.size() >= 12, kWait);
     const QString to0 = FrameTelegram(QStringLiteral("0") + order);
     const QString to5 = FrameTelegram(QStringLiteral("5") + order);
     QCOMPARE(to0.size(), 80);
@@ -309,7 +386,9 @@ void TestDeviceLink::queuedTelegramUnansweredSentThreeTimes()
     QCOMPARE(f.peer.lines.mid(0, 6), (QStringList{to0, to5, to0, to5, to0, to5}));
     QVERIFY(isPoll(f.peer.lines.at(6)));
     QVERIFY(f.peer.received.startsWith((to0 + QStringLiteral("\r\n") + to5 + QStringLiteral("\r\n")).toLatin1()));
-    QVERIFY(f.link->SendeListe().isEmpty());
+    // The queue is empty then: only polls follow.
+    for (const QString &frame : f.peer.lines.mid(6))
+        QVERIFY2(isPoll(frame), qPrintable(frame));
     QCOMPARE(f.peer.lines.count(to0), 3);
 }
 
@@ -329,9 +408,9 @@ void TestDeviceLink::queuedTelegramAcknowledgedSentOnce()
     QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.size() >= 6, kWait);
     QCOMPARE(f.peer.lines.mid(0, 2),
         (QStringList{FrameTelegram(QStringLiteral("0") + order), FrameTelegram(QStringLiteral("5") + order)}));
+    // Both retry copies went with the acknowledgements: only polls follow.
     for (const QString &frame : f.peer.lines.mid(2))
         QVERIFY2(isPoll(frame), qPrintable(frame));
-    QVERIFY(f.link->SendeListe().isEmpty());
     // No time-out before polling began again.
     const qsizetype firstTimeOut = f.host.debugLines.indexOf(TimeOutLine);
     QVERIFY(firstTimeOut < 0 || firstTimeOut > f.host.debugLines.indexOf(QStringLiteral("-> ") + f.peer.lines.at(2)));
@@ -343,22 +422,20 @@ void TestDeviceLink::queuedTimeoutChargedToItsAddress()
     // after three unanswered transmissions each, both stand at 3 and are
     // lost at their next unanswered poll.
     Fixture f({0, 5});
-    QList<int> countersAtFirstPoll;
-    f.peer.onLine = [&](const QString &line) {
-        if (isPoll(line) && countersAtFirstPoll.isEmpty())
-            countersAtFirstPoll = {f.link->VRK()[0].TimeoutCounter, f.link->VRK()[5].TimeoutCounter,
-                int(f.link->VRK()[0].Online), int(f.link->VRK()[5].Online)};
-    };
     f.link->NewOrderData(orderPayload(QStringLiteral("1")));
     f.open();
-    QTRY_VERIFY_WITH_TIMEOUT(!countersAtFirstPoll.isEmpty(), kWait);
-    QCOMPARE(countersAtFirstPoll, (QList<int>{3, 3, 1, 1}));
+    QCOMPARE(f.host.onlineReports.value(0), RecordingHost::maskOf({0, 5}));
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineAddresses().isEmpty(), kWait);
     QCOMPARE(f.host.debugLines.count(lostLine('0')), 1);
     QCOMPARE(f.host.debugLines.count(lostLine('5')), 1);
-    // Lost at their polls, not during the queued transmissions.
-    QCOMPARE(f.host.debugLines.at(f.host.debugLines.indexOf(lostLine('0')) - 1), QStringLiteral("-> ") + poll('0'));
-    QCOMPARE(f.host.debugLines.at(f.host.debugLines.indexOf(lostLine('5')) - 1), QStringLiteral("-> ") + poll('5'));
+    // Six time-outs of the queued transmissions before the first poll ...
+    const qsizetype firstPoll = f.host.debugLines.indexOf(QRegularExpression(QStringLiteral("-> >.T<..")));
+    QVERIFY(firstPoll > 0);
+    QCOMPARE(f.host.debugLines.mid(0, firstPoll).count(TimeOutLine), 6);
+    // ... left both online with three each: each is lost at its very first
+    // poll, and not during the queued transmissions.
+    QCOMPARE(pollOutcomes(f.host.debugLines, '0').value(0), QStringLiteral("lost"));
+    QCOMPARE(pollOutcomes(f.host.debugLines, '5').value(0), QStringLiteral("lost"));
 }
 
 void TestDeviceLink::closingStopsTimersAndKeepsQueue()
@@ -369,10 +446,11 @@ void TestDeviceLink::closingStopsTimersAndKeepsQueue()
     bool closed = false;
     bool waitingForAnswer = false;
     f.peer.onLine = [&](const QString &line) {
-        // Closed while the telegram waits for its answer.
+        // Closed while the telegram waits for its answer: sent, and neither
+        // answered nor timed out yet.
         if (line == frame && !closed) {
             closed = true;
-            waitingForAnswer = f.link->timerTimeout().isActive();
+            waitingForAnswer = f.host.debugLines.value(f.host.debugLines.size() - 1) == QStringLiteral("-> ") + frame;
             f.link->DisconnectFromDevicePort();
         }
     };
@@ -381,37 +459,50 @@ void TestDeviceLink::closingStopsTimersAndKeepsQueue()
     QTRY_VERIFY_WITH_TIMEOUT(closed, kWait);
     QVERIFY(waitingForAnswer);
     QVERIFY(!f.link->isOpen());
-    QVERIFY(!f.link->timerPolling().isActive());
-    QVERIFY(!f.link->timerTimeout().isActive());
     QCOMPARE(f.host.portStatus, (QList<bool>{true, false}));
-    QCOMPARE(f.link->SendeListe().entries(), QStringList{QStringLiteral("10") + order});
 
-    const qsizetype debugCount = f.host.debugLines.size();
+    // Both timers are off: no tick and no time-out, and nothing charged to
+    // the controller.
+    const QStringList seen = f.host.timeline;
     QTest::qWait(1000); // five fall-back ticks, ten answer windows
     QCOMPARE(f.peer.lines, QStringList{frame});
-    QCOMPARE(f.host.debugLines.size(), debugCount);
-    QVERIFY(!f.link->VRK()[0].TimeoutCounter);
+    QCOMPARE(f.host.timeline, seen);
 
-    // Reopened, the cycle goes on with the queue as it was.
+    // Reopened, the cycle goes on with the queue as it was: the telegram's
+    // other two attempts, then polling.
+    const qsizetype reopened = f.host.debugLines.size();
     f.open();
     QVERIFY(f.link->isOpen());
     QCOMPARE(f.host.portStatus, (QList<bool>{true, false, true}));
     QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.size() >= 4, kWait);
     QCOMPARE(f.peer.lines.mid(0, 3), (QStringList{frame, frame, frame}));
     QVERIFY(isPoll(f.peer.lines.at(3)));
+    // Controller 0 had no time-out charged for the closing: after the two
+    // attempts it is lost at its second unanswered poll, not its first.
+    QTRY_VERIFY_WITH_TIMEOUT(pollOutcomes(f.host.debugLines, '0', reopened).size() >= 2, kWait);
+    QCOMPARE(pollOutcomes(f.host.debugLines, '0', reopened).mid(0, 2), (QStringList{"time-out", "lost"}));
+}
+
+void TestDeviceLink::pausedLinkStaysQuiet_data()
+{
+    QTest::addColumn<bool>("answerInPause");
+    QTest::newRow("the answer comes in the pause") << true;
+    QTest::newRow("no answer comes") << false;
 }
 
 void TestDeviceLink::pausedLinkStaysQuiet()
 {
-    // The line is paused while a poll waits for its answer, and the answer
-    // comes in during the pause: it is taken, but nothing more is sent until
-    // the pause ends.
+    // The line is paused while a poll waits for its answer. An answer that
+    // comes in during the pause is taken; with or without one, nothing more
+    // is sent and no time-out runs out until the pause ends.
+    QFETCH(bool, answerInPause);
     Fixture f({3});
     std::optional<TFormConnection::Pause> pause;
     f.peer.onLine = [&](const QString &line) {
         if (line == poll('3') && !pause) {
             pause = f.link->pausePolling();
-            QTimer::singleShot(30, [&] { f.peer.writeLine(idleStatus('3')); });
+            if (answerInPause)
+                QTimer::singleShot(30, [&] { f.peer.writeLine(idleStatus('3')); });
         } else if (line == poll('3')) {
             f.peer.writeLine(idleStatus('3'));
         }
@@ -419,23 +510,29 @@ void TestDeviceLink::pausedLinkStaysQuiet()
     f.open();
     QTRY_VERIFY_WITH_TIMEOUT(pause.has_value(), kWait);
     QVERIFY(pause->pollingWasActive);
-    QTRY_VERIFY_WITH_TIMEOUT(f.host.debugLines.contains(QStringLiteral("<- ") + idleStatus('3')), kWait);
+    if (answerInPause)
+        QTRY_VERIFY_WITH_TIMEOUT(f.host.debugLines.contains(QStringLiteral("<- ") + idleStatus('3')), kWait);
+    // No tick and no time-out while paused.
     const QStringList sent = f.peer.lines;
+    const QStringList seen = f.host.timeline;
     QTest::qWait(1000);
     QCOMPARE(f.peer.lines, sent);
-    QVERIFY(!f.link->timerPolling().isActive());
-    QVERIFY(!f.link->timerTimeout().isActive());
+    QCOMPARE(f.host.timeline, seen);
 
     f.link->resumePolling(*pause);
     QTRY_VERIFY_WITH_TIMEOUT(f.peer.lines.count(poll('3')) >= 3, kWait);
-    QVERIFY(f.link->VRK()[3].Online);
+    QVERIFY(f.host.isOnline(3));
 
     // A pause taken while the link is closed leaves it closed.
     f.link->DisconnectFromDevicePort();
     const TFormConnection::Pause closedPause = f.link->pausePolling();
     QVERIFY(!closedPause.pollingWasActive);
     f.link->resumePolling(closedPause);
-    QVERIFY(!f.link->timerPolling().isActive());
+    const QStringList closedLines = f.peer.lines;
+    const QStringList closedSeen = f.host.timeline;
+    QTest::qWait(600);
+    QCOMPARE(f.peer.lines, closedLines);
+    QCOMPARE(f.host.timeline, closedSeen);
 }
 
 void TestDeviceLink::portClosedDuringPauseStaysClosed_data()
@@ -465,14 +562,12 @@ void TestDeviceLink::portClosedDuringPauseStaysClosed()
     } else {
         f.link->DisconnectFromDevicePort();
     }
-    const QStringList debugBefore = f.host.debugLines;
+    const QStringList before = f.host.timeline;
     f.link->resumePolling(pause);
-    QVERIFY(!f.link->timerPolling().isActive());
     QTest::qWait(600);
-    QVERIFY(!f.link->timerPolling().isActive());
-    QVERIFY(!f.link->timerTimeout().isActive());
-    // Not a frame was tried: no poll on the monitor, no write error.
-    QCOMPARE(f.host.debugLines, debugBefore);
+    // Not a tick ran and not a frame was tried: no poll on the monitor, no
+    // write error, no status panel.
+    QCOMPARE(f.host.timeline, before);
     QVERIFY(f.host.exceptions.isEmpty());
 }
 
@@ -480,15 +575,16 @@ void TestDeviceLink::onlineListWrittenAndReadBack()
 {
     Fixture f({7, 12});
     core::IniWriteString(f.dir.settingsIni(), QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("/dev/x"));
-    f.link.reset();
-    f.create();
-    QCOMPARE(f.onlineAddresses(), (QList<int>{7, 12}));
+    // The list of the last run is reported as the port opens.
+    f.peer.onLine = [&](const QString &line) {
+        if (line == poll('1') || line == poll('5'))
+            f.peer.writeLine(idleStatus(line.at(1)));
+    };
+    f.open();
+    QCOMPARE(f.host.onlineReports.value(0), RecordingHost::maskOf({7, 12}));
 
-    // 0 and 5 answer, 7 and 12 are gone by the end.
-    f.link->VRK()[7].Online = false;
-    f.link->VRK()[12].Online = false;
-    f.link->VRK()[0].Online = true;
-    f.link->VRK()[5].Online = true;
+    // 1 and 5 answer, 7 and 12 are gone by the end.
+    QTRY_COMPARE_WITH_TIMEOUT(f.onlineAddresses(), (QList<int>{1, 5}), kWait);
     f.link.reset();
 
     QFile file(f.dir.settingsIni());
@@ -502,18 +598,25 @@ void TestDeviceLink::onlineListWrittenAndReadBack()
         else if (inOnline && !line.isEmpty())
             section << line;
     }
-    QCOMPARE(section, (QStringList{"0=On", "5=On"}));
+    QCOMPARE(section, (QStringList{"1=On", "5=On"}));
     // Other sections stay.
     QCOMPARE(core::IniReadString(f.dir.settingsIni(), "COM", "Port", QString()), QStringLiteral("/dev/x"));
 
-    f.create();
-    QCOMPARE(f.onlineAddresses(), (QList<int>{0, 5}));
+    // The next run starts from it.
+    const auto listAtOpen = [&] {
+        f.host.onlineReports.clear();
+        f.create();
+        f.open();
+        const quint64 mask = f.host.onlineReports.value(0);
+        f.link.reset();
+        return mask;
+    };
+    f.peer.onLine = nullptr;
+    QCOMPARE(listAtOpen(), RecordingHost::maskOf({1, 5}));
     // Only "On" counts.
     core::IniWriteString(f.dir.settingsIni(), "Online", "9", "on");
     core::IniWriteString(f.dir.settingsIni(), "Online", "10", "1");
-    f.link.reset();
-    f.create();
-    QCOMPARE(f.onlineAddresses(), (QList<int>{0, 5}));
+    QCOMPARE(listAtOpen(), RecordingHost::maskOf({1, 5}));
 }
 
 void TestDeviceLink::garbageAndLongInputAreSurvived()
@@ -561,7 +664,7 @@ void TestDeviceLink::garbageAndLongInputAreSurvived()
     // The rest of the noise ends at the next line feed; then answers count again.
     f.peer.write("\n");
     phase = 2;
-    QTRY_VERIFY_WITH_TIMEOUT(f.link->VRK()[3].Online, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.isOnline(3), kWait);
     QVERIFY(f.link->isOpen());
     QVERIFY(f.host.exceptions.isEmpty());
 }
@@ -575,10 +678,10 @@ void TestDeviceLink::missingPortShowsError()
         qPrintable(f.host.portErrors.first()));
     QVERIFY(f.host.portStatus.isEmpty());
     QVERIFY(!f.link->isOpen());
-    QVERIFY(!f.link->timerPolling().isActive());
-    QTest::qWait(300);
-    QVERIFY(!f.link->timerTimeout().isActive());
+    // No tick, no time-out: not a line on the monitor, not a status panel.
+    QTest::qWait(500);
     QVERIFY(f.host.debugLines.isEmpty());
+    QVERIFY(f.host.panels.isEmpty());
     // The link can still be opened on a real port afterwards.
     f.open();
     QCOMPARE(f.host.portStatus, QList<bool>{true});
@@ -593,8 +696,10 @@ void TestDeviceLink::vanishingPortIsClosed()
     f.peer.hangUp();
     QTRY_VERIFY_WITH_TIMEOUT(!f.link->isOpen(), kWait);
     QCOMPARE(f.host.portStatus, (QList<bool>{true, false}));
-    QVERIFY(!f.link->timerPolling().isActive());
-    QVERIFY(!f.link->timerTimeout().isActive());
+    // Both timers went with the port: no tick and no time-out after it.
+    const QStringList seen = f.host.timeline;
+    QTest::qWait(600);
+    QCOMPARE(f.host.timeline, seen);
     QVERIFY(f.host.exceptions.isEmpty());
 }
 

@@ -55,7 +55,7 @@ private slots:
         rig.link->ConnectToDevicePort(pty, 19200);
         QVERIFY2(rig.link->isOpen(), qPrintable(rig.host.portErrors.join('\n')));
         // The offline rotation finds the controller.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.link->VRK()[0].Online, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.host.isOnline(0), 15000);
 
         // The mechanic keys the order in and dispenses 2 litres at 1 l/s,
         // ending with code 3 and operator 17.
@@ -105,7 +105,7 @@ private slots:
         const QString pty = sim.ptyPath();
         QVERIFY(!pty.isEmpty());
         rig.link->ConnectToDevicePort(pty, 19200);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.link->VRK()[3].Online, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.host.isOnline(3), 15000);
 
         sim.command(QStringLiteral("flow 3 2 1 1.5 3 8"));
         sim.command(QStringLiteral("key 3 2 777 - 1.5"));
@@ -136,7 +136,7 @@ private slots:
                        QStringLiteral("2:i")});
         const QString pty = sim.ptyPath();
         rig.link->ConnectToDevicePort(pty, 19200);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.link->VRK()[1].Online && rig.link->VRK()[2].Online, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.host.isOnline(1) && rig.host.isOnline(2), 20000);
 
         // Noise of every kind on the line, then controller 2 switched off in
         // the middle of a dispensing.
@@ -155,14 +155,16 @@ private slots:
 
         // The silent controller is lost after its fourth time-out; the other
         // one is still polled and answers.
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.link->VRK()[2].Online, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.host.isOnline(2), 20000);
         QVERIFY(rig.host.debugLines.contains(QString(31, '-') + QStringLiteral(" Device [2] lost")));
         QVERIFY(std::any_of(rig.host.debugLines.begin(), rig.host.debugLines.end(),
                             [](const QString &l) { return l.contains(QStringLiteral("Receive buffer overflow")); }));
         const int polls = sim.countOf(QStringLiteral("<- >1T<"));
         QTRY_VERIFY_WITH_TIMEOUT(sim.countOf(QStringLiteral("<- >1T<")) > polls + 2, 10000);
-        QVERIFY(rig.link->VRK()[1].Online);
-        QVERIFY(rig.link->timerPolling().isActive());
+        QVERIFY(rig.host.isOnline(1));
+        // And the polling goes on.
+        const int later = sim.countOf(QStringLiteral("<- >1T<"));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.countOf(QStringLiteral("<- >1T<")) > later, 10000);
     }
 };
 
