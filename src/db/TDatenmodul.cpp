@@ -8,20 +8,15 @@
 namespace qv::db {
 
 TDatenmodul::TDatenmodul(QObject *parent) : QObject(parent)
-{
-    m_gridOpenOrders.setObjectName(QStringLiteral("QueryGridOpenOrders"));
-    m_gridResultData.setObjectName(QStringLiteral("QueryGridResultData"));
-    m_gridOpenOrders.setStatement(designStatementOpenOrders());
-    m_gridResultData.setStatement(designStatementResultData());
-}
+{ }
 
 TDatenmodul::~TDatenmodul()
 {
     Disconnect();
 }
 
-bool TDatenmodul::ConnectToDatabase(const QString &ServerName, const QString &DatabaseName,
-                                    const QString &DllDirectory, int PortNumber)
+bool TDatenmodul::ConnectToDatabase(
+    const QString &ServerName, const QString &DatabaseName, const QString &DllDirectory, int PortNumber)
 {
     Q_UNUSED(DllDirectory);
     FbConnectionParams p;
@@ -48,12 +43,11 @@ bool TDatenmodul::ConnectToDatabase(const FbConnectionParams &params)
 
 void TDatenmodul::Disconnect()
 {
-    m_gridOpenOrders.close();
-    m_gridResultData.close();
+    // The grids end their cursors before the attachment goes.
+    emit disconnecting();
     try {
         m_connection.detach();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QString TDatenmodul::GetUsernameForNumber(int Nummer)
@@ -70,19 +64,19 @@ QString TDatenmodul::GetUsernameForNumber(int Nummer)
 }
 
 void TDatenmodul::UpdateOneTableDataRecord(const QString &Tabelle, const QString &Feld, const QString &FeldWert,
-                                           const QString &Bedingung, const QString &BedingungWert)
+    const QString &Bedingung, const QString &BedingungWert)
 {
     updateOne(Tabelle, Feld, FeldWert, Bedingung, BedingungWert);
 }
 
 void TDatenmodul::UpdateOneTableDataRecord(const QString &Tabelle, const QString &Feld, qint64 FeldWert,
-                                           const QString &Bedingung, const QString &BedingungWert)
+    const QString &Bedingung, const QString &BedingungWert)
 {
     updateOne(Tabelle, Feld, FeldWert, Bedingung, BedingungWert);
 }
 
 void TDatenmodul::updateOne(const QString &Tabelle, const QString &Feld, const QVariant &value,
-                            const QString &Bedingung, const QString &BedingungWert)
+    const QString &Bedingung, const QString &BedingungWert)
 {
     // The condition value is a workstation key or a row's key: digits only.
     // It is bound as a parameter all the same, and the names are quoted, so
@@ -92,9 +86,9 @@ void TDatenmodul::updateOne(const QString &Tabelle, const QString &Feld, const Q
     if (!digits.match(BedingungWert).hasMatch())
         throw FbError(QStringLiteral("refused update of %1.%2: the condition value \"%3\" is not a number")
                           .arg(Tabelle, Feld, BedingungWert));
-    SqlQuery q(m_connection, QStringLiteral("UPDATE ") + QuoteIdentifier(Tabelle) + QStringLiteral(" SET ")
-                                 + QuoteIdentifier(Feld) + QStringLiteral(" = :VALUE WHERE ")
-                                 + QuoteIdentifier(Bedingung) + QStringLiteral(" = :CONDITION"));
+    SqlQuery q(m_connection,
+        QStringLiteral("UPDATE ") + QuoteIdentifier(Tabelle) + QStringLiteral(" SET ") + QuoteIdentifier(Feld)
+            + QStringLiteral(" = :VALUE WHERE ") + QuoteIdentifier(Bedingung) + QStringLiteral(" = :CONDITION"));
     q.bind(QStringLiteral("VALUE"), value).bind(QStringLiteral("CONDITION"), BedingungWert);
     q.exec();
 }
@@ -108,79 +102,6 @@ QString TDatenmodul::databaseInformation() const
     else
         text = QStringLiteral("database=") + QFileInfo(p.database).fileName();
     return text.toLower();
-}
-
-QString TDatenmodul::designStatementOpenOrders()
-{
-    return QStringLiteral("SELECT\n"
-                          "  DISPENSINGDATA.DISPENSING,\n"
-                          "  DISPENSINGDATA.ORDERNUMBER,\n"
-                          "  DISPENSINGDATA.ORDERPOSITION,\n"
-                          "  DISPENSINGDATA.QUALITY,\n"
-                          "  DISPENSINGDATA.VRK,\n"
-                          "  DISPENSINGDATA.POINT,\n"
-                          "  DISPENSINGDATA.ADDITIONAL,\n"
-                          "  DISPENSINGDATA.STATUS,\n"
-                          "  DISPENSINGDATA.SOLL,\n"
-                          "  DISPENSINGDATA.IST,\n"
-                          "  DISPENSINGDATA.ACTUAL,\n"
-                          "  DISPENSINGDATA.DISPENSINGDATETIME,\n"
-                          "  STATUS.TOKEN,\n"
-                          "  STATUS.LABEL,\n"
-                          "  QUALITYNAME.QUALITYNAME\n"
-                          "FROM\n"
-                          "  DISPENSINGDATA\n"
-                          "  INNER JOIN STATUS ON DISPENSINGDATA.STATUS = STATUS.STATUS\n"
-                          "  INNER JOIN QUALITYNAME ON DISPENSINGDATA.QUALITY = QUALITYNAME.QUALITY\n"
-                          "WHERE\n"
-                          "  DISPENSINGDATA.STATUS <= 4\n"
-                          "ORDER BY\n"
-                          "  DISPENSINGDATA.DISPENSINGDATETIME DESC");
-}
-
-QString TDatenmodul::designStatementResultData()
-{
-    return QStringLiteral("SELECT\n"
-                          "  DISPENSINGDATA.ORDERNUMBER,\n"
-                          "  DISPENSINGDATA.ORDERPOSITION,\n"
-                          "  DISPENSINGDATA.QUALITY,\n"
-                          "  DISPENSINGDATA.QUALITYNAME,\n"
-                          "  DISPENSINGDATA.VRK,\n"
-                          "  DISPENSINGDATA.POINT,\n"
-                          "  DISPENSINGDATA.USERNUMBER,\n"
-                          "  DISPENSINGDATA.USERNAME,\n"
-                          "  DISPENSINGDATA.ADDITIONAL,\n"
-                          "  DISPENSINGDATA.STATUS,\n"
-                          "  DISPENSINGDATA.SOLL,\n"
-                          "  DISPENSINGDATA.IST,\n"
-                          "  DISPENSINGDATA.DISPENSINGDATETIME,\n"
-                          "  DISPENSINGDATA.DISPENSING,\n"
-                          "  STATUS.TOKEN,\n"
-                          "  STATUS.LABEL,\n"
-                          "  QUALITYNAME.QUALITYNAME AS Q1\n"
-                          "FROM\n"
-                          "  DISPENSINGDATA\n"
-                          "  INNER JOIN STATUS ON DISPENSINGDATA.STATUS = STATUS.STATUS\n"
-                          "  INNER JOIN QUALITYNAME ON DISPENSINGDATA.QUALITY = QUALITYNAME.QUALITY\n"
-                          "WHERE\n"
-                          "  DISPENSINGDATA.STATUS >= 3\n"
-                          "ORDER BY\n"
-                          "  DISPENSINGDATA.DISPENSINGDATETIME DESC");
-}
-
-void TDatenmodul::QueryGridOpenOrdersAfterOpen(const QString &Ausgabeformat)
-{
-    const ColumnFormat f = ColumnFormat::fromDisplayFormat(Ausgabeformat);
-    for (const char *field : {"SOLL", "IST", "ACTUAL"})
-        m_gridOpenOrders.setFieldFormat(QString::fromLatin1(field), f);
-}
-
-void TDatenmodul::QueryGridResultDataAfterOpen(const QString &Ausgabeformat)
-{
-    const ColumnFormat f = ColumnFormat::fromDisplayFormat(Ausgabeformat);
-    for (const char *field : {"SOLL", "IST"})
-        m_gridResultData.setFieldFormat(QString::fromLatin1(field), f);
-    m_gridResultData.setFieldFormat(QStringLiteral("DISPENSINGDATETIME"), ColumnFormat::dateTime());
 }
 
 } // namespace qv::db

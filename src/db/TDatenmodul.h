@@ -1,16 +1,15 @@
 #pragma once
 
 #include "db/FbConnection.h"
-#include "db/GridModel.h"
 
 #include <QObject>
 #include <QString>
 
 namespace qv::db {
 
-// The data module: the program's one database connection, the grid queries
-// the main window shows, and the small helpers every part of the program
-// shares.
+// The data module: the window's database connection and the small helpers
+// every part of the program shares. The grids that show its rows own their
+// queries and end them when it disconnects.
 class TDatenmodul : public QObject {
     Q_OBJECT
 public:
@@ -21,8 +20,8 @@ public:
     // through the embedded engine. The client library comes from the system,
     // so DllDirectory is only kept for the record. The password is the one
     // the last connection used (the standard one at first).
-    bool ConnectToDatabase(const QString &ServerName, const QString &DatabaseName, const QString &DllDirectory,
-                           int PortNumber);
+    bool ConnectToDatabase(
+        const QString &ServerName, const QString &DatabaseName, const QString &DllDirectory, int PortNumber);
     // The same with every attach parameter given, the password among them.
     bool ConnectToDatabase(const FbConnectionParams &params);
     void Disconnect();
@@ -38,31 +37,23 @@ public:
     // value. The value is written into the statement text, so anything but
     // digits is refused.
     void UpdateOneTableDataRecord(const QString &Tabelle, const QString &Feld, const QString &FeldWert,
-                                  const QString &Bedingung, const QString &BedingungWert);
+        const QString &Bedingung, const QString &BedingungWert);
     void UpdateOneTableDataRecord(const QString &Tabelle, const QString &Feld, qint64 FeldWert,
-                                  const QString &Bedingung, const QString &BedingungWert);
+        const QString &Bedingung, const QString &BedingungWert);
 
     // The text of the database page's information tool-tip.
     QString databaseInformation() const;
 
-    GridModel *QueryGridOpenOrders() { return &m_gridOpenOrders; }
-    GridModel *QueryGridResultData() { return &m_gridResultData; }
-
-    static QString designStatementOpenOrders();
-    static QString designStatementResultData();
-
-    // Display formats, applied each time a grid query opens.
-    void QueryGridOpenOrdersAfterOpen(const QString &Ausgabeformat);
-    void QueryGridResultDataAfterOpen(const QString &Ausgabeformat);
+signals:
+    // The connection is about to go: whatever reads on it ends now.
+    void disconnecting();
 
 private:
     void updateOne(const QString &Tabelle, const QString &Feld, const QVariant &value, const QString &Bedingung,
-                   const QString &BedingungWert);
+        const QString &BedingungWert);
 
     FbConnection m_connection;
     QString m_lastConnectError;
-    GridModel m_gridOpenOrders;
-    GridModel m_gridResultData;
 };
 
 } // namespace qv::db

@@ -1,7 +1,7 @@
 #include "orders/OpenOrdersGrid.h"
 
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "orders/OpenOrdersQuery.h"
 
 namespace qv::orders {
 
@@ -32,8 +32,8 @@ const qv::pages::GridColumn openOrdersColumns[] = {
 OpenOrdersGrid::OpenOrdersGrid(
     QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
     : DataGrid(
-        view, *datenmodul.QueryGridOpenOrders(), datenmodul.connection(), openOrdersColumns,
-        [&datenmodul, &unit] { datenmodul.QueryGridOpenOrdersAfterOpen(unit.Ausgabeformat); }, parent)
+        view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), datenmodul, openOrdersColumns,
+        [&unit](qv::db::GridModel &grid) { OpenOrdersAfterOpen(grid, unit.Ausgabeformat); }, parent)
 { }
 
 } // namespace qv::orders

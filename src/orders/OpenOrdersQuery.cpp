@@ -1,5 +1,6 @@
 #include "orders/OpenOrdersQuery.h"
 
+#include "db/GridModel.h"
 #include "db/SchemaUpgrade.h"
 #include "masterdata/DisplayUnit.h"
 
@@ -140,6 +141,41 @@ StatusAction ActionForStatus(int status)
     default:
         return StatusAction::None;
     }
+}
+
+QString DesignStatementOpenOrders()
+{
+    return QStringLiteral("SELECT\n"
+                          "  DISPENSINGDATA.DISPENSING,\n"
+                          "  DISPENSINGDATA.ORDERNUMBER,\n"
+                          "  DISPENSINGDATA.ORDERPOSITION,\n"
+                          "  DISPENSINGDATA.QUALITY,\n"
+                          "  DISPENSINGDATA.VRK,\n"
+                          "  DISPENSINGDATA.POINT,\n"
+                          "  DISPENSINGDATA.ADDITIONAL,\n"
+                          "  DISPENSINGDATA.STATUS,\n"
+                          "  DISPENSINGDATA.SOLL,\n"
+                          "  DISPENSINGDATA.IST,\n"
+                          "  DISPENSINGDATA.ACTUAL,\n"
+                          "  DISPENSINGDATA.DISPENSINGDATETIME,\n"
+                          "  STATUS.TOKEN,\n"
+                          "  STATUS.LABEL,\n"
+                          "  QUALITYNAME.QUALITYNAME\n"
+                          "FROM\n"
+                          "  DISPENSINGDATA\n"
+                          "  INNER JOIN STATUS ON DISPENSINGDATA.STATUS = STATUS.STATUS\n"
+                          "  INNER JOIN QUALITYNAME ON DISPENSINGDATA.QUALITY = QUALITYNAME.QUALITY\n"
+                          "WHERE\n"
+                          "  DISPENSINGDATA.STATUS <= 4\n"
+                          "ORDER BY\n"
+                          "  DISPENSINGDATA.DISPENSINGDATETIME DESC");
+}
+
+void OpenOrdersAfterOpen(qv::db::GridModel &grid, const QString &displayFormat)
+{
+    const qv::db::ColumnFormat f = qv::db::ColumnFormat::fromDisplayFormat(displayFormat);
+    for (const char *field : {"SOLL", "IST", "ACTUAL"})
+        grid.setFieldFormat(QString::fromLatin1(field), f);
 }
 
 } // namespace qv::orders

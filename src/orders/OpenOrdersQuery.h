@@ -8,9 +8,20 @@
 #include <QVariant>
 #include <QVector>
 
+namespace qv::db {
+class GridModel;
+}
+
 namespace qv::orders {
 
 // The statements of the open-orders grid: the unfiltered view and the search.
+
+// The open-orders grid's statement before it is first opened: every row up
+// to status 4, newest first.
+QString DesignStatementOpenOrders();
+// The grid's display formats, set each time it opens: SOLL, IST and ACTUAL
+// in the display unit's format.
+void OpenOrdersAfterOpen(qv::db::GridModel &grid, const QString &displayFormat);
 
 // Orders with status 0 to 4, newest first, quantities in the display unit.
 QString ShowOpenOrdersStatement(const qv::db::TUmrechnungsEinheit &unit);

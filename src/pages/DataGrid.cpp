@@ -1,16 +1,23 @@
 #include "pages/DataGrid.h"
 
-#include "db/GridModel.h"
+#include "db/TDatenmodul.h"
 
 #include <QHeaderView>
 #include <QTableView>
 
 namespace qv::pages {
 
-DataGrid::DataGrid(QTableView *view, qv::db::GridModel &model, qv::db::FbConnection &db,
-    std::span<const GridColumn> columns, std::function<void()> afterOpen, QObject *parent)
-    : QObject(parent), m_view(view), m_model(model), m_db(db), m_afterOpen(std::move(afterOpen))
+DataGrid::DataGrid(QTableView *view, const QString &name, const QString &designStatement,
+    qv::db::TDatenmodul &datenmodul, std::span<const GridColumn> columns,
+    std::function<void(qv::db::GridModel &)> afterOpen, QObject *parent)
+    : QObject(parent), m_view(view), m_db(datenmodul), m_afterOpen(std::move(afterOpen))
 {
+    m_model.setObjectName(name);
+    m_model.setStatement(designStatement);
+    // The cursor and its transaction end before the attachment does; the
+    // rows read stay shown.
+    connect(&m_db, &qv::db::TDatenmodul::disconnecting, this, [this] { m_model.close(); });
+
     m_view->verticalHeader()->setDefaultSectionSize(20);
     m_view->verticalHeader()->setFixedWidth(14);
     m_view->horizontalHeader()->setHighlightSections(false);
@@ -60,8 +67,8 @@ void DataGrid::open(const QString &sql, const QVector<QPair<QString, QVariant>> 
     for (const auto &[name, value] : parameters)
         m_model.setParameter(name, value);
     try {
-        m_model.open(m_db);
-        m_afterOpen();
+        m_model.open(m_db.connection());
+        m_afterOpen(m_model);
     } catch (...) {
         m_view->setUpdatesEnabled(true);
         throw;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/GridModel.h"
+
 #include <QObject>
 #include <QPair>
 #include <QVariant>
@@ -11,8 +13,7 @@
 class QTableView;
 
 namespace qv::db {
-class FbConnection;
-class GridModel;
+class TDatenmodul;
 } // namespace qv::db
 
 namespace qv::pages {
@@ -26,18 +27,23 @@ struct GridColumn {
     bool titleToo;
 };
 
-// One of the data module's grid queries shown in a table with fixed
-// columns: the statement it runs, and its cursor, which stays on its row
-// (found by the key field DISPENSING) across refreshes, or on the same place
-// when the row is gone.
+// A grid query on the data module's connection shown in a table with fixed
+// columns: the query it owns (ended when the connection goes), the
+// statement it runs, and its cursor, which stays on its row (found by the
+// key field DISPENSING) across refreshes, or on the same place when the row
+// is gone.
 class DataGrid : public QObject {
     Q_OBJECT
 public:
-    // afterOpen sets the display formats each time the query has opened.
-    DataGrid(QTableView *view, qv::db::GridModel &model, qv::db::FbConnection &db, std::span<const GridColumn> columns,
-        std::function<void()> afterOpen, QObject *parent = nullptr);
+    // name: the query's object name; designStatement: its statement until
+    // it is first opened; afterOpen sets the display formats each time the
+    // query has opened.
+    DataGrid(QTableView *view, const QString &name, const QString &designStatement, qv::db::TDatenmodul &datenmodul,
+        std::span<const GridColumn> columns, std::function<void(qv::db::GridModel &)> afterOpen,
+        QObject *parent = nullptr);
 
-    qv::db::GridModel &model() const { return m_model; }
+    qv::db::GridModel &model() { return m_model; }
+    const qv::db::GridModel &model() const { return m_model; }
     bool isOpen() const;
 
     // Runs a new statement. Should it fail, the grid keeps its rows and
@@ -64,9 +70,9 @@ signals:
 
 private:
     QTableView *m_view;
-    qv::db::GridModel &m_model;
-    qv::db::FbConnection &m_db;
-    std::function<void()> m_afterOpen;
+    qv::db::GridModel m_model;
+    qv::db::TDatenmodul &m_db;
+    std::function<void(qv::db::GridModel &)> m_afterOpen;
     // The cursor across a refresh: the row's key, and its place.
     qint64 m_keptKey = -1;
     int m_keptRow = -1;

@@ -1,5 +1,6 @@
 #include "results/ResultDataQuery.h"
 
+#include "db/GridModel.h"
 #include "db/SqlQuery.h"
 #include "device/Telegram.h"
 #include "masterdata/DisplayUnit.h"
@@ -122,6 +123,47 @@ QDateTime DeletionPeriodStart(const QDate &from)
 QDateTime DeletionPeriodEnd(const QDate &upTo)
 {
     return QDateTime(upTo, QTime(23, 59, 59, 999));
+}
+
+QString DesignStatementResultData()
+{
+    return QStringLiteral("SELECT\n"
+                          "  DISPENSINGDATA.ORDERNUMBER,\n"
+                          "  DISPENSINGDATA.ORDERPOSITION,\n"
+                          "  DISPENSINGDATA.QUALITY,\n"
+                          "  DISPENSINGDATA.QUALITYNAME,\n"
+                          "  DISPENSINGDATA.VRK,\n"
+                          "  DISPENSINGDATA.POINT,\n"
+                          "  DISPENSINGDATA.USERNUMBER,\n"
+                          "  DISPENSINGDATA.USERNAME,\n"
+                          "  DISPENSINGDATA.ADDITIONAL,\n"
+                          "  DISPENSINGDATA.STATUS,\n"
+                          "  DISPENSINGDATA.SOLL,\n"
+                          "  DISPENSINGDATA.IST,\n"
+                          "  DISPENSINGDATA.DISPENSINGDATETIME,\n"
+                          "  DISPENSINGDATA.DISPENSING,\n"
+                          "  STATUS.TOKEN,\n"
+                          "  STATUS.LABEL,\n"
+                          "  QUALITYNAME.QUALITYNAME AS Q1\n"
+                          "FROM\n"
+                          "  DISPENSINGDATA\n"
+                          "  INNER JOIN STATUS ON DISPENSINGDATA.STATUS = STATUS.STATUS\n"
+                          "  INNER JOIN QUALITYNAME ON DISPENSINGDATA.QUALITY = QUALITYNAME.QUALITY\n"
+                          "WHERE\n"
+                          "  DISPENSINGDATA.STATUS >= 3\n"
+                          "ORDER BY\n"
+                          "  DISPENSINGDATA.DISPENSINGDATETIME DESC");
+}
+
+void ResultDataAfterOpen(qv::db::GridModel &grid, const QString &displayFormat)
+{
+    const qv::db::ColumnFormat f = qv::db::ColumnFormat::fromDisplayFormat(displayFormat);
+    for (const char *field : {"SOLL", "IST"})
+        grid.setFieldFormat(QString::fromLatin1(field), f);
+    grid.setFieldFormat(QStringLiteral("DISPENSINGDATETIME"), qv::db::ColumnFormat::dateTime());
+    // The controller as it shows itself ("A"), not its stored index (10);
+    // the export keeps the index, which other programs read.
+    grid.setFieldFormat(QStringLiteral("VRK"), qv::db::ColumnFormat::mapped(&ControllerAddressText));
 }
 
 } // namespace qv::results

@@ -11,7 +11,8 @@
 
 namespace qv::db {
 class FbConnection;
-}
+class GridModel;
+} // namespace qv::db
 
 namespace qv::results {
 
@@ -27,6 +28,14 @@ struct ResultOrder {
     QString field; // a field of the result statement, such as "ORDERNUMBER"
     bool descending = false;
 };
+
+// The result grid's statement before it is first opened: every ended
+// dispensing, newest first.
+QString DesignStatementResultData();
+// The grid's display formats, set each time it opens: SOLL and IST in the
+// display unit's format, the date and time in the system's, the controller
+// as it shows its address.
+void ResultDataAfterOpen(qv::db::GridModel &grid, const QString &displayFormat);
 
 // The unfiltered result view: every ended dispensing (status 3 and higher),
 // newest first (or as sorted), with the quantities in the display unit.

@@ -1,7 +1,7 @@
 #include "results/ResultGrid.h"
 
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "results/ResultDataQuery.h"
 
 namespace qv::results {
 
@@ -32,15 +32,8 @@ const qv::pages::GridColumn resultColumns[] = {
 ResultGrid::ResultGrid(
     QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
     : DataGrid(
-        view, *datenmodul.QueryGridResultData(), datenmodul.connection(), resultColumns,
-        [&datenmodul, &unit] {
-            datenmodul.QueryGridResultDataAfterOpen(unit.Ausgabeformat);
-            // The controller as it shows itself ("A"), not its stored index
-            // (10); the export keeps the index, which other programs read.
-            datenmodul.QueryGridResultData()->setFieldFormat(
-                QStringLiteral("VRK"), qv::db::ColumnFormat::mapped(&ControllerAddressText));
-        },
-        parent)
+        view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), datenmodul, resultColumns,
+        [&unit](qv::db::GridModel &grid) { ResultDataAfterOpen(grid, unit.Ausgabeformat); }, parent)
 { }
 
 } // namespace qv::results

@@ -11,6 +11,7 @@
 
 #include "core/IniFile.h"
 #include "core/UserInteraction.h"
+#include "db/GridModel.h"
 #include "device/Telegram.h"
 #include "orders/LabelPreview.h"
 #include "orders/PageOrders.h"
@@ -39,7 +40,6 @@ QString ini(const Program &p, const QString &section, const QString &key)
 {
     return core::IniReadString(p.dir.settingsIni(), section, key, QStringLiteral("<absent>"));
 }
-
 
 void showOrdersTab(Program &p)
 {
@@ -133,15 +133,16 @@ private slots:
         const QString row = QStringLiteral(" FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key());
         auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
         auto *max = p.find<QLabel>("LabelMaxAbgabeWert");
-        const db::GridModel *open = p.datenmodul->QueryGridOpenOrders();
+        const db::GridModel *open = &p.window->ordersPage()->grid();
+        const auto *results = qobject_cast<const db::GridModel *>(p.find<QTableView>("DBGridData")->model());
+        QVERIFY(results);
         const int soll = open->displayColumns().indexOf(QStringLiteral("SOLL"));
         const int ist = open->displayColumns().indexOf(QStringLiteral("IST"));
 
         preset->setText(QStringLiteral("5"));
         p.find<QRadioButton>("RadioButtonGallons")->click();
         QCOMPARE(p.scalar("SELECT UNIT" + row).toString(), QStringLiteral("gal"));
-        for (const db::GridModel *grid :
-            {open, static_cast<const db::GridModel *>(p.datenmodul->QueryGridResultData())})
+        for (const db::GridModel *grid : {open, results})
             QVERIFY2(grid->statement().simplified().contains(
                          QStringLiteral("ROUND(DISPENSINGDATA.SOLL * 0.264172052, 2) AS SOLL")),
                 qPrintable(grid->statement()));
@@ -153,7 +154,7 @@ private slots:
         p.find<QRadioButton>("RadioButtonKomma0")->click();
         QCOMPARE(p.scalar("SELECT DECIMALPLACE" + row).toInt(), 0);
         QCOMPARE(open->displayText(0, ist), QStringLiteral("3"));
-        QVERIFY(p.datenmodul->QueryGridResultData()->statement().contains(QStringLiteral("AS IST")));
+        QVERIFY(results->statement().contains(QStringLiteral("AS IST")));
 
         // Pints with and without the gateway option.
         p.find<QRadioButton>("RadioButtonPints")->click();
@@ -492,7 +493,7 @@ private slots:
         // Every status the grid shows for the order, as it refreshes itself.
         QStringList seen;
         QObject watcher; // ends the watching before seen goes
-        db::GridModel *grid = p.datenmodul->QueryGridOpenOrders();
+        const db::GridModel *grid = &p.window->ordersPage()->grid();
         connect(grid, &QAbstractItemModel::modelReset, &watcher, [&] {
             const int row = gridRow(p, QStringLiteral("12345"));
             const QString label = row < 0 ? QString() : grid->rawValue(row, QStringLiteral("LABEL")).toString();

@@ -6,6 +6,7 @@
 #include "ProgramFixture.h"
 
 #include "core/UserInteraction.h"
+#include "db/GridModel.h"
 #include "masterdata/PageSettings.h"
 #include "orders/PageOrders.h"
 #include "pages/UpDownArrows.h"
@@ -194,7 +195,8 @@ private slots:
         pointList(p, 7)->setCurrentIndex(pointList(p, 7)->findText("042"));
         QTest::mouseClick(pointButton(p, 7), Qt::LeftButton);
         QCOMPARE(pointButton(p, 7)->text(), ok);
-        QCOMPARE(p.scalar("SELECT QUALITY FROM QUALITY WHERE VRK = 11 AND POINT = 7").toString(), QStringLiteral("042"));
+        QCOMPARE(
+            p.scalar("SELECT QUALITY FROM QUALITY WHERE VRK = 11 AND POINT = 7").toString(), QStringLiteral("042"));
         QCOMPARE(p.scalar("SELECT COUNT(*) FROM QUALITY WHERE QUALITY = '042'").toInt(), 1);
     }
 
@@ -219,8 +221,9 @@ private slots:
     void savingAProductNameShowsInTheOpenOrdersAtOnce()
     {
         Program p;
-        test::prepare(p, {"INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL) "
-                    "VALUES ('A100', '0000', '011', 0, 5)"});
+        test::prepare(p,
+            {"INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL) "
+             "VALUES ('A100', '0000', '011', 0, 5)"});
         p.start();
         showTab(p, "TabSheetOrders");
         QCOMPARE(gridName(p, "A100"), QStringLiteral("011"));
@@ -319,9 +322,11 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("stored");
 
-        QTest::newRow("product name") << "EditQuality" << "ButtonSaveQuality"
+        QTest::newRow("product name") << "EditQuality"
+                                      << "ButtonSaveQuality"
                                       << "SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = '011'";
-        QTest::newRow("operator name") << "EditUserName" << "ButtonSaveUserName"
+        QTest::newRow("operator name") << "EditUserName"
+                                       << "ButtonSaveUserName"
                                        << "SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 1";
     }
 
@@ -333,8 +338,8 @@ private slots:
         Program p;
         p.start();
         showTab(p, "TabSheetSettings");
-        QSignalSpy saved(p.find<masterdata::PageSettings>("TabSheetSettings"),
-            &masterdata::PageSettings::productNameSaved);
+        QSignalSpy saved(
+            p.find<masterdata::PageSettings>("TabSheetSettings"), &masterdata::PageSettings::productNameSaved);
         auto *edit = p.find<QLineEdit>(qPrintable(field));
         auto *save = p.find<QPushButton>(qPrintable(button));
         const QVariant before = p.scalar(stored);

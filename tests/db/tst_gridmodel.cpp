@@ -4,7 +4,10 @@
 #include "DbTest.h"
 
 #include "db/FbStatement.h"
+#include "db/GridModel.h"
 #include "db/TDatenmodul.h"
+#include "orders/OpenOrdersQuery.h"
+#include "results/ResultDataQuery.h"
 
 #include <QLocale>
 #include <QSet>
@@ -58,6 +61,9 @@ private slots:
 private:
     std::unique_ptr<ProgramDataDir> m_dir;
     std::unique_ptr<TDatenmodul> m_dm;
+    // The two grids' queries as the grids set them up.
+    std::unique_ptr<GridModel> m_open;
+    std::unique_ptr<GridModel> m_results;
 };
 
 void TestGridModel::init()
@@ -65,13 +71,17 @@ void TestGridModel::init()
     m_dir = std::make_unique<ProgramDataDir>();
     m_dm = std::make_unique<TDatenmodul>();
     QVERIFY2(m_dm->ConnectToDatabase(QString(), m_dir->databaseFile(), QString(), 3050),
-             qPrintable(m_dm->lastConnectError()));
+        qPrintable(m_dm->lastConnectError()));
+    m_open = std::make_unique<GridModel>();
+    m_open->setStatement(qv::orders::DesignStatementOpenOrders());
+    m_results = std::make_unique<GridModel>();
+    m_results->setStatement(qv::results::DesignStatementResultData());
 
     FbConnection &db = m_dm->connection();
     FbTransaction tra(db, FbTransaction::Kind::Write);
     FbStatement insert(db, tra,
-                       QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, "
-                                      "IST, DISPENSINGDATETIME) VALUES (:NR, '0000', :Q, :S, 1.5, :IST, :T)"));
+        QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, "
+                       "IST, DISPENSINGDATETIME) VALUES (:NR, '0000', :Q, :S, 1.5, :IST, :T)"));
     for (int i = 0; i < kRows; ++i) {
         insert.bind(QStringLiteral("NR"), QString::number(i));
         insert.bind(QStringLiteral("Q"), QStringLiteral("011"));
@@ -100,6 +110,8 @@ void TestGridModel::init()
 
 void TestGridModel::cleanup()
 {
+    m_open.reset();
+    m_results.reset();
     m_dm.reset();
     m_dir.reset();
     QLocale::setDefault(QLocale::c());
@@ -107,8 +119,8 @@ void TestGridModel::cleanup()
 
 void TestGridModel::fetchesInBatchesNewestFirst()
 {
-    GridModel &grid = *m_dm->QueryGridResultData();
-    QCOMPARE(grid.statement(), TDatenmodul::designStatementResultData());
+    GridModel &grid = *m_results;
+    QCOMPARE(grid.statement(), qv::results::DesignStatementResultData());
     grid.open(m_dm->connection());
     QCOMPARE(grid.rowCount(), 256);
     QVERIFY(grid.canFetchMore());
@@ -142,8 +154,8 @@ void TestGridModel::fetchesInBatchesNewestFirst()
     QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), kRows);
     for (int r = 1; r < grid.rowCount(); ++r)
         QVERIFY2(grid.rawValue(r - 1, QStringLiteral("DISPENSINGDATETIME")).toDateTime()
-                     > grid.rawValue(r, QStringLiteral("DISPENSINGDATETIME")).toDateTime(),
-                 qPrintable(QString::number(r)));
+                > grid.rawValue(r, QStringLiteral("DISPENSINGDATETIME")).toDateTime(),
+            qPrintable(QString::number(r)));
     QCOMPARE(grid.rawValue(0, QStringLiteral("DISPENSINGDATETIME")).toDateTime(), kNewest);
 
     // Opening again starts over with the first batch.
@@ -162,12 +174,25 @@ void TestGridModel::displayFormats_data()
     QTest::addColumn<QString>("time"); // short date, a blank, the long time without the zone
 
     const QLocale german(QLocale::German, QLocale::Germany);
-    QTest::newRow("C, three decimals") << QLocale::c() << "0.000" << "1.500" << "1234.500" << "0.000"
+    QTest::newRow("C, three decimals") << QLocale::c() << "0.000"
+                                       << "1.500"
+                                       << "1234.500"
+                                       << "0.000"
                                        << "15 Mar 2024 14:05:09";
-    QTest::newRow("German, three decimals") << german << "0.000" << "1,500" << "1234,500" << "0,000"
+    QTest::newRow("German, three decimals") << german << "0.000"
+                                            << "1,500"
+                                            << "1234,500"
+                                            << "0,000"
                                             << "15.03.2024 14:05:09";
-    QTest::newRow("German, one decimal") << german << "0.0" << "1,5" << "1234,5" << "0,0" << "15.03.2024 14:05:09";
-    QTest::newRow("US, no decimals") << QLocale(QLocale::English, QLocale::UnitedStates) << "0" << "2" << "1235" << "0"
+    QTest::newRow("German, one decimal") << german << "0.0"
+                                         << "1,5"
+                                         << "1234,5"
+                                         << "0,0"
+                                         << "15.03.2024 14:05:09";
+    QTest::newRow("US, no decimals") << QLocale(QLocale::English, QLocale::UnitedStates) << "0"
+                                     << "2"
+                                     << "1235"
+                                     << "0"
                                      << "3/15/2024 2:05:09 PM";
 }
 
@@ -181,9 +206,9 @@ void TestGridModel::displayFormats()
     QFETCH(QString, time);
 
     QLocale::setDefault(locale);
-    GridModel &grid = *m_dm->QueryGridResultData();
+    GridModel &grid = *m_results;
     grid.open(m_dm->connection());
-    m_dm->QueryGridResultDataAfterOpen(format);
+    qv::results::ResultDataAfterOpen(grid, format);
 
     auto shown = [&](const char *field) {
         return grid.data(grid.index(0, grid.fieldIndex(QString::fromLatin1(field))), Qt::DisplayRole).toString();
@@ -197,9 +222,9 @@ void TestGridModel::displayFormats()
     QCOMPARE(grid.data(grid.index(0, grid.fieldIndex(QStringLiteral("IST"))), Qt::EditRole).toDouble(), 1234.5);
 
     // The open-orders grid formats its three quantities the same way.
-    GridModel &open = *m_dm->QueryGridOpenOrders();
+    GridModel &open = *m_open;
     open.open(m_dm->connection());
-    m_dm->QueryGridOpenOrdersAfterOpen(format);
+    qv::orders::OpenOrdersAfterOpen(open, format);
     QCOMPARE(open.displayText(0, open.fieldIndex(QStringLiteral("IST"))), ist);
     QCOMPARE(open.displayText(0, open.fieldIndex(QStringLiteral("SOLL"))), soll);
     QCOMPARE(open.displayText(0, open.fieldIndex(QStringLiteral("ACTUAL"))), zero);
@@ -215,7 +240,7 @@ void TestGridModel::joinsHideRowsWithoutNames_data()
 void TestGridModel::joinsHideRowsWithoutNames()
 {
     QFETCH(bool, openOrders);
-    GridModel &grid = openOrders ? *m_dm->QueryGridOpenOrders() : *m_dm->QueryGridResultData();
+    GridModel &grid = openOrders ? *m_open : *m_results;
     grid.open(m_dm->connection());
     readAll(grid);
     QCOMPARE(grid.rowCount(), kRows);
@@ -229,12 +254,12 @@ void TestGridModel::joinsHideRowsWithoutNames()
     grid.open(m_dm->connection());
     QCOMPARE(grid.rawValue(0, QStringLiteral("ORDERNUMBER")).toString(), QStringLiteral("noname"));
     QCOMPARE(grid.rawValue(0, openOrders ? QStringLiteral("QUALITYNAME") : QStringLiteral("Q1")).toString(),
-             QStringLiteral("Hydraulik"));
+        QStringLiteral("Hydraulik"));
 }
 
 void TestGridModel::writersAreNotBlockedWhileOpen()
 {
-    GridModel &grid = *m_dm->QueryGridResultData();
+    GridModel &grid = *m_results;
     grid.open(m_dm->connection());
     QVERIFY(grid.canFetchMore());
 
@@ -248,7 +273,7 @@ void TestGridModel::writersAreNotBlockedWhileOpen()
     QCOMPARE(scalar(other, QStringLiteral("SELECT STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = '0'")).toInt(), 6);
     QCOMPARE(scalar(m_dm->connection(), QStringLiteral("SELECT IST FROM DISPENSINGDATA WHERE ORDERNUMBER = '998'"))
                  .toDouble(),
-             99.0);
+        99.0);
 
     // The grid reads on to the end; what it had shown stays as it was read.
     readAll(grid);
@@ -265,14 +290,14 @@ void TestGridModel::writersAreNotBlockedWhileOpen()
 
 void TestGridModel::openGridDoesNotHoldBackGarbageCollection()
 {
-    GridModel &grid = *m_dm->QueryGridResultData();
+    GridModel &grid = *m_results;
     grid.open(m_dm->connection());
     QVERIFY(grid.canFetchMore());
-    const qint64 gridTransaction =
-        scalar(m_dm->connection(), QStringLiteral("SELECT MIN(MON$TRANSACTION_ID) FROM MON$TRANSACTIONS "
-                                                  "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
-                                                  "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"))
-            .toLongLong();
+    const qint64 gridTransaction = scalar(m_dm->connection(),
+        QStringLiteral("SELECT MIN(MON$TRANSACTION_ID) FROM MON$TRANSACTIONS "
+                       "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                       "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"))
+                                       .toLongLong();
     QVERIFY(gridTransaction > 0);
 
     FbConnection other;
@@ -286,9 +311,9 @@ void TestGridModel::openGridDoesNotHoldBackGarbageCollection()
     q.exec();
     QVERIFY(q.next());
     QVERIFY2(q.value(0).toLongLong() > gridTransaction,
-             qPrintable(QStringLiteral("%1 / %2").arg(q.value(0).toLongLong()).arg(gridTransaction)));
+        qPrintable(QStringLiteral("%1 / %2").arg(q.value(0).toLongLong()).arg(gridTransaction)));
     QVERIFY2(q.value(1).toLongLong() > gridTransaction,
-             qPrintable(QStringLiteral("%1 / %2").arg(q.value(1).toLongLong()).arg(gridTransaction)));
+        qPrintable(QStringLiteral("%1 / %2").arg(q.value(1).toLongLong()).arg(gridTransaction)));
     QVERIFY(grid.canFetchMore());
     readAll(grid);
     QCOMPARE(grid.rowCount(), kRows);
@@ -317,7 +342,7 @@ void TestGridModel::failedRefreshKeepsItsRows()
     QFETCH(QStringList, breakIt);
     QFETCH(QStringList, mendIt);
 
-    GridModel &grid = *m_dm->QueryGridOpenOrders();
+    GridModel &grid = *m_open;
     grid.open(m_dm->connection());
     readAll(grid);
     QCOMPARE(grid.rowCount(), kRows);
