@@ -3,15 +3,19 @@
 #include "app/DatabaseLocation.h"
 #include "app/PageAdministration.h"
 #include "app/PageLog.h"
-#include "app/TFormMain.h"
 #include "core/Clock.h"
+#include "core/Directories.h"
 #include "core/Platform.h"
 #include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
 #include "db/TDatenmodul.h"
+#include "db/TUsername.h"
+#include "db/WorkstationSettings.h"
 #include "device/DeviceLink.h"
 #include "language/PageSpeech.h"
+#include "language/SpeechTable.h"
 #include "maintenance/PageDataBase.h"
+#include "masterdata/WorkstationOptions.h"
 #include "orders/PageOrders.h"
 #include "results/PageData.h"
 #include "tanks/PageOverview.h"
@@ -39,12 +43,12 @@ void StartUpSequence::run()
         // A database that opens but does not answer as ours does (wrong
         // shape, damaged) is treated like a missing one, so nothing works on
         // half-loaded settings.
-        w.HandleException(&w, &e, nullptr);
-        w.m_link->detachDatabase();
-        w.m_db.Disconnect();
+        w.reportStartUpError(e);
+        p.link.detachDatabase();
+        p.db.Disconnect();
         w.enterNoDatabaseState();
     } catch (const std::exception &e) {
-        w.HandleException(&w, &e, nullptr);
+        w.reportStartUpError(e);
     }
 }
 
@@ -54,11 +58,11 @@ void StartUpSequence::run()
 bool StartUpSequence::connectDatabase()
 {
     const qv::db::FbConnectionParams where
-        = DatabaseLocation(w.SettingsIniFile(), w.m_dirs.DatabaseDirectory + QStringLiteral("oil.fdb"));
-    if (!w.m_db.ConnectToDatabase(where)) {
+        = DatabaseLocation(settingsIniFile(), p.dirs.DatabaseDirectory + QStringLiteral("oil.fdb"));
+    if (!p.db.ConnectToDatabase(where)) {
         w.WriteErrorLog(
-            QStringLiteral("# Database: ") + where.database + QStringLiteral(" - ") + w.m_db.lastConnectError());
-        qWarning().noquote() << "cannot open the database" << where.database << ":" << w.m_db.lastConnectError();
+            QStringLiteral("# Database: ") + where.database + QStringLiteral(" - ") + p.db.lastConnectError());
+        qWarning().noquote() << "cannot open the database" << where.database << ":" << p.db.lastConnectError();
         w.enterNoDatabaseState();
         qInfo().noquote() << FinishedLine << "without a database";
         return false;
@@ -70,27 +74,27 @@ bool StartUpSequence::connectDatabase()
 // What the engine says about the database, and the schema brought up to date.
 void StartUpSequence::checkDatabase()
 {
-    w.TabSheetDataBase->setDatabaseInformation(w.m_db.databaseInformation());
-    qv::db::SchemaUpgrade(w.m_db.connection(), [this](const QString &line) {
+    p.database.setDatabaseInformation(p.db.databaseInformation());
+    qv::db::SchemaUpgrade(p.db.connection(), [this](const QString &line) {
         w.WriteErrorLog(line);
     }).checkSchemaVersion();
     // The link records on an attachment of its own to the checked database.
-    w.m_link->attachDatabase(w.m_db.connection().params());
+    p.link.attachDatabase(p.db.connection().params());
 }
 
 // The operating system's name, and the communication log switch as stored.
 // The divisor is the controllers' own until the gateway option is read.
 void StartUpSequence::showSystemAndLogSwitch()
 {
-    w.TabSheetAdministration->setSystemVersion(qv::core::GetWindowsVersion());
-    w.TabSheetLog->setCommunicationLog(w.m_options.communicationLog());
-    w.m_link->SetPelvorDivisor(1000);
+    p.administration.setSystemVersion(qv::core::GetWindowsVersion());
+    p.log.setCommunicationLog(p.options.communicationLog());
+    p.link.SetPelvorDivisor(1000);
 }
 
 void StartUpSequence::loadLanguageList()
 {
-    w.m_sprachliste = qv::language::SpeechTable(w.m_db.connection()).languageColumns();
-    w.TabSheetSpeech->fillLanguages(w.m_sprachliste);
+    p.languages = qv::language::SpeechTable(p.db.connection()).languageColumns();
+    p.speech.fillLanguages(p.languages);
 }
 
 // The workstation's row (created when it is new) and the administrator's
@@ -98,26 +102,25 @@ void StartUpSequence::loadLanguageList()
 // view follows the password.
 void StartUpSequence::loadSettings()
 {
-    qv::db::TUsername &u = w.m_username;
+    qv::db::TUsername &u = p.username;
     u.WorkstationKey = qv::core::GetWorkstationKey(QCoreApplication::applicationFilePath());
-    qv::db::WorkstationSettings loader(w.m_db.connection());
+    qv::db::WorkstationSettings loader(p.db.connection());
     const qv::db::WorkstationRow row = loader.LoadWorkstationSettings(
-        u, w.m_sprachliste, {qv::core::GetWindowsUserName(), qv::core::GetSystemLanguage(), qv::core::Clock::today()});
-    w.m_workstationRow = row;
-    w.TabSheetOrders->ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0, row.orderPreselection != 0,
+        u, p.languages, {qv::core::GetWindowsUserName(), qv::core::GetSystemLanguage(), qv::core::Clock::today()});
+    p.orders.ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0, row.orderPreselection != 0,
         row.orderText != 0, row.orderQuality != 0});
-    w.TabSheetOrders->ApplyLabelModel(row.barcode == 1);
-    w.TabSheetAdministration->applyStoredOptions(row);
-    w.TabSheetData->applyStoredOptions(row);
+    p.orders.ApplyLabelModel(row.barcode == 1);
+    p.administration.applyStoredOptions(row);
+    p.data.applyStoredOptions(row);
     loader.LoadAdministrationSettings(u, qv::core::Clock::today());
-    w.TabSheetData->loadPrinting();
+    p.data.loadPrinting();
     w.ApplyStartView();
 }
 
 // The divisor and the preset limit follow the stored gateway option.
 void StartUpSequence::applyGatewayOption()
 {
-    w.TabSheetAdministration->applyGatewayOption();
+    p.administration.applyGatewayOption();
 }
 
 void StartUpSequence::showTexts()
@@ -128,7 +131,7 @@ void StartUpSequence::showTexts()
 // The serial ports last, once every setting is in place.
 void StartUpSequence::restorePorts()
 {
-    w.TabSheetAdministration->restorePortConnections();
+    p.administration.restorePortConnections();
 }
 
 // Tanks at or below their warning level are told once, on the status bar and
@@ -138,7 +141,7 @@ void StartUpSequence::announceLowTanks()
     // The program works without the warnings; a database that cannot tell
     // them is no reason to stop the start.
     try {
-        w.TabSheetOverview->watchTankLevels();
+        p.overview.watchTankLevels();
     } catch (const std::exception &e) {
         w.WriteErrorLog(QStringLiteral("Tank: ") + QString::fromUtf8(e.what()));
     }
@@ -146,8 +149,13 @@ void StartUpSequence::announceLowTanks()
 
 void StartUpSequence::finish()
 {
-    w.m_programmstart = false;
+    w.startUpFinished();
     qInfo().noquote() << FinishedLine;
+}
+
+QString StartUpSequence::settingsIniFile() const
+{
+    return p.dirs.UserDataDirectory + QStringLiteral("settings.ini");
 }
 
 } // namespace qv::app

@@ -1,10 +1,80 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <exception>
+
+namespace qv::core {
+struct Directories;
+}
+namespace qv::db {
+class TDatenmodul;
+struct TUsername;
+} // namespace qv::db
+namespace qv::device {
+class DeviceLink;
+}
+namespace qv::language {
+class PageSpeech;
+}
+namespace qv::masterdata {
+class WorkstationOptions;
+}
+namespace qv::maintenance {
+class PageDataBase;
+}
+namespace qv::orders {
+class PageOrders;
+}
+namespace qv::results {
+class PageData;
+}
+namespace qv::tanks {
+class PageOverview;
+}
 
 namespace qv::app {
 
-class TFormMain;
+class PageAdministration;
+class PageLog;
+
+// What the start-up works on: the connection, the link, the settings, and
+// the pages whose loads it calls. The window hands them over.
+struct StartUpParts {
+    qv::db::TDatenmodul &db;
+    qv::device::DeviceLink &link;
+    qv::db::TUsername &username;
+    qv::masterdata::WorkstationOptions &options;
+    const qv::core::Directories &dirs;
+    // The text table's language columns, filled here.
+    QStringList &languages;
+    PageAdministration &administration;
+    PageLog &log;
+    qv::language::PageSpeech &speech;
+    qv::orders::PageOrders &orders;
+    qv::results::PageData &data;
+    qv::tanks::PageOverview &overview;
+    qv::maintenance::PageDataBase &database;
+};
+
+// What the window itself does for the start-up.
+class StartUpWindow {
+public:
+    virtual ~StartUpWindow() = default;
+
+    // Only the title page, without a login, with the notice; and back.
+    virtual void enterNoDatabaseState() = 0;
+    virtual void leaveNoDatabaseState() = 0;
+    // The tabs and the title as the password says.
+    virtual void ApplyStartView() = 0;
+    // Every caption in the display language.
+    virtual void SetDisplayedSpeech() = 0;
+    // The start-up has run to its end.
+    virtual void startUpFinished() = 0;
+    virtual void reportStartUpError(const std::exception &error) = 0;
+    virtual void WriteErrorLog(const QString &line) = 0;
+};
 
 // What the program does when its window is first shown: it connects the
 // database and checks it, loads the workstation's settings and the texts,
@@ -12,7 +82,7 @@ class TFormMain;
 // stays, and the sequence runs again the next time the window is shown.
 class StartUpSequence {
 public:
-    explicit StartUpSequence(TFormMain &window) : w(window) { }
+    StartUpSequence(const StartUpParts &parts, StartUpWindow &window) : p(parts), w(window) { }
 
     // Runs the steps in order; a database that opens but does not answer as
     // ours does ends in the no-database state, like a missing one.
@@ -32,8 +102,10 @@ private:
     void restorePorts();
     void announceLowTanks();
     void finish();
+    QString settingsIniFile() const;
 
-    TFormMain &w;
+    StartUpParts p;
+    StartUpWindow &w;
 };
 
 } // namespace qv::app

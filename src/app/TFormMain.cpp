@@ -68,7 +68,10 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
     if (m_startMinimised)
         TrayIcon->showMessage(QString(), Caption);
 
-    m_startUp = std::make_unique<StartUpSequence>(*this);
+    m_startUp = std::make_unique<StartUpSequence>(
+        StartUpParts{m_db, *m_link, m_username, m_options, m_dirs, m_sprachliste, *TabSheetAdministration, *TabSheetLog,
+            *TabSheetSpeech, *TabSheetOrders, *TabSheetData, *TabSheetOverview, *TabSheetDataBase},
+        static_cast<StartUpWindow &>(*this));
 
     // Keys reach the window before its controls.
     qApp->installEventFilter(this);
@@ -283,6 +286,16 @@ void TFormMain::leaveNoDatabaseState()
 {
     m_noDatabase = false;
     TabSheetQuorvane->setNoDatabase(false);
+}
+
+void TFormMain::startUpFinished()
+{
+    m_programmstart = false;
+}
+
+void TFormMain::reportStartUpError(const std::exception &error)
+{
+    HandleException(this, &error, nullptr);
 }
 
 void TFormMain::ApplyStartView()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/DialogInteraction.h"
+#include "app/StartUpSequence.h"
 #include "core/Directories.h"
 #include "db/DispensingTable.h"
 #include "db/TUsername.h"
-#include "db/WorkstationSettings.h"
 #include "language/SpeechTable.h"
 #include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
@@ -52,14 +52,13 @@ class MainTrayIcon;
 class PageAdministration;
 class PageLog;
 class PageQuorvane;
-class StartUpSequence;
 
 // The main window: the fixed-size window with its nine tab pages, the status
 // bar and the tray icon. It creates the pages and the device link, wires
 // them together once, and offers the operations the other parts of the
 // program call; the pages do the work. It also owns the settings record and
 // the texts every page reads.
-class TFormMain : public QMainWindow, public qv::pages::ProgramShell {
+class TFormMain : public QMainWindow, public qv::pages::ProgramShell, private StartUpWindow {
     Q_OBJECT
 public:
     static constexpr int WindowWidth = 910;
@@ -90,7 +89,7 @@ public:
     void StatusDebugAnzeige(const QString &value);
     void StatusMonitorLine(const QString &line) override;
     QString GetSpeechText(int tag) override;
-    void SetDisplayedSpeech();
+    void SetDisplayedSpeech() override;
     void SwitchToNextLanguage();
     void ToggleDebugMonitor();
     void WriteErrorLog(const QString &line) override;
@@ -133,17 +132,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class StartUpSequence;
-
     void createPages();
     void connectPages();
     void connectLink();
     void noticeUnwritableSettingsFolder();
     void setPageVisible(QWidget *page, bool visible);
     void AdjustTabWidth();
-    void enterNoDatabaseState();
-    void leaveNoDatabaseState();
-    void ApplyStartView();
+    // StartUpWindow
+    void enterNoDatabaseState() override;
+    void leaveNoDatabaseState() override;
+    void ApplyStartView() override;
+    void startUpFinished() override;
+    void reportStartUpError(const std::exception &error) override;
+
     void switchCommunicationLog(bool on);
     void showTankWarnings(const QStringList &crossed, const QStringList &low);
     void toggleDebugMonitorRunning();
@@ -154,7 +155,6 @@ private:
     qv::db::TDatenmodul &m_db;
     qv::db::DispensingTable m_dispensings;
     qv::db::TUsername m_username;
-    qv::db::WorkstationRow m_workstationRow;
     qv::masterdata::WorkstationOptions m_options{
         m_db, m_username, m_dirs.UserDataDirectory + QStringLiteral("settings.ini")};
     qv::language::SpeechTexts m_texts;
