@@ -11,8 +11,11 @@
 #include "language/SpeechTable.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace qv::app {
 
@@ -57,12 +60,19 @@ PageQuorvane::PageQuorvane(const qv::pages::PageContext &context, QWidget *paren
     // Notices that only appear when needed.
     ui->LabelNoDatabase->setVisible(false);
     ui->LabelDebugAnzeige->setVisible(false);
+    // A failed login says so beside the field, until the field changes.
+    m_wrongPassword = new QLabel(this);
+    m_wrongPassword->setObjectName(QStringLiteral("LabelWrongPassword"));
+    m_wrongPassword->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    m_wrongPassword->setVisible(false);
+    ui->EditAdminPasswort->installEventFilter(this);
     connect(ui->ButtonAdminLogin, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonAdminLogin, this, &PageQuorvane::ButtonAdminLoginClick));
     connect(ui->EditAdminPasswort, &QLineEdit::textChanged, this,
         qv::core::guarded(ui->EditAdminPasswort, this, &PageQuorvane::EditAdminPasswortChange));
     connect(ui->EditAdminPasswort, &QLineEdit::returnPressed, this,
         qv::core::guarded(ui->EditAdminPasswort, this, &PageQuorvane::ButtonAdminLoginClick));
+    connect(ui->BitBtnPDF, &QPushButton::clicked, this, &PageQuorvane::helpRequested);
     connect(ui->ButtonResetPasswort, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonResetPasswort, this, &PageQuorvane::ButtonResetPasswortClick));
 }
@@ -106,11 +116,18 @@ void PageQuorvane::ButtonAdminLoginClick()
         return;
     }
     // The typed text stays in the field after a login.
-    emit adminStateRequested(AdminPasswords::matches(ui->EditAdminPasswort->text(), context().username.Passwort));
+    const bool matches = AdminPasswords::matches(ui->EditAdminPasswort->text(), context().username.Passwort);
+    if (!matches) {
+        m_wrongPassword->setText(context().shell.GetSpeechText(WrongPasswordTag));
+        placeWrongPasswordNotice();
+        m_wrongPassword->setVisible(true);
+    }
+    emit adminStateRequested(matches);
 }
 
 void PageQuorvane::EditAdminPasswortChange(const QString &text)
 {
+    m_wrongPassword->setVisible(false);
     ui->ButtonResetPasswort->setVisible(text == ServiceCodeForDate(qv::core::Clock::today()));
 }
 
@@ -122,12 +139,24 @@ void PageQuorvane::ButtonResetPasswortClick()
     emit adminStateRequested(true);
 }
 
+void PageQuorvane::placeWrongPasswordNotice()
+{
+    // Under the login button, as wide as the text needs.
+    const QPoint field = ui->EditAdminPasswort->mapTo(this, QPoint(0, 0));
+    const QPoint button = ui->ButtonAdminLogin->mapTo(this, QPoint(0, ui->ButtonAdminLogin->height()));
+    m_wrongPassword->adjustSize();
+    m_wrongPassword->move(field.x(), std::max(field.y() + ui->EditAdminPasswort->height(), button.y()) + 6);
+    m_wrongPassword->raise();
+}
+
 bool PageQuorvane::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ImageCompany && event->type() == QEvent::MouseButtonDblClick) {
         emit debugMonitorToggleRequested();
         return true;
     }
+    if (watched == ui->EditAdminPasswort && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeWrongPasswordNotice();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -10,6 +10,8 @@ namespace Ui {
 class PageQuorvane;
 }
 
+class QLabel;
+
 namespace qv::app {
 
 // The title page: caption, logo, administrator login, the service code's
@@ -33,6 +35,8 @@ signals:
     void adminStateRequested(bool loggedIn);
     // The logo was double-clicked.
     void debugMonitorToggleRequested();
+    // The help button was pressed.
+    void helpRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,8 +45,14 @@ private:
     void ButtonAdminLoginClick();
     void EditAdminPasswortChange(const QString &text);
     void ButtonResetPasswortClick();
+    // The wrong-password notice follows the field wherever it is laid out.
+    void placeWrongPasswordNotice();
+
+    // "Wrong password"
+    static constexpr int WrongPasswordTag = 10910;
 
     std::unique_ptr<Ui::PageQuorvane> ui;
+    QLabel *m_wrongPassword = nullptr;
     bool m_loggedIn = false;
 };
 

@@ -164,6 +164,7 @@ void TFormMain::connectPages()
 
     connect(TabSheetQuorvane, &PageQuorvane::adminStateRequested, this, &TFormMain::SetAdminState);
     connect(TabSheetQuorvane, &PageQuorvane::debugMonitorToggleRequested, this, &TFormMain::ToggleDebugMonitor);
+    connect(TabSheetQuorvane, &PageQuorvane::helpRequested, this, &TFormMain::OpenHelp);
 
     // New and deleted orders reach every online controller.
     connect(TabSheetOrders, &PageOrders::orderCreated, m_link.get(), &qv::device::DeviceLink::NewOrderData);
@@ -372,8 +373,10 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const bool alt = modifiers & Qt::AltModifier;
     switch (key) {
     case Qt::Key_F1:
-        // The help document comes with the help and update-check page.
-        return !alt;
+        if (alt)
+            return false;
+        OpenHelp();
+        return true;
     case Qt::Key_Escape:
         if (alt)
             return false;
@@ -383,6 +386,9 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (!alt)
             return false;
         ToggleDebugMonitor();
+        // The technician who switched it on wants to see it.
+        if (m_debugMonitorActive)
+            PageControlMain->setCurrentWidget(TabSheetLog);
         return true;
     case Qt::Key_F12:
         if (!alt)

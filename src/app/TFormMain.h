@@ -64,6 +64,8 @@ public:
     static constexpr int WindowWidth = 910;
     static constexpr int WindowHeight = 610;
     static inline const QString Caption = QStringLiteral("Quorvane 6.0.3");
+    // "No user manual is installed."
+    static constexpr int NoManualTag = 10900;
 
     // Creation touches no database. programFile locates the program folder.
     // The window owns the device link (on its own thread) and ends it first,
@@ -92,6 +94,9 @@ public:
     void SetDisplayedSpeech() override;
     void SwitchToNextLanguage();
     void ToggleDebugMonitor();
+    // The user manual in the display language (else the English one) in the
+    // desktop's PDF viewer; without one, the user is told.
+    void OpenHelp();
     void WriteErrorLog(const QString &line) override;
     void HandleException(QObject *sender, const std::exception *error, const char *kind);
 

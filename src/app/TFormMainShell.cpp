@@ -9,11 +9,14 @@
 #include "app/QuorvaneApplication.h"
 #include "core/Clock.h"
 #include "core/ErrorLog.h"
+#include "core/HelpDocument.h"
 #include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
 #include "language/TaggedTexts.h"
 
 #include <QDebug>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <memory>
 
@@ -121,6 +124,17 @@ void TFormMain::SetDisplayedSpeech()
         page->placeTexts();
     // The link's status bar texts follow the language.
     handOptionsToLink();
+}
+
+void TFormMain::OpenHelp()
+{
+    const QString manual = qv::core::HelpDocument(m_dirs.ExeProgramDirectory, m_username.Speech);
+    if (manual.isEmpty()) {
+        m_user.information(windowTitle(), GetSpeechText(NoManualTag));
+        return;
+    }
+    // The viewer runs on its own; the window does not wait for it.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 void TFormMain::SwitchToNextLanguage()

@@ -14,18 +14,20 @@ const QVector<SchemaUpgrade::Step> &SchemaUpgrade::printingSteps()
         // first scheduled printout does not print the whole history.
         {QStringLiteral("UPDATE DISPENSINGDATA SET PRINTED = 1"), QStringLiteral("UPDATE # ")},
         {QStringLiteral("ALTER TABLE ADMINISTRATION ADD PRINT_EACH INTEGER DEFAULT 0"), QStringLiteral("ALTER # ")},
-        {QStringLiteral("ALTER TABLE ADMINISTRATION ADD DEFAULT_PRINTER INTEGER DEFAULT 1"), QStringLiteral("ALTER # ")},
-        {QStringLiteral("ALTER TABLE ADMINISTRATION ADD PRINTER VARCHAR(100) COLLATE UTF8"), QStringLiteral("ALTER # ")},
+        {QStringLiteral("ALTER TABLE ADMINISTRATION ADD DEFAULT_PRINTER INTEGER DEFAULT 1"),
+            QStringLiteral("ALTER # ")},
+        {QStringLiteral("ALTER TABLE ADMINISTRATION ADD PRINTER VARCHAR(100) COLLATE UTF8"),
+            QStringLiteral("ALTER # ")},
         {QStringLiteral("ALTER TABLE ADMINISTRATION ADD PRINTINGS INTEGER DEFAULT 1"), QStringLiteral("ALTER # ")},
         {QStringLiteral("UPDATE ADMINISTRATION SET PRINT_EACH = 0, DEFAULT_PRINTER = 1, PRINTINGS = 1"),
-         QStringLiteral("UPDATE # ")},
+            QStringLiteral("UPDATE # ")},
         {QStringLiteral("CREATE TABLE INTERVALL (\n"
                         "  ID VARCHAR(5) NOT NULL,\n"
                         "  DAY_VALUE INTEGER,\n"
                         "  HOUR_VALUE INTEGER,\n"
                         "  MINUTE_VALUE INTEGER,\n"
                         "CONSTRAINT PK_INTERVALL PRIMARY KEY (ID))"),
-         QStringLiteral("CREATE # ")},
+            QStringLiteral("CREATE # ")},
     };
     return steps;
 }
@@ -58,14 +60,16 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("The first booking of a tank must be an addition")},
         {10150, QStringLiteral("Die Datei gibt es schon. Soll sie ersetzt werden?"),
             QStringLiteral("The file exists already. Replace it?")},
+        {10900, QStringLiteral("Es ist kein Benutzerhandbuch installiert."),
+            QStringLiteral("No user manual is installed.")},
+        {10910, QStringLiteral("Falsches Passwort"), QStringLiteral("Wrong password")},
     };
     return texts;
 }
 
 SchemaUpgrade::SchemaUpgrade(FbConnection &connection, ErrorLog errorLog)
     : m_connection(connection), m_errorLog(std::move(errorLog))
-{
-}
+{ }
 
 int SchemaUpgrade::storedVersion()
 {
@@ -84,13 +88,13 @@ const QVector<SchemaUpgrade::Index> &SchemaUpgrade::speedIndexes()
         // their key. Without this the engine reads every row and sorts: about
         // 0.8 s on a million results, against 4 ms with it.
         {QStringLiteral("IDX_DISPENSING_DESC"),
-         QStringLiteral("CREATE DESCENDING INDEX IDX_DISPENSING_DESC ON DISPENSINGDATA (DISPENSING)")},
+            QStringLiteral("CREATE DESCENDING INDEX IDX_DISPENSING_DESC ON DISPENSINGDATA (DISPENSING)")},
         // The tank display and the warning watch add up one product's
         // dispensings since its level was set. Through the time index alone
         // the engine reads every product's rows of that time: 21 ms for a
         // level set 30 days back on a million results, 7.7 ms with this.
         {QStringLiteral("IDX_DISPENSING_QUALITY_TIME"),
-         QStringLiteral("CREATE INDEX IDX_DISPENSING_QUALITY_TIME ON DISPENSINGDATA (QUALITY, DISPENSINGDATETIME)")},
+            QStringLiteral("CREATE INDEX IDX_DISPENSING_QUALITY_TIME ON DISPENSINGDATA (QUALITY, DISPENSINGDATETIME)")},
         // The order search for one status before finished (new, released,
         // running, interrupted): walking the descending key index, the
         // engine checks each entry against the rows this index finds
@@ -100,8 +104,8 @@ const QVector<SchemaUpgrade::Index> &SchemaUpgrade::speedIndexes()
         // (the grid, the result views, the device link's look-ups) would
         // then be planned through it, most of them slower.
         {QStringLiteral("IDX_DISPENSING_UNFINISHED"),
-         QStringLiteral("CREATE INDEX IDX_DISPENSING_UNFINISHED ON DISPENSINGDATA COMPUTED BY (")
-             + unfinishedStatusKey(QStringLiteral("STATUS")) + QLatin1Char(')')},
+            QStringLiteral("CREATE INDEX IDX_DISPENSING_UNFINISHED ON DISPENSINGDATA COMPUTED BY (")
+                + unfinishedStatusKey(QStringLiteral("STATUS")) + QLatin1Char(')')},
     };
     return indexes;
 }
@@ -139,16 +143,16 @@ const QVector<SchemaUpgrade::Table> &SchemaUpgrade::addedTables()
         // It is cleared when the point asks for a release, because the
         // controller cannot start another dispensing there without one.
         {QStringLiteral("STOREDENDREPORT"),
-         QStringLiteral("CREATE TABLE STOREDENDREPORT (\n"
-                        "  VRK INTEGER NOT NULL,\n"
-                        "  POINT INTEGER NOT NULL,\n"
-                        "  ORDERNUMBER VARCHAR(20),\n"
-                        "  ORDERPOSITION VARCHAR(4),\n"
-                        "  USERNUMBER INTEGER,\n"
-                        "  QUANTITY DOUBLE PRECISION,\n"
-                        "  DISPENSING INTEGER,\n"
-                        "  STOREDDATETIME TIMESTAMP DEFAULT CURRENT_TIMESTAMP,\n"
-                        "  PRIMARY KEY (VRK, POINT))")},
+            QStringLiteral("CREATE TABLE STOREDENDREPORT (\n"
+                           "  VRK INTEGER NOT NULL,\n"
+                           "  POINT INTEGER NOT NULL,\n"
+                           "  ORDERNUMBER VARCHAR(20),\n"
+                           "  ORDERPOSITION VARCHAR(4),\n"
+                           "  USERNUMBER INTEGER,\n"
+                           "  QUANTITY DOUBLE PRECISION,\n"
+                           "  DISPENSING INTEGER,\n"
+                           "  STOREDDATETIME TIMESTAMP DEFAULT CURRENT_TIMESTAMP,\n"
+                           "  PRIMARY KEY (VRK, POINT))")},
     };
     return tables;
 }

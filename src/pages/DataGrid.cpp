@@ -3,6 +3,7 @@
 #include "db/TDatenmodul.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace qv::pages {
@@ -40,6 +41,7 @@ DataGrid::DataGrid(QTableView *view, const QString &name, const QString &designS
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_keptRow = currentRow();
         m_keptKey = currentKey();
+        m_wasAtTop = m_view->verticalScrollBar()->value() == m_view->verticalScrollBar()->minimum();
     });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_keptKey < 0 || !selectKey(m_keptKey)) {
@@ -47,6 +49,10 @@ DataGrid::DataGrid(QTableView *view, const QString &name, const QString &designS
             if (rows > 0)
                 m_view->selectRow(std::clamp(m_keptRow, 0, rows - 1));
         }
+        // The rows come newest first: whoever looked at the top sees the
+        // newest ones still; whoever scrolled down keeps the place.
+        if (m_wasAtTop)
+            m_view->scrollToTop();
         emit currentRowChanged();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::currentRowChanged);

@@ -76,6 +76,7 @@ private:
     // The cursor across a refresh: the row's key, and its place.
     qint64 m_keptKey = -1;
     int m_keptRow = -1;
+    bool m_wasAtTop = true;
 };
 
 } // namespace qv::pages

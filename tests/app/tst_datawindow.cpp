@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,7 +184,6 @@ void doubleClick(QListWidget *list, int line)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
 }
-
 
 } // namespace
 
@@ -449,7 +449,8 @@ private slots:
                     "E3\t0000\t011\t\t\t\t\t\t2.00\t1.50\tF\tfinished\t3 Feb 2026 08:00:00\t\r\n";
         QCOMPARE(bytes, expected);
         // The next export's dialog opens in this folder.
-        QCOMPARE(core::IniReadString(p.dir.settingsIni(), QStringLiteral("EXPORT"), QStringLiteral("Folder"), QString()),
+        QCOMPARE(
+            core::IniReadString(p.dir.settingsIni(), QStringLiteral("EXPORT"), QStringLiteral("Folder"), QString()),
             out.path());
         QCOMPARE(results::ExportFolder(p.dir.settingsIni()), out.path());
 
@@ -626,6 +627,48 @@ private slots:
     // A dispensing recorded by the link reaches the result grid by itself
     // in the automatic mode; in the filtered mode only when the view is
     // loaded again.
+    // After a refresh the newest rows are in sight for whoever looked at the
+    // top; whoever scrolled down keeps the row they were on in sight.
+    void theNewestStayInSightAtTheTop()
+    {
+        Program p;
+        QStringList rows;
+        for (int i = 0; i < 60; ++i)
+            rows << row(qPrintable(QString::number(7000 + i)), 6,
+                qPrintable(QStringLiteral("2026-12-01 08:%1:00").arg(i, 2, 10, QLatin1Char('0'))));
+        test::prepare(p, rows);
+        p.start();
+        showDataTab(p);
+        auto *view = p.find<QTableView>("DBGridData");
+        QVERIFY(p.find<QCheckBox>("CheckBoxAutoUpdate")->isChecked());
+        // The cursor on the lowest row wholly in sight: each newer row pushes
+        // it down, out of sight.
+        const int lowest = view->rowAt(view->viewport()->height() - 1) - 1;
+        QVERIFY(lowest > 0);
+        view->selectRow(lowest);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+
+        const auto storeNewer = [&](const char *number, const char *moment) {
+            p.exec(row(number, 6, moment));
+            p.window->dispensings().announceLinkChange(true, true);
+        };
+        storeNewer("8001", "2026-12-02 08:00:00");
+        storeNewer("8002", "2026-12-02 09:00:00");
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+        QCOMPARE(view->model()->index(view->rowAt(0), 0).data().toString(), QStringLiteral("8002"));
+
+        // Scrolled down to a row of its own: it stays in sight.
+        view->selectRow(40);
+        const QString kept = view->model()->index(40, 0).data().toString();
+        view->scrollTo(view->model()->index(40, 0), QAbstractItemView::PositionAtTop);
+        QVERIFY(view->verticalScrollBar()->value() > view->verticalScrollBar()->minimum());
+        storeNewer("8003", "2026-12-02 10:00:00");
+        QVERIFY(view->verticalScrollBar()->value() > view->verticalScrollBar()->minimum());
+        const QModelIndex current = view->currentIndex();
+        QCOMPARE(current.siblingAtColumn(0).data().toString(), kept);
+        QVERIFY(view->viewport()->rect().intersects(view->visualRect(current)));
+    }
+
     void aDispensingReachesTheGrid()
     {
         Program p;

@@ -5,14 +5,15 @@
 #include "DbTest.h"
 #include "ProgramFixture.h"
 
-#include "core/Clock.h"
-#include "core/IniFile.h"
 #include "app/MainStatusBar.h"
 #include "app/PageLog.h"
-#include "core/Platform.h"
 #include "app/QuorvaneApplication.h"
 #include "app/ServiceCode.h"
 #include "app/TFormMain.h"
+#include "core/Clock.h"
+#include "core/HelpDocument.h"
+#include "core/IniFile.h"
+#include "core/Platform.h"
 #include "core/UserInteraction.h"
 #include "db/FbConnection.h"
 #include "db/SqlQuery.h"
@@ -32,6 +33,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,16 +50,16 @@ void storePassword(const QString &databaseFile, const QString &key, const QStrin
 {
     db::FbConnection c;
     test::attachFile(c, databaseFile);
-    db::SqlQuery q(c, QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, USERPASSWORD) VALUES (:K, "
-                                     "'EN', :P)"));
+    db::SqlQuery q(c,
+        QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, USERPASSWORD) VALUES (:K, "
+                       "'EN', :P)"));
     q.bind(QStringLiteral("K"), key).bind(QStringLiteral("P"), password);
     q.exec();
 }
 
-const QStringList allButLog = {QStringLiteral("TabSheetQuorvane"),   QStringLiteral("TabSheetOrders"),
-                               QStringLiteral("TabSheetData"),       QStringLiteral("TabSheetOverview"),
-                               QStringLiteral("TabSheetSettings"),   QStringLiteral("TabSheetAdministration"),
-                               QStringLiteral("TabSheetSpeech"),     QStringLiteral("TabSheetDataBase")};
+const QStringList allButLog = {QStringLiteral("TabSheetQuorvane"), QStringLiteral("TabSheetOrders"),
+    QStringLiteral("TabSheetData"), QStringLiteral("TabSheetOverview"), QStringLiteral("TabSheetSettings"),
+    QStringLiteral("TabSheetAdministration"), QStringLiteral("TabSheetSpeech"), QStringLiteral("TabSheetDataBase")};
 const QStringList firstFour = allButLog.mid(0, 4);
 
 } // namespace
@@ -89,7 +91,7 @@ private slots:
         QCOMPARE(p.scalar(QStringLiteral("SELECT COUNT(*) FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'")
                               .arg(p.window->Username().WorkstationKey))
                      .toInt(),
-                 1);
+            1);
         QCOMPARE(p.window->Username().WorkstationKey, p.key());
         QCOMPARE(p.find<QLabel>("LabelVersion")->text(), core::GetWindowsVersion() + QLatin1Char(' '));
         QCOMPARE(p.find<QLabel>("LabelUserDir")->text(), p.dir.path());
@@ -209,8 +211,15 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("secret"));
         QTest::mouseClick(login, Qt::LeftButton);
         QCOMPARE(p.visibleTabs(), firstFour); // case matters
+        // Said beside the field, below it, until the field changes.
+        auto *wrong = p.find<QLabel>("LabelWrongPassword");
+        QVERIFY(wrong->isVisibleTo(p.window.get()));
+        QCOMPARE(wrong->text(), p.window->GetSpeechText(10910));
+        QCOMPARE(wrong->text(), QStringLiteral("Wrong password"));
+        QVERIFY(wrong->y() >= edit->mapTo(wrong->parentWidget(), QPoint(0, edit->height())).y());
 
         edit->clear();
+        QVERIFY(!wrong->isVisibleTo(p.window.get()));
         QTest::keyClicks(edit, QStringLiteral("Secret"));
         QTest::mouseClick(login, Qt::LeftButton);
         QCOMPARE(p.visibleTabs(), allButLog);
@@ -219,6 +228,7 @@ private slots:
 
         QTest::mouseClick(login, Qt::LeftButton);
         QCOMPARE(p.visibleTabs(), firstFour);
+        QVERIFY(!p.find<QLabel>("LabelWrongPassword")->isVisibleTo(p.window.get()));
     }
 
     void loginWithoutPassword()
@@ -240,8 +250,8 @@ private slots:
         auto *fresh = p.find<QLineEdit>("EditNewPass");
         auto *confirm = p.find<QLineEdit>("EditConfirmPass");
         auto *save = p.find<QPushButton>("ButtonSaveNewPassword");
-        const QString stored = QStringLiteral("SELECT USERPASSWORD FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'")
-                                   .arg(p.key());
+        const QString stored
+            = QStringLiteral("SELECT USERPASSWORD FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key());
 
         // A wrong old password changes nothing.
         old->setText(QStringLiteral("x"));
@@ -290,10 +300,10 @@ private slots:
         QVERIFY(edit->text().isEmpty());
         QVERIFY(!reset->isVisibleTo(p.window.get()));
         QCOMPARE(p.visibleTabs(), allButLog);
-        QCOMPARE(p.scalar(QStringLiteral("SELECT USERPASSWORD FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'")
-                              .arg(p.key()))
-                     .toString(),
-                 QString());
+        QCOMPARE(
+            p.scalar(QStringLiteral("SELECT USERPASSWORD FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key()))
+                .toString(),
+            QString());
     }
 
     void tabWidthsAndDebugMonitor()
@@ -304,13 +314,67 @@ private slots:
         QCOMPARE(p.window->tabWidth(), 150); // 4 tabs
         QTest::keyClick(p.window.get(), Qt::Key_F5, Qt::AltModifier);
         QVERIFY(p.window->debugMonitorActive());
-        QVERIFY(p.find<QLabel>("LabelDebugAnzeige")->isVisibleTo(p.window.get()));
+        // The title page says so (it is behind the Log tab now).
+        QVERIFY(!p.find<QLabel>("LabelDebugAnzeige")->isHidden());
+        // The key shows what it switched on.
+        QCOMPARE(p.window->pageControl()->currentWidget()->objectName(), QStringLiteral("TabSheetLog"));
         QCOMPARE(p.window->tabWidth(), 150); // 5 tabs
         p.window->SetAdminState(true);
         QCOMPARE(p.window->tabWidth(), 98); // 9 tabs
         QTest::keyClick(p.window.get(), Qt::Key_F5, Qt::AltModifier);
         QCOMPARE(p.window->tabWidth(), 110); // 8 tabs
         QVERIFY(!p.visibleTabs().contains(QStringLiteral("TabSheetLog")));
+    }
+
+    // F1 and the help button open the manual of the display language, else
+    // the English one; without one they say that none is installed.
+    void helpWithoutAManual()
+    {
+        Program p;
+        p.start();
+        QVERIFY(qv::core::HelpDocument(p.window->directories().ExeProgramDirectory, QStringLiteral("EN")).isEmpty());
+        core::UserInteraction::takeShownMessages();
+        QTest::keyClick(p.window.get(), Qt::Key_F1);
+        QTest::mouseClick(p.find<QPushButton>("BitBtnPDF"), Qt::LeftButton);
+        const QStringList shown = core::UserInteraction::takeShownMessages();
+        QCOMPARE(shown.size(), 2);
+        for (const QString &message : shown)
+            QVERIFY2(message.endsWith(QStringLiteral("\nNo user manual is installed.")), qPrintable(message));
+    }
+
+    void theManualOfTheLanguageElseEnglish_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("its own") << QStringList{"DE", "EN"} << "DE"
+                                 << "DE";
+        QTest::newRow("lower case code") << QStringList{"DE", "EN"} << "de"
+                                         << "DE";
+        QTest::newRow("English instead") << QStringList{"EN"} << "FR"
+                                         << "EN";
+        QTest::newRow("none for it") << QStringList{"DE"} << "FR"
+                                     << "";
+        QTest::newRow("none at all") << QStringList{} << "EN"
+                                     << "";
+    }
+
+    void theManualOfTheLanguageElseEnglish()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, language);
+        QFETCH(QString, opened);
+        QTemporaryDir folder;
+        const QString dir = folder.path() + QLatin1Char('/');
+        for (const QString &code : installed) {
+            QFile pdf(dir + QStringLiteral("Quorvane 6 ") + code + QStringLiteral(".pdf"));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+        }
+        // A folder of the name is no manual.
+        QVERIFY(QDir(dir).mkdir(QStringLiteral("Quorvane 6 FR.pdf")));
+        const QString found = qv::core::HelpDocument(dir, language);
+        QCOMPARE(found,
+            opened.isEmpty() ? QString() : dir + QStringLiteral("Quorvane 6 ") + opened + QStringLiteral(".pdf"));
     }
 
     void debugMonitorLines()
@@ -329,7 +393,7 @@ private slots:
         QCOMPARE(status->toPlainText(), QStringLiteral("05:06:07:089 # refused"));
         QTest::mouseClick(p.find<QPushButton>("ButtonDebugCopy"), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("05:06:07:089 # poll 0\nraw\n05:06:07:089 # refused\n"));
+            QStringLiteral("05:06:07:089 # poll 0\nraw\n05:06:07:089 # refused\n"));
         QTest::mouseClick(p.find<QPushButton>("ButtonDebugClear"), Qt::LeftButton);
         QVERIFY(debug->toPlainText().isEmpty() && status->toPlainText().isEmpty());
 
@@ -419,7 +483,7 @@ private slots:
         // The stored setting stays as it was.
         QCOMPARE(p.scalar(QStringLiteral("SELECT SPEECH FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key()))
                      .toString(),
-                 QStringLiteral("EN"));
+            QStringLiteral("EN"));
     }
 
     void languageBoxSelectsAndStores()
@@ -435,7 +499,7 @@ private slots:
         QCOMPARE(p.find<QPushButton>("ButtonSaveNewPassword")->text(), p.window->GetSpeechText(1100));
         QCOMPARE(p.scalar(QStringLiteral("SELECT SPEECH FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key()))
                      .toString(),
-                 QStringLiteral("DE"));
+            QStringLiteral("DE"));
     }
 
     void languageListOrder()
@@ -452,14 +516,14 @@ private slots:
             }
         }
         p.start();
-        QCOMPARE(p.window->Sprachliste(), (QStringList{QStringLiteral("DE_"), QStringLiteral("EN_"),
-                                                       QStringLiteral("PL_"), QStringLiteral("FR_")}));
+        QCOMPARE(p.window->Sprachliste(),
+            (QStringList{QStringLiteral("DE_"), QStringLiteral("EN_"), QStringLiteral("PL_"), QStringLiteral("FR_")}));
         auto *box = p.find<QComboBox>("ComboBoxSpeech");
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
-        QCOMPARE(items, (QStringList{QStringLiteral("DE"), QStringLiteral("EN"), QStringLiteral("FR"),
-                                     QStringLiteral("PL")}));
+        QCOMPARE(items,
+            (QStringList{QStringLiteral("DE"), QStringLiteral("EN"), QStringLiteral("FR"), QStringLiteral("PL")}));
     }
 
     void missingAndEmptyTexts()
@@ -469,7 +533,8 @@ private slots:
         {
             db::FbConnection c;
             test::attachFile(c, p.dir.databaseFile());
-            c.executeImmediate(QStringLiteral("ALTER TABLE SPEECH ADD FR_ VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE"));
+            c.executeImmediate(
+                QStringLiteral("ALTER TABLE SPEECH ADD FR_ VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE"));
             c.executeImmediate(QStringLiteral("UPDATE SPEECH SET FR_ = EN_"));
             c.executeImmediate(QStringLiteral("UPDATE SPEECH SET FR_ = '' WHERE TAG = 1100"));
             c.executeImmediate(QStringLiteral("DELETE FROM SPEECH WHERE TAG = 4020"));
@@ -496,7 +561,7 @@ private slots:
         // The value label follows its caption.
         auto *captionLabel = p.find<QLabel>("LabelVersionText");
         QCOMPARE(p.find<QLabel>("LabelVersion")->x(),
-                 captionLabel->x() + captionLabel->fontMetrics().horizontalAdvance(caption) + 6);
+            captionLabel->x() + captionLabel->fontMetrics().horizontalAdvance(caption) + 6);
     }
 
     void closingAsksFirst()
@@ -595,9 +660,9 @@ private slots:
         const QString log = p.errorLog();
         QVERIFY2(log.contains(QStringLiteral("[Exception]")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("11.12.26 - 09:08:07=# Sender: QPushButton - Typ: FbError - Error: ")),
-                 qPrintable(log));
+            qPrintable(log));
         QCOMPARE(p.window->Username().Passwort, QString()); // unchanged
-        QVERIFY(p.window->isVisible());                      // the program goes on
+        QVERIFY(p.window->isVisible()); // the program goes on
     }
 
     void statusBar()
