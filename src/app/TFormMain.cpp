@@ -197,6 +197,9 @@ void TFormMain::connectPages()
         TabSheetData->refreshResults();
         TabSheetOrders->qualityNamesChanged();
     });
+    // The views built on the context (the consumption overview) follow it there.
+    connect(TabSheetSettings, &qv::masterdata::PageSettings::productNameSaved, &m_db,
+        &qv::db::TDatenmodul::productNamesChanged);
 
     connect(TabSheetOverview, &qv::tanks::PageOverview::tanksLow, this, &TFormMain::showTankWarnings);
 

@@ -47,6 +47,9 @@ public:
 signals:
     // The connection is about to go: whatever reads on it ends now.
     void disconnecting();
+    // A product's display name was saved (the settings tab says so): what
+    // shows names read from the database shows them anew.
+    void productNamesChanged();
 
 private:
     void updateOne(const QString &Tabelle, const QString &Feld, const QVariant &value, const QString &Bedingung,

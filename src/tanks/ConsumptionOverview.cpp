@@ -5,6 +5,8 @@
 #include "db/SnapshotTransaction.h"
 #include "masterdata/DisplayUnit.h"
 
+#include <algorithm>
+
 namespace qv::tanks {
 
 using qv::db::FbConnection;
@@ -31,6 +33,14 @@ QString quantityColumn(const QString &exactSum, const TUmrechnungsEinheit &unit)
 OverviewSpan plain(const QString &text)
 {
     return {text, OverviewSpan::Style::Plain};
+}
+
+// Largest first; std::stable_sort keeps the statement's order among equals.
+QVector<ConsumptionBar> largestFirst(QVector<ConsumptionBar> bars)
+{
+    std::stable_sort(bars.begin(), bars.end(),
+        [](const ConsumptionBar &a, const ConsumptionBar &b) { return a.quantity > b.quantity; });
+    return bars;
 }
 
 } // namespace
@@ -192,6 +202,27 @@ QString ConsumptionOverviewText(const ConsumptionOverview &overview, const Consu
         text << joined;
     }
     return text.join(QLatin1Char('\n'));
+}
+
+QVector<ConsumptionBar> ProductBars(
+    const ConsumptionOverview &overview, const TUmrechnungsEinheit &unit, const QLocale &locale)
+{
+    QVector<ConsumptionBar> bars;
+    for (const ProductConsumption &p : overview.products)
+        bars.append({p.name.trimmed(), p.quantity, qv::masterdata::FormatDisplayValue(p.quantity, unit, locale)});
+    return largestFirst(std::move(bars));
+}
+
+QVector<ConsumptionBar> OperatorBars(
+    const ConsumptionOverview &overview, const TUmrechnungsEinheit &unit, const QLocale &locale)
+{
+    QVector<ConsumptionBar> bars;
+    for (const OperatorConsumption &o : overview.operators) {
+        const QString name = o.name.trimmed();
+        bars.append({name.isEmpty() ? o.number : name, o.quantity,
+            qv::masterdata::FormatDisplayValue(o.quantity, unit, locale)});
+    }
+    return largestFirst(std::move(bars));
 }
 
 } // namespace qv::tanks

@@ -97,4 +97,21 @@ QVector<OverviewLine> ConsumptionOverviewLines(const ConsumptionOverview &overvi
 QString ConsumptionOverviewText(const ConsumptionOverview &overview, const ConsumptionHeadings &headings,
     const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
 
+// One bar of the overview's charts: a product or an operator, what it took
+// and that quantity as the text writes it.
+struct ConsumptionBar {
+    QString name;
+    double quantity = 0;
+    QString value; // in the display unit's format
+};
+
+// The charts' bars, largest quantity first; equal quantities keep the
+// text's order (products by name, operators by number). Names are shown
+// without their padding blanks; an operator without a name is told by the
+// number.
+QVector<ConsumptionBar> ProductBars(
+    const ConsumptionOverview &overview, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+QVector<ConsumptionBar> OperatorBars(
+    const ConsumptionOverview &overview, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+
 } // namespace qv::tanks

@@ -5,99 +5,45 @@
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
 #include "db/BackgroundRead.h"
+#include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
-#include "db/TUsername.h"
-#include "tanks/ConsumptionOverview.h"
+#include "masterdata/WorkstationOptions.h"
+#include "tanks/ConsumptionChart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHorizontalBarSeries>
-#include <QSet>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QValueAxis>
+#include <QTimer>
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace qv::tanks {
-
-namespace {
-
-// The charts' area beside the text, from the height of the heading above
-// it down to the text's bottom edge.
-constexpr int ChartLeft = 392;
-constexpr int ChartTop = 6;
-constexpr int ChartWidth = 204;
-constexpr int ChartHeight = 385;
-constexpr int ChartGap = 4;
-// Title and value axis of one chart, and the least room a chart gets.
-constexpr int ChartOverhead = 50;
-constexpr int ChartMinimum = 90;
-// Category names longer than this are cut, so the bars keep their room.
-constexpr int NameWidth = 70;
-
-QFont smallFont(int pointSize, bool bold = false)
-{
-    QFont f = QGuiApplication::font();
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
-
-QChartView *makeChartView(const QString &name, QWidget *parent)
-{
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    chart->setBackgroundRoundness(0);
-    chart->setTitleFont(smallFont(8, true));
-    chart->setBackgroundVisible(false);
-    auto *view = new QChartView(chart, parent);
-    view->setBackgroundBrush(Qt::NoBrush);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    return view;
-}
-
-// Bar names as the category axis shows them: cut to the room there is, and
-// each one distinct, since the axis merges categories of the same name.
-QStringList categoryNames(const QStringList &names, const QFont &font)
-{
-    const QFontMetrics metrics(font);
-    QStringList shown;
-    QSet<QString> seen;
-    for (const QString &name : names) {
-        QString text = metrics.elidedText(name.trimmed(), Qt::ElideRight, NameWidth);
-        while (seen.contains(text))
-            text += QChar(0x200B); // a zero-width space: unseen, yet another name
-        seen.insert(text);
-        shown << text;
-    }
-    return shown;
-}
-
-} // namespace
 
 ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::ConsumptionOverviewBox>())
 {
     ui->setupUi(this);
-    // The padded names and the tabs line up in a font of fixed pitch.
+    // The padded names and the tabs line up in a font of fixed pitch; a line
+    // longer than the room there is wraps rather than being cut.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(8);
     ui->RichEditAusgabe->document()->setDefaultFont(fixed);
     ui->RichEditAusgabe->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('x')) * 13);
+    // The busy bar comes and goes without moving the text and the charts.
+    QSizePolicy busyPolicy = ui->ProgressConsumptionBusy->sizePolicy();
+    busyPolicy.setRetainSizeWhenHidden(true);
+    ui->ProgressConsumptionBusy->setSizePolicy(busyPolicy);
+    // The charts stand on the box's own background.
+    for (QScrollArea *area : {ui->ScrollChartProducts, ui->ScrollChartOperators}) {
+        area->viewport()->setAutoFillBackground(false);
+        area->widget()->setAutoFillBackground(false);
+    }
 
     // The period is this month up to today until the user sets it.
     m_period = new qv::pages::FollowedMoment(
@@ -109,15 +55,28 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
         },
         this);
 
-    m_productChart = makeChartView(QStringLiteral("ChartProducts"), this);
-    m_operatorChart = makeChartView(QStringLiteral("ChartOperators"), this);
-    placeCharts(0, 0);
-
     m_reader = new qv::db::BackgroundRead(this);
     connect(ui->ButtonDataRefresh, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonDataRefresh, this, &ConsumptionOverviewBox::ButtonDataRefreshClick));
     connect(ui->ButtonKopieData, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonKopieData, this, &ConsumptionOverviewBox::ButtonKopieDataClick));
+
+    // The quantities are converted and rounded by the database, and the
+    // names joined there: a new unit, new decimals or a new name is read.
+    connect(&context.options, &qv::masterdata::WorkstationOptions::changed, this,
+        [this](qv::masterdata::WorkstationOptions::Option option) {
+            using Option = qv::masterdata::WorkstationOptions::Option;
+            if (option == Option::Unit || option == Option::Decimals)
+                readAgain();
+        });
+    connect(&context.datenmodul, &qv::db::TDatenmodul::productNamesChanged, this, &ConsumptionOverviewBox::readAgain);
+
+    m_dispensingDelay = new QTimer(this);
+    m_dispensingDelay->setSingleShot(true);
+    m_dispensingDelay->setInterval(DispensingDelayMs);
+    connect(m_dispensingDelay, &QTimer::timeout, this, &ConsumptionOverviewBox::readAgain);
+    connect(&context.dispensings, &qv::db::DispensingTable::dispensingStored, this,
+        &ConsumptionOverviewBox::followDispensing);
 }
 
 ConsumptionOverviewBox::~ConsumptionOverviewBox() = default;
@@ -145,24 +104,75 @@ void ConsumptionOverviewBox::ShowConsumptionOverview()
     const bool started = m_reader->start<ConsumptionOverview>(
         context().datenmodul.connection().params(),
         [from, upTo, unit](qv::db::FbConnection &db) { return ReadConsumptionOverview(db, from, upTo, unit); },
-        [this](const ConsumptionOverview &overview) {
+        [this, unit](const ConsumptionOverview &overview) {
             showBusy(false);
-            writeText(overview);
-            showCharts(overview);
+            m_shown = Shown{overview, unit};
+            showOverview();
             emit overviewShown();
+            if (std::exchange(m_readAfterRunning, false))
+                readAgain();
         },
         [this](const QString &why) {
             showBusy(false);
+            m_readAfterRunning = false;
             context().shell.WriteErrorLog(QStringLiteral("Overview: ") + why);
             emit overviewShown();
         });
-    if (started)
+    if (started) {
+        // Whatever asked for a read meanwhile is answered by this one.
+        m_readWhenShown = false;
+        m_dispensingDelay->stop();
         showBusy(true);
+    }
 }
 
 bool ConsumptionOverviewBox::isBusy() const
 {
     return m_reader->busy();
+}
+
+void ConsumptionOverviewBox::readAgain()
+{
+    // Never computed: the tab's first showing does it.
+    if (!m_shown)
+        return;
+    if (m_reader->busy()) {
+        // The running read may have started before the change.
+        m_readAfterRunning = true;
+        return;
+    }
+    // Nobody looks: the next showing reads, once for every change since.
+    if (!isVisible()) {
+        m_readWhenShown = true;
+        return;
+    }
+    ShowConsumptionOverview();
+}
+
+void ConsumptionOverviewBox::followDispensing()
+{
+    // A dispensing is stored with the present moment: only a period that
+    // includes today has more now. A burst of them is read once.
+    const QDate today = qv::core::Clock::today();
+    if (!m_shown || ui->DateTimePickerDataFrom->date() > today || ui->DateTimePickerDataUpTo->date() < today)
+        return;
+    if (!m_dispensingDelay->isActive())
+        m_dispensingDelay->start();
+}
+
+void ConsumptionOverviewBox::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    // After the tab's own show handler, which may move the period to today.
+    if (m_readWhenShown)
+        QTimer::singleShot(0, this, &ConsumptionOverviewBox::readAgain);
+}
+
+void ConsumptionOverviewBox::placeTexts()
+{
+    // The same figures, in the new language.
+    if (m_shown)
+        showOverview();
 }
 
 void ConsumptionOverviewBox::showBusy(bool busy)
@@ -185,7 +195,13 @@ void ConsumptionOverviewBox::ButtonKopieDataClick()
     QGuiApplication::clipboard()->setText(ui->RichEditAusgabe->toPlainText());
 }
 
-void ConsumptionOverviewBox::writeText(const ConsumptionOverview &overview)
+void ConsumptionOverviewBox::showOverview()
+{
+    writeText(*m_shown);
+    showCharts(*m_shown);
+}
+
+void ConsumptionOverviewBox::writeText(const Shown &shown)
 {
     qv::pages::ProgramShell &shell = context().shell;
     const ConsumptionHeadings headings{shell.GetSpeechText(7020), shell.GetSpeechText(3050),
@@ -204,7 +220,7 @@ void ConsumptionOverviewBox::writeText(const ConsumptionOverview &overview)
     document->clear();
     QTextCursor cursor(document);
     bool first = true;
-    for (const OverviewLine &line : ConsumptionOverviewLines(overview, headings, context().username.Einheit)) {
+    for (const OverviewLine &line : ConsumptionOverviewLines(shown.overview, headings, shown.unit)) {
         // Every line a block of its own, so the plain text is the lines
         // joined by line breaks, as the copy gives it.
         if (!first)
@@ -221,86 +237,26 @@ void ConsumptionOverviewBox::writeText(const ConsumptionOverview &overview)
     ui->RichEditAusgabe->moveCursor(QTextCursor::Start);
 }
 
-void ConsumptionOverviewBox::showCharts(const ConsumptionOverview &overview)
+void ConsumptionOverviewBox::showCharts(const Shown &shown)
 {
-    QStringList names;
-    QVector<double> values;
-    for (const ProductConsumption &p : overview.products) {
-        names << p.name;
-        values << p.quantity;
-    }
-    fillChart(m_productChart, context().shell.GetSpeechText(7020), names, values);
-
-    names.clear();
-    values.clear();
-    for (const OperatorConsumption &o : overview.operators) {
-        // An operator without a name is still told apart by the number.
-        names << (o.name.trimmed().isEmpty() ? o.number : o.name);
-        values << o.quantity;
-    }
-    fillChart(m_operatorChart, context().shell.GetSpeechText(3070), names, values);
-    placeCharts(int(overview.products.size()), int(overview.operators.size()));
+    // The unit stands in the titles, as in the text's headings.
+    const QString unit = QStringLiteral(" (") + shown.unit.Einheit + QLatin1Char(')');
+    const QVector<ConsumptionBar> products = ProductBars(shown.overview, shown.unit);
+    const QVector<ConsumptionBar> operators = OperatorBars(shown.overview, shown.unit);
+    ui->ChartProducts->setBars(context().shell.GetSpeechText(7020) + unit, products);
+    ui->ChartOperators->setBars(context().shell.GetSpeechText(3070) + unit, operators);
+    // The two charts share the height; one that needs less than its half
+    // leaves the rest to the other, and a chart that needs more scrolls.
+    fitHeight(ui->ScrollChartProducts);
+    fitHeight(ui->ScrollChartOperators);
 }
 
-void ConsumptionOverviewBox::placeCharts(int productBars, int operatorBars)
+void ConsumptionOverviewBox::fitHeight(QScrollArea *area)
 {
-    const int room = ChartHeight - ChartGap;
-    const int bars = std::max(productBars, 1) + std::max(operatorBars, 1);
-    const int share = ChartOverhead
-        + (room - 2 * ChartOverhead) * std::max(productBars, 1) / bars;
-    const int productHeight = std::clamp(share, ChartMinimum, room - ChartMinimum);
-    m_productChart->setGeometry(ChartLeft, ChartTop, ChartWidth, productHeight);
-    m_operatorChart->setGeometry(
-        ChartLeft, ChartTop + productHeight + ChartGap, ChartWidth, room - productHeight);
-}
-
-void ConsumptionOverviewBox::fillChart(
-    QChartView *view, const QString &title, const QStringList &names, const QVector<double> &values)
-{
-    QChart *chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    // The unit stands in the title, as in the text's headings: an axis title
-    // would take a line of the little height there is.
-    chart->setTitle(title + QStringLiteral(" (") + context().username.Einheit.Einheit + QLatin1Char(')'));
-
-    const QFont labelFont = smallFont(7);
-    // The first row of the text stands at the top; horizontal bars are drawn
-    // from the bottom up.
-    QStringList categories = categoryNames(names, labelFont);
-    std::reverse(categories.begin(), categories.end());
-    auto *set = new QBarSet(title);
-    double largest = 0;
-    for (qsizetype i = values.size() - 1; i >= 0; --i) {
-        *set << values[i];
-        largest = std::max(largest, values[i]);
-    }
-    auto *series = new QHorizontalBarSeries;
-    series->append(set);
-    series->setBarWidth(0.7);
-    chart->addSeries(series);
-
-    auto *nameAxis = new QBarCategoryAxis;
-    nameAxis->append(categories);
-    nameAxis->setLabelsFont(labelFont);
-    nameAxis->setGridLineVisible(false);
-    // The names are cut to their room already; the axis would cut them to
-    // "..." by its own, narrower measure.
-    nameAxis->setTruncateLabels(false);
-    chart->addAxis(nameAxis, Qt::AlignLeft);
-    series->attachAxis(nameAxis);
-
-    auto *quantities = new QValueAxis;
-    quantities->setRange(0, largest > 0 ? largest : 1);
-    quantities->setTickCount(3);
-    quantities->applyNiceNumbers();
-    quantities->setLabelFormat(quantities->max() >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
-    quantities->setLabelsFont(labelFont);
-    chart->addAxis(quantities, Qt::AlignBottom);
-    series->attachAxis(quantities);
+    int height = area->widget()->sizeHint().height() + 2 * area->frameWidth();
+    if (area->widget()->minimumSizeHint().width() > area->viewport()->width())
+        height += area->horizontalScrollBar()->sizeHint().height();
+    area->setMaximumHeight(height);
 }
 
 } // namespace qv::tanks

@@ -2,25 +2,30 @@
 // database tab, driven through the real window by object names: the
 // overview is computed on the tab's first showing and then only on request,
 // the copy gives its plain text, the text marks headings and figures, the
-// chart shows the same quantities, and the database figures follow every
-// showing of their tab.
+// charts show the same quantities, and the database figures follow every
+// showing of their tab. The charts show every product and operator, largest
+// first, readable however many there are; text and charts follow a new
+// language, unit or product name and stored dispensings without Refresh.
 
 #include "ProgramFixture.h"
 
 #include "core/Clock.h"
+#include "tanks/ConsumptionChart.h"
+#include "tanks/ConsumptionOverviewBox.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
-#include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -91,31 +96,53 @@ QString lineStarting(const Program &p, const QString &text)
     return {};
 }
 
-struct Bars {
-    QStringList names; // top to bottom
-    QList<qreal> values;
-};
-
-Bars barsOf(const Program &p, const char *chartName)
+tanks::ConsumptionChart *chart(const Program &p, const char *name)
 {
-    QChart *chart = p.find<QChartView>(chartName)->chart();
-    Bars bars;
-    const auto series = chart->series();
-    if (series.size() != 1)
-        return bars;
-    auto *bar = qobject_cast<QHorizontalBarSeries *>(series.first());
-    if (!bar || bar->barSets().size() != 1)
-        return bars;
-    for (QAbstractAxis *axis : bar->attachedAxes())
-        if (auto *names = qobject_cast<QBarCategoryAxis *>(axis))
-            bars.names = names->categories();
-    QBarSet *set = bar->barSets().first();
-    for (int i = 0; i < set->count(); ++i)
-        bars.values << set->at(i);
-    // Horizontal bars run from the bottom up.
-    std::reverse(bars.names.begin(), bars.names.end());
-    std::reverse(bars.values.begin(), bars.values.end());
+    return p.find<tanks::ConsumptionChart>(name);
+}
+
+// A chart's bars from the top down, each "name=value".
+QStringList barsOf(const Program &p, const char *name)
+{
+    QStringList bars;
+    for (const tanks::ConsumptionBar &bar : chart(p, name)->bars())
+        bars << bar.name + QLatin1Char('=') + bar.value;
     return bars;
+}
+
+// Every bar can be read: its name and its value whole, beside the bar and
+// inside the chart, each row at least a line of text high, the rows apart.
+void verifyReadable(const tanks::ConsumptionChart *c)
+{
+    const QFontMetrics metrics = c->fontMetrics();
+    for (int i = 0; i < c->bars().size(); ++i) {
+        const tanks::ConsumptionBar &bar = c->bars().at(i);
+        const QRect name = c->nameRect(i);
+        const QRect drawn = c->barRect(i);
+        const QRect value = c->valueRect(i);
+        const QByteArray where = c->objectName().toLatin1() + ' ' + bar.name.toUtf8();
+        QVERIFY2(name.width() >= metrics.horizontalAdvance(bar.name), where);
+        QVERIFY2(value.width() >= metrics.horizontalAdvance(bar.value), where);
+        QVERIFY2(name.height() >= metrics.height() && value.height() >= metrics.height(), where);
+        QVERIFY2(drawn.width() > 0 && drawn.height() >= metrics.height() / 2, where);
+        QVERIFY2(name.right() < drawn.left() && drawn.right() < value.left(), where);
+        QVERIFY2(c->rect().contains(name) && c->rect().contains(value), where);
+        QVERIFY2(i == 0 || c->nameRect(i - 1).bottom() < name.top(), where);
+    }
+    QVERIFY(c->titleRect().bottom() < (c->bars().isEmpty() ? c->height() : c->nameRect(0).top()));
+}
+
+// The whole text can be read without scrolling sideways.
+void verifyTextNotCut(const Program &p)
+{
+    auto *output = p.find<QTextEdit>("RichEditAusgabe");
+    QVERIFY2(output->document()->idealWidth() <= output->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(output->document()->idealWidth()).arg(output->viewport()->width())));
+}
+
+tanks::ConsumptionOverviewBox *overviewBox(const Program &p)
+{
+    return p.window->findChild<tanks::ConsumptionOverviewBox *>();
 }
 
 // The character format of the text piece that starts with text.
@@ -193,35 +220,181 @@ private slots:
         QVERIFY(p.errorLog().isEmpty());
     }
 
-    // The charts show the quantities of the text, in the order of the text,
-    // in the display unit; an empty period leaves them without bars.
-    void theChartsFollowTheText()
+    // Six products and twelve operators: every one a bar with its name and
+    // its quantity, largest first, each readable; an empty period leaves
+    // the charts without bars.
+    void chartsShowEveryBarLargestFirst()
     {
         core::FixedClock clock(kNow);
         Program p;
-        test::prepare(p,
-            {QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Gear oil' WHERE QUALITY = '012'"),
-                row("011", 12.5, "2026-03-02 08:00:00", 7), row("012", 30, "2026-03-03 08:00:00", 7),
-                row("013", 5.25, "2026-03-04 08:00:00", 12), row("013", 1, "2026-03-05 08:00:00", 0)});
+        QStringList statements;
+        const char *names[] = {"Engine 5W30", "Gear oil", "ATF", "Hydraulic", "Coolant", "Brake fluid"};
+        for (int i = 0; i < 6; ++i)
+            statements << QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = '%1' WHERE QUALITY = '01%2'")
+                              .arg(QLatin1String(names[i]))
+                              .arg(i + 1);
+        statements << QStringLiteral("UPDATE USERNAME SET USERNAME = 'Miller' WHERE USERNUMBER = 3");
+        // Operator n dispenses n + 0.25 litres of product 01((n - 1) % 6 + 1).
+        for (int n = 1; n <= 12; ++n) {
+            const QByteArray quality = QByteArray("01") + QByteArray::number((n - 1) % 6 + 1);
+            statements << row(quality.constData(), n + 0.25, "2026-03-05 08:00:00", n);
+        }
+        test::prepare(p, statements);
         p.start();
         showTab(p, "TabSheetOverview");
 
-        const Bars products = barsOf(p, "ChartProducts");
-        QCOMPARE(products.names, (QStringList{"011", "013", "Gear oil"}));
-        QCOMPARE(products.values, (QList<qreal>{12.5, 5.25, 30}));
-        const Bars operators = barsOf(p, "ChartOperators");
-        QCOMPARE(operators.names, (QStringList{"007", "012"}));
-        QCOMPARE(operators.values, (QList<qreal>{42.5, 5.25}));
-        QCOMPARE(p.find<QChartView>("ChartProducts")->chart()->title(), p.window->GetSpeechText(7020) + " (ltr)");
-        QCOMPARE(p.find<QChartView>("ChartOperators")->chart()->title(), p.window->GetSpeechText(3070) + " (ltr)");
+        QCOMPARE(barsOf(p, "ChartProducts"),
+            (QStringList{"Brake fluid=18.50", "Coolant=16.50", "Hydraulic=14.50", "ATF=12.50", "Gear oil=10.50",
+                "Engine 5W30=8.50"}));
+        QCOMPARE(barsOf(p, "ChartOperators"),
+            (QStringList{"012=12.25", "011=11.25", "010=10.25", "009=9.25", "008=8.25", "007=7.25", "006=6.25",
+                "005=5.25", "004=4.25", "Miller=3.25", "002=2.25", "001=1.25"}));
+        QCOMPARE(chart(p, "ChartProducts")->title(), p.window->GetSpeechText(7020) + " (ltr)");
+        QCOMPARE(chart(p, "ChartOperators")->title(), p.window->GetSpeechText(3070) + " (ltr)");
+        verifyReadable(chart(p, "ChartProducts"));
+        verifyReadable(chart(p, "ChartOperators"));
+        verifyTextNotCut(p);
+        // The text keeps its order.
+        QCOMPARE(lineStarting(p, QStringLiteral("ATF ")), QStringLiteral("ATF         \t12.50"));
+        QVERIFY(outputLines(p).indexOf(QStringLiteral("ATF         \t12.50"))
+            < outputLines(p).indexOf(QStringLiteral("Hydraulic   \t14.50")));
 
         p.find<QDateEdit>("DateTimePickerDataFrom")->setDate(QDate(2025, 1, 1));
         p.find<QDateEdit>("DateTimePickerDataUpTo")->setDate(QDate(2025, 1, 31));
         refresh(p);
-        QVERIFY(barsOf(p, "ChartProducts").values.isEmpty());
-        QVERIFY(barsOf(p, "ChartOperators").values.isEmpty());
+        QVERIFY(barsOf(p, "ChartProducts").isEmpty());
+        QVERIFY(barsOf(p, "ChartOperators").isEmpty());
         const QString total = p.window->GetSpeechText(3090) + QStringLiteral(": ");
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("0.00"));
+    }
+
+    // Forty products: each bar keeps its height and its labels, and the
+    // chart scrolls instead of squeezing them.
+    void manyBarsScroll()
+    {
+        core::FixedClock clock(kNow);
+        Program p;
+        QStringList statements;
+        QStringList expected;
+        // Products 001 to 044 without the group numbers, the later ones more.
+        int n = 0;
+        for (int number = 1; n < 40; ++number) {
+            if (number % 10 == 0)
+                continue;
+            ++n;
+            const QByteArray quality = QString::number(number).rightJustified(3, QLatin1Char('0')).toLatin1();
+            statements << row(quality.constData(), n, "2026-03-05 08:00:00", 1 + n % 12);
+            expected.prepend(
+                QString::fromLatin1(quality) + QLatin1Char('=') + QString::number(n) + QStringLiteral(".00"));
+        }
+        test::prepare(p, statements);
+        p.start();
+        showTab(p, "TabSheetOverview");
+
+        tanks::ConsumptionChart *products = chart(p, "ChartProducts");
+        QCOMPARE(barsOf(p, "ChartProducts"), expected);
+        QCOMPARE(barsOf(p, "ChartOperators").size(), 12);
+        verifyReadable(products);
+        verifyReadable(chart(p, "ChartOperators"));
+        auto *area = p.find<QScrollArea>("ScrollChartProducts");
+        QCOMPARE(area->widget(), products);
+        QVERIFY(products->height() > products->valueRect(39).bottom());
+        QVERIFY2(area->verticalScrollBar()->maximum() >= products->height() - area->viewport()->height()
+                && area->verticalScrollBar()->maximum() > 0,
+            qPrintable(QStringLiteral("%1 in %2").arg(products->height()).arg(area->viewport()->height())));
+    }
+
+    // A new display language, unit or product name shows without Refresh:
+    // the language at once from what was read, the unit and the name read
+    // anew, while the tab is shown or on its next showing.
+    void followsLanguageUnitAndNameWithoutRefresh()
+    {
+        core::FixedClock clock(kNow);
+        Program p;
+        test::prepare(p, {row("011", 10, "2026-03-02 08:00:00", 7), row("012", 4, "2026-03-03 08:00:00", 7)});
+        p.start();
+        showTab(p, "TabSheetOverview");
+        QSignalSpy shown(overviewBox(p), &tanks::ConsumptionOverviewBox::overviewShown);
+        const QString english = p.window->GetSpeechText(7020);
+
+        // Language, chosen on its tab.
+        auto *languages = p.find<QComboBox>("ComboBoxSpeech");
+        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetSpeech"));
+        languages->setCurrentIndex(languages->findText(QStringLiteral("DE")));
+        emit languages->activated(languages->currentIndex());
+        const QString german = p.window->GetSpeechText(7020);
+        QVERIFY(german != english);
+        showTab(p, "TabSheetOverview");
+        QVERIFY2(lineStarting(p, german.leftJustified(12) + QLatin1Char('\t')).endsWith(QStringLiteral(" (ltr)")),
+            qPrintable(outputLines(p).join(QLatin1Char('\n'))));
+        QVERIFY(lineStarting(p, english.leftJustified(12) + QLatin1Char('\t')).isEmpty());
+        QCOMPARE(chart(p, "ChartProducts")->title(), german + " (ltr)");
+        QCOMPARE(chart(p, "ChartOperators")->title(), p.window->GetSpeechText(3070) + " (ltr)");
+        verifyTextNotCut(p);
+        QCOMPARE(shown.count(), 0);
+
+        // Unit, switched while the overview is shown: 10 litres are 2.64 gal.
+        p.find<QRadioButton>("RadioButtonGallons")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(lineStarting(p, QStringLiteral("011 ")), QStringLiteral("011         \t2.64"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
+        QCOMPARE(lineStarting(p, QStringLiteral("7\t")), QStringLiteral("7\t007\t\t3.70"));
+        QCOMPARE(barsOf(p, "ChartProducts"), (QStringList{"011=2.64", "012=1.06"}));
+        QCOMPARE(chart(p, "ChartProducts")->title(), german + " (gal)");
+        QVERIFY(lineStarting(p, german.leftJustified(12) + QLatin1Char('\t')).endsWith(QStringLiteral(" (gal)")));
+
+        // A product renamed on the settings tab, shown on the next showing.
+        showTab(p, "TabSheetSettings");
+        QCOMPARE(p.find<QLabel>("LabelQualityNr")->text(), QStringLiteral("011"));
+        auto *name = p.find<QLineEdit>("EditQuality");
+        name->clear();
+        QTest::keyClicks(name, "Motoroel");
+        QTest::mouseClick(p.find<QPushButton>("ButtonSaveQuality"), Qt::LeftButton);
+        const int before = int(shown.count());
+        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOverview"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(shown.count()), before + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
+        QCOMPARE(barsOf(p, "ChartProducts"), (QStringList{"Motoroel=2.64", "012=1.06"}));
+        QCOMPARE(lineStarting(p, QStringLiteral("Motoroel")), QStringLiteral("Motoroel    \t2.64"));
+        QVERIFY(p.errorLog().isEmpty());
+    }
+
+    // Dispensings stored while the period includes today are read once a
+    // burst is over, without Refresh; a period that ends before today is
+    // left alone.
+    void followsStoredDispensings()
+    {
+        core::FixedClock clock(kNow);
+        Program p;
+        test::prepare(p, {row("011", 10, "2026-03-02 08:00:00")});
+        p.start();
+        showTab(p, "TabSheetOverview");
+        const QString total = p.window->GetSpeechText(3090) + QStringLiteral(": ");
+        QCOMPARE(lineStarting(p, total), total + QStringLiteral("10.00"));
+        QSignalSpy shown(overviewBox(p), &tanks::ConsumptionOverviewBox::overviewShown);
+
+        // The link stores five dispensings in a row.
+        for (int i = 0; i < 5; ++i) {
+            p.exec(row("012", 3, "2026-03-17 10:29:00", 12));
+            p.window->dispensings().announceLinkChange(true, true);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(shown.count()), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
+        QCOMPARE(lineStarting(p, total), total + QStringLiteral("25.00"));
+        QCOMPARE(barsOf(p, "ChartProducts"), (QStringList{"012=15.00", "011=10.00"}));
+        QTest::qWait(2 * tanks::ConsumptionOverviewBox::DispensingDelayMs);
+        QCOMPARE(int(shown.count()), 1);
+
+        // A period of the past.
+        p.find<QDateEdit>("DateTimePickerDataUpTo")->setDate(QDate(2026, 3, 16));
+        refresh(p);
+        QCOMPARE(lineStarting(p, total), total + QStringLiteral("10.00"));
+        shown.clear();
+        p.exec(row("012", 2, "2026-03-17 10:29:30", 12));
+        p.window->dispensings().announceLinkChange(true, true);
+        QTest::qWait(2 * tanks::ConsumptionOverviewBox::DispensingDelayMs);
+        QCOMPARE(int(shown.count()), 0);
+        QVERIFY(settled(p));
+        QVERIFY(p.errorLog().isEmpty());
     }
 
     // "-" until the tab is first shown; every showing counts anew.
@@ -230,7 +403,10 @@ private slots:
         // The database compares with its own clock, which the program's
         // fixed clock does not reach.
         const auto moment = [](int days) {
-            return QDateTime::currentDateTime().addDays(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+            return QDateTime::currentDateTime()
+                .addDays(days)
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .toLatin1();
         };
         const QByteArray past = moment(-10);
         const QByteArray soon = moment(1);
@@ -238,8 +414,8 @@ private slots:
         test::prepare(p,
             {row("011", 10, past.constData()), row("011", 0, past.constData(), 0), row("012", 2.5, soon.constData())});
         p.start();
-        const char *values[] = {"LabelCountOpenOrders", "LabelCountAbgaben", "LabelCountOrderInFuture",
-            "LabelTotalQuantity"};
+        const char *values[]
+            = {"LabelCountOpenOrders", "LabelCountAbgaben", "LabelCountOrderInFuture", "LabelTotalQuantity"};
         for (const char *name : values)
             QCOMPARE(p.find<QLabel>(name)->text(), QStringLiteral("-"));
 

@@ -108,6 +108,7 @@ private slots:
     void periodBounds();
     void lastDayTodayIncludesTheEndOfToday();
     void emptyPeriod();
+    void chartBarsLargestFirst();
     void databaseFigures();
     void databaseFiguresOfAnEmptyTable();
 };
@@ -283,6 +284,36 @@ void TestConsumption::emptyPeriod()
     };
     const db::TUmrechnungsEinheit gal = unit(QStringLiteral("gal"), 3);
     QCOMPARE(linesOf(f.read(kFrom, kToday, gal), gal), expected);
+}
+
+// Largest first in the display unit; equal quantities in the text's order
+// (products by name, operators by number, 7 before 12); names without their
+// blanks, an operator without a name by its number.
+void TestConsumption::chartBarsLargestFirst()
+{
+    Fixture f;
+    f.name(QStringLiteral("011"), QStringLiteral("Gear oil"));
+    f.name(QStringLiteral("012"), QStringLiteral("ATF"));
+    f.name(QStringLiteral("014"), QStringLiteral("Coolant"));
+    test::run(f.db, QStringLiteral("UPDATE USERNAME SET USERNAME = 'Miller  ' WHERE USERNUMBER = 3"));
+    test::run(f.db, QStringLiteral("UPDATE USERNAME SET USERNAME = '' WHERE USERNUMBER = 12"));
+    f.row(QStringLiteral("011"), 4, at(kToday, 8), 7);
+    f.row(QStringLiteral("012"), 10, at(kToday, 9), 3);
+    f.row(QStringLiteral("013"), 4, at(kToday, 10), 12);
+    f.row(QStringLiteral("014"), 0.5, at(kToday, 11), 3);
+    const db::TUmrechnungsEinheit gal = unit(QStringLiteral("gal"), 3);
+    const ConsumptionOverview o = f.read(kFrom, kToday, gal);
+
+    const auto shown = [](const QVector<ConsumptionBar> &bars) {
+        QStringList lines;
+        for (const ConsumptionBar &bar : bars)
+            lines << bar.name + QLatin1Char('=') + bar.value;
+        return lines;
+    };
+    QCOMPARE(shown(ProductBars(o, gal, kGerman)),
+        (QStringList{"ATF=2,642", "013=1,057", "Gear oil=1,057", "Coolant=0,132"}));
+    QCOMPARE(shown(OperatorBars(o, gal, kGerman)), (QStringList{"Miller=2,774", "007=1,057", "12=1,057"}));
+    QCOMPARE(ProductBars(o, gal, kGerman).first().quantity, 2.642);
 }
 
 void TestConsumption::databaseFigures()
