@@ -287,7 +287,7 @@ int run(const QStringList &args)
     // The grid as the Data tab has it, in a view that is never shown.
     db::TUmrechnungsEinheit unit = litres;
     QTableView view;
-    results::ResultGrid grid(&view, datenmodul, unit);
+    results::ResultGrid grid(&view, datenmodul, unit, QString());
 
     const QDate today = time.now.date();
     const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));

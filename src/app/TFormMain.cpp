@@ -8,6 +8,7 @@
 #include "app/PageQuorvane.h"
 #include "app/QuorvaneApplication.h"
 #include "app/StartUpSequence.h"
+#include "app/WindowPlacement.h"
 #include "core/HandlerErrors.h"
 #include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
@@ -39,10 +40,12 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
       m_context{datenmodul, m_dispensings, m_username, m_options, m_texts, m_user, *this}
 {
     setObjectName(QStringLiteral("FormMain"));
-    // A fixed window: minimise and close, no maximise.
+    // The design size is the least the pages need; the window may grow and
+    // the pages' grids and lists take the room.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(WindowWidth, WindowHeight);
+        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(WindowWidth, WindowHeight);
+    resize(WindowWidth, WindowHeight);
     setWindowTitle(Caption);
     m_username.Backup.BackupDirectory = m_dirs.BackupDirectory;
 
@@ -51,6 +54,8 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
     StatusBarMain = new MainStatusBar(COLOUR_ACCENT_GREEN, this);
     setStatusBar(StatusBarMain);
     createPages();
+    // The design texts, until the texts of the display language come.
+    qv::pages::fitCaptionsToText(this);
     connectPages();
     connectLink();
     for (int i = 1; i <= 3; ++i)
@@ -84,10 +89,13 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
             HandleException(receiver, error, kind);
         });
     }
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(WindowWidth / 2, WindowHeight / 2));
-    }
+    restorePlacement();
+    // Ended by the session (logout, shutdown) rather than closed: the
+    // window is remembered all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_placementStored)
+            storePlacement();
+    });
 }
 
 TFormMain::~TFormMain()
@@ -102,6 +110,44 @@ TFormMain::~TFormMain()
     if (auto *app = qobject_cast<QuorvaneApplication *>(qApp))
         app->setExceptionHandler(nullptr);
     qv::core::HandlerErrors::setSink({});
+}
+
+// Where and how large the window was when the program last ended here, on
+// the screens there are now; the first time centred at its design size.
+void TFormMain::restorePlacement()
+{
+    QList<QRect> available;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        available << primary->availableGeometry();
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            available << screen->availableGeometry();
+    const WindowPlacement stored = WindowPlacement::read(SettingsIniFile());
+    QRect wanted(0, 0, WindowWidth, WindowHeight);
+    if (stored.isStored())
+        wanted = stored.normal;
+    else if (!available.isEmpty())
+        wanted.moveCenter(available.first().center());
+    setGeometry(keepOnScreen(wanted, available, minimumSize()));
+    // Shown maximised whenever it is shown, also from the tray.
+    if (stored.maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFormMain::storePlacement()
+{
+    m_placementStored = true;
+    WindowPlacement placement;
+    placement.maximised = isMaximized();
+    placement.normal = placement.maximised ? normalGeometry() : geometry();
+    if (!placement.normal.isValid())
+        placement.normal = geometry();
+    try {
+        placement.write(SettingsIniFile());
+    } catch (const std::exception &) {
+        // An unwritable settings folder is on the status bar already; the
+        // next start opens centred.
+    }
 }
 
 void TFormMain::createPages()
@@ -439,6 +485,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    storePlacement();
     StatusBarMain->stopBlinking();
     m_db.Disconnect();
     event->accept();

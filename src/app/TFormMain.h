@@ -53,7 +53,8 @@ class PageAdministration;
 class PageLog;
 class PageQuorvane;
 
-// The main window: the fixed-size window with its nine tab pages, the status
+// The main window: nine tab pages, at least its design size, remembered
+// where and how large the user left it, the status
 // bar and the tray icon. It creates the pages and the device link, wires
 // them together once, and offers the operations the other parts of the
 // program call; the pages do the work. It also owns the settings record and
@@ -61,6 +62,7 @@ class PageQuorvane;
 class TFormMain : public QMainWindow, public qv::pages::ProgramShell, private StartUpWindow {
     Q_OBJECT
 public:
+    // The design size: the size at the first start and the least size.
     static constexpr int WindowWidth = 910;
     static constexpr int WindowHeight = 610;
     static inline const QString Caption = QStringLiteral("Quorvane 6.0.3");
@@ -141,6 +143,8 @@ private:
     void connectPages();
     void connectLink();
     void noticeUnwritableSettingsFolder();
+    void restorePlacement();
+    void storePlacement();
     void setPageVisible(QWidget *page, bool visible);
     void AdjustTabWidth();
     // StartUpWindow
@@ -175,6 +179,7 @@ private:
     bool m_startMinimised = true;
     bool m_communicationLog = false;
     bool m_loggedIn = false;
+    bool m_placementStored = false;
     int m_tabWidth = 95;
 
     FixedWidthTabWidget *PageControlMain = nullptr;

@@ -122,6 +122,7 @@ void TFormMain::SetDisplayedSpeech()
     m_texts.fill(lookup);
     for (qv::pages::Page *page : pages())
         page->placeTexts();
+    qv::pages::fitCaptionsToText(this);
     // The link's status bar texts follow the language.
     handOptionsToLink();
 }

@@ -7,33 +7,35 @@ namespace qv::orders {
 
 namespace {
 
+// The sample of a column is the longest value it usually shows: order
+// numbers of 11 digits, names of 20 characters, quantities up to 99999.99.
 const qv::pages::GridColumn openOrdersColumns[] = {
-    {"ORDERNUMBER", 100, Qt::AlignLeft, false},
-    {"ORDERPOSITION", 60, Qt::AlignHCenter, true},
-    {"QUALITY", 55, Qt::AlignHCenter, true},
-    {"QUALITYNAME", 100, Qt::AlignLeft, false},
-    {"TOKEN", 60, Qt::AlignHCenter, true},
-    {"LABEL", 90, Qt::AlignLeft, false},
-    {"SOLL", 60, Qt::AlignRight, false},
-    {"IST", 60, Qt::AlignRight, false},
-    {"ACTUAL", 60, Qt::AlignRight, false},
-    {"ADDITIONAL", 120, Qt::AlignLeft, false},
-    {"STATUS", 0, Qt::AlignLeft, false},
-    {"DISPENSING", 0, Qt::AlignLeft, false},
-    {"VRK", 0, Qt::AlignLeft, false},
-    {"POINT", 0, Qt::AlignLeft, false},
-    {"USERNUMBER", 0, Qt::AlignLeft, false},
-    {"USERNAME", 0, Qt::AlignLeft, false},
-    {"DISPENSINGDATETIME", 0, Qt::AlignLeft, false},
+    {"ORDERNUMBER", "00000000000", Qt::AlignLeft, false},
+    {"ORDERPOSITION", "000", Qt::AlignHCenter, true},
+    {"QUALITY", "000", Qt::AlignHCenter, true},
+    {"QUALITYNAME", "Hydraulic oil HLP 46", Qt::AlignLeft, false},
+    {"TOKEN", "00", Qt::AlignHCenter, true},
+    {"LABEL", "Dispensing cancelled", Qt::AlignLeft, false},
+    {"SOLL", "00000.00", Qt::AlignRight, false},
+    {"IST", "00000.00", Qt::AlignRight, false},
+    {"ACTUAL", "00000.00", Qt::AlignRight, false},
+    {"ADDITIONAL", "Customer waits at 11", Qt::AlignLeft, false},
+    {"STATUS", nullptr, Qt::AlignLeft, false},
+    {"DISPENSING", nullptr, Qt::AlignLeft, false},
+    {"VRK", nullptr, Qt::AlignLeft, false},
+    {"POINT", nullptr, Qt::AlignLeft, false},
+    {"USERNUMBER", nullptr, Qt::AlignLeft, false},
+    {"USERNAME", nullptr, Qt::AlignLeft, false},
+    {"DISPENSINGDATETIME", nullptr, Qt::AlignLeft, false},
 };
 
 } // namespace
 
-OpenOrdersGrid::OpenOrdersGrid(
-    QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
+OpenOrdersGrid::OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul,
+    const qv::db::TUmrechnungsEinheit &unit, const QString &settingsFile, QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), datenmodul, openOrdersColumns,
-        [&unit](qv::db::GridModel &grid) { OpenOrdersAfterOpen(grid, unit.Ausgabeformat); }, parent)
+        [&unit](qv::db::GridModel &grid) { OpenOrdersAfterOpen(grid, unit.Ausgabeformat); }, settingsFile, parent)
 { }
 
 } // namespace qv::orders

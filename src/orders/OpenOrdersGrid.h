@@ -10,13 +10,14 @@ struct TUmrechnungsEinheit;
 namespace qv::orders {
 
 // The open-orders grid: the data module's open-orders query in the orders
-// tab's table, with its fixed columns and display formats.
+// tab's table, with its columns and display formats.
 class OpenOrdersGrid : public qv::pages::DataGrid {
     Q_OBJECT
 public:
-    // unit is read at every opening, for the quantities' display format.
+    // unit is read at every opening, for the quantities' display format;
+    // settingsFile keeps the widths the user gives the columns.
     OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-        QObject *parent = nullptr);
+        const QString &settingsFile, QObject *parent = nullptr);
 };
 
 } // namespace qv::orders

@@ -19,7 +19,8 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
     : Page(context, parent), ui(std::make_unique<Ui::PageOrders>())
 {
     ui->setupUi(this);
-    m_grid = new OpenOrdersGrid(ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, this);
+    m_grid = new OpenOrdersGrid(
+        ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, context.shell.SettingsIniFile(), this);
     m_entry = new OrderEntryPage(context, *m_grid, labelPrinter);
     m_search = new OrderSearchPage(context);
     m_status = new OrderStatusPage(context, *m_grid);

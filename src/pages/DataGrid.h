@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class QTableView;
+class QTimer;
 
 namespace qv::db {
 class TDatenmodul;
@@ -18,29 +20,37 @@ class TDatenmodul;
 
 namespace qv::pages {
 
-// A column of a data grid: its field, its width (0 hides it) and its
-// alignment, for the title too where titleToo is set.
+// A column of a data grid: its field, the longest value it usually shows
+// (nullptr hides the column; DateTimeSample stands for a moment as the grid
+// shows it, in the system's format), and its alignment, for the title too
+// where titleToo is set.
 struct GridColumn {
     const char *field;
-    int width;
+    const char *sample;
     Qt::Alignment alignment;
     bool titleToo;
 };
+inline constexpr char DateTimeSample[] = "<date and time>";
 
-// A grid query on the data module's connection shown in a table with fixed
-// columns: the query it owns (ended when the connection goes), the
-// statement it runs, and its cursor, which stays on its row (found by the
-// key field DISPENSING) across refreshes, or on the same place when the row
-// is gone.
+// A grid query on the data module's connection shown in a table: the query
+// it owns (ended when the connection goes), the statement it runs, and its
+// cursor, which stays on its row (found by the key field DISPENSING) across
+// refreshes, or on the same place when the row is gone.
+//
+// Each column is at least as wide as its title and its sample value in the
+// view's font; the user may widen a column, and that width is kept in
+// settings.ini (section GRID_<name>, one key per field).
 class DataGrid : public QObject {
     Q_OBJECT
 public:
     // name: the query's object name; designStatement: its statement until
     // it is first opened; afterOpen sets the display formats each time the
-    // query has opened.
+    // query has opened; settingsFile: where the user's column widths are
+    // kept (none when empty).
     DataGrid(QTableView *view, const QString &name, const QString &designStatement, qv::db::TDatenmodul &datenmodul,
         std::span<const GridColumn> columns, std::function<void(qv::db::GridModel &)> afterOpen,
-        QObject *parent = nullptr);
+        const QString &settingsFile, QObject *parent = nullptr);
+    ~DataGrid() override;
 
     qv::db::GridModel &model() { return m_model; }
     const qv::db::GridModel &model() const { return m_model; }
@@ -69,6 +79,12 @@ signals:
     void refreshFailed(const QString &reason);
 
 private:
+    // The least width of a column: its title and its sample value.
+    int neededWidth(int column) const;
+    void fitColumns();
+    void userResized(int column, int width);
+    void storeWidths();
+
     QTableView *m_view;
     qv::db::GridModel m_model;
     qv::db::TDatenmodul &m_db;
@@ -77,6 +93,13 @@ private:
     qint64 m_keptKey = -1;
     int m_keptRow = -1;
     bool m_wasAtTop = true;
+    std::vector<GridColumn> m_columns;
+    // The widths the user gave (0: none), and where they are kept.
+    std::vector<int> m_userWidths;
+    QString m_settingsFile;
+    QString m_settingsSection;
+    QTimer *m_storeLater = nullptr;
+    bool m_fitting = false;
 };
 
 } // namespace qv::pages

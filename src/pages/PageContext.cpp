@@ -1,6 +1,8 @@
 #include "pages/PageContext.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QTabWidget>
 
 namespace qv::pages {
@@ -15,6 +17,26 @@ void placeCaptionAndValue(QLabel *caption, QWidget *value, int gap)
     caption->setText(caption->text() + QLatin1Char(':'));
     const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
     value->move(end + gap, value->y());
+}
+
+void fitCaptionsToText(QWidget *root)
+{
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const QWidget *parent = w->parentWidget();
+        if (!parent || (parent->layout() && parent->layout()->indexOf(w) >= 0))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            // Value labels (right-aligned), pictures and wrapped texts keep
+            // their room.
+            if (label->wordWrap() || label->text().isEmpty() || (label->alignment() & Qt::AlignRight))
+                continue;
+        } else if (!qobject_cast<QAbstractButton *>(w)) {
+            continue;
+        }
+        const int needed = w->sizeHint().width();
+        if (needed > w->width())
+            w->resize(needed, w->height());
+    }
 }
 
 void setTabPageVisible(QTabWidget *tabs, QWidget *page, bool visible)

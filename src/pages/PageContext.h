@@ -86,6 +86,12 @@ private:
 // and the value moves to stand gap pixels after it.
 void placeCaptionAndValue(QLabel *caption, QWidget *value, int gap = 6);
 
+// Captions placed by hand (labels, check boxes, radio and push buttons that
+// no layout holds) grow to their text where the display language needs more
+// than their design width; they never shrink below it. A layout sizes its
+// own captions.
+void fitCaptionsToText(QWidget *root);
+
 // Shows or hides a page of a tab control (the tab goes, the page stays).
 void setTabPageVisible(QTabWidget *tabs, QWidget *page, bool visible);
 bool isTabPageVisible(const QTabWidget *tabs, const QWidget *page);

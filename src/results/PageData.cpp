@@ -34,7 +34,8 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageData>())
 {
     ui->setupUi(this);
-    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, this);
+    m_grid = new ResultGrid(
+        ui->DBGridData, context.datenmodul, context.username.Einheit, context.shell.SettingsIniFile(), this);
     m_viewWorker = new qv::db::BackgroundRead(this);
     m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);

@@ -7,33 +7,35 @@ namespace qv::results {
 
 namespace {
 
+// The sample of a column is the longest value it usually shows: order
+// numbers of 11 digits, names of 20 characters, quantities up to 99999.99.
 const qv::pages::GridColumn resultColumns[] = {
-    {"ORDERNUMBER", 80, Qt::AlignLeft, false},
-    {"ORDERPOSITION", 55, Qt::AlignHCenter, true},
-    {"QUALITY", 50, Qt::AlignHCenter, true},
-    {"QUALITYNAME", 85, Qt::AlignLeft, false},
-    {"VRK", 60, Qt::AlignHCenter, true},
-    {"POINT", 50, Qt::AlignHCenter, true},
+    {"ORDERNUMBER", "00000000000", Qt::AlignLeft, false},
+    {"ORDERPOSITION", "000", Qt::AlignHCenter, true},
+    {"QUALITY", "000", Qt::AlignHCenter, true},
+    {"QUALITYNAME", "Hydraulic oil HLP 46", Qt::AlignLeft, false},
+    {"VRK", "W", Qt::AlignHCenter, true},
+    {"POINT", "00", Qt::AlignHCenter, true},
     // An integer field: right-aligned, as numbers are.
-    {"USERNUMBER", 60, Qt::AlignRight, false},
-    {"USERNAME", 85, Qt::AlignLeft, false},
-    {"SOLL", 55, Qt::AlignRight, false},
-    {"IST", 55, Qt::AlignRight, false},
-    {"TOKEN", 45, Qt::AlignHCenter, true},
-    {"LABEL", 75, Qt::AlignLeft, false},
-    {"DISPENSINGDATETIME", 140, Qt::AlignLeft, false},
-    {"STATUS", 0, Qt::AlignLeft, false},
-    {"ADDITIONAL", 0, Qt::AlignLeft, false},
-    {"DISPENSING", 0, Qt::AlignLeft, false},
+    {"USERNUMBER", "0000", Qt::AlignRight, false},
+    {"USERNAME", "Bernhard Schwarzmann", Qt::AlignLeft, false},
+    {"SOLL", "00000.00", Qt::AlignRight, false},
+    {"IST", "00000.00", Qt::AlignRight, false},
+    {"TOKEN", "00", Qt::AlignHCenter, true},
+    {"LABEL", "Dispensing cancelled", Qt::AlignLeft, false},
+    {"DISPENSINGDATETIME", qv::pages::DateTimeSample, Qt::AlignLeft, false},
+    {"STATUS", nullptr, Qt::AlignLeft, false},
+    {"ADDITIONAL", nullptr, Qt::AlignLeft, false},
+    {"DISPENSING", nullptr, Qt::AlignLeft, false},
 };
 
 } // namespace
 
-ResultGrid::ResultGrid(
-    QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
+ResultGrid::ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
+    const QString &settingsFile, QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), datenmodul, resultColumns,
-        [&unit](qv::db::GridModel &grid) { ResultDataAfterOpen(grid, unit.Ausgabeformat); }, parent)
+        [&unit](qv::db::GridModel &grid) { ResultDataAfterOpen(grid, unit.Ausgabeformat); }, settingsFile, parent)
 { }
 
 } // namespace qv::results

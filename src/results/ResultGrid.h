@@ -11,13 +11,14 @@ struct TUmrechnungsEinheit;
 namespace qv::results {
 
 // The result grid: the data module's result query in the Data tab's table,
-// with its fixed columns and display formats.
+// with its columns and display formats.
 class ResultGrid : public qv::pages::DataGrid {
     Q_OBJECT
 public:
-    // unit is read at every opening, for the quantities' display format.
+    // unit is read at every opening, for the quantities' display format;
+    // settingsFile keeps the widths the user gives the columns.
     ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-        QObject *parent = nullptr);
+        const QString &settingsFile, QObject *parent = nullptr);
 };
 
 } // namespace qv::results

@@ -11,6 +11,8 @@
 #include "tanks/ConsumptionOverviewBox.h"
 #include "tanks/TankGroupBox.h"
 
+#include <QHBoxLayout>
+
 namespace qv::tanks {
 
 PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *parent)
@@ -18,9 +20,17 @@ PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *paren
 {
     ui->setupUi(this);
     m_consumption = new ConsumptionOverviewBox(context, this);
-    m_consumption->setGeometry(0, 0, 598, 530);
     m_tank = new TankGroupBox(context, this);
-    m_tank->setGeometry(600, 0, 300, 530);
+    // Side by side; the consumption takes what the window gives beyond the
+    // design size, the tank keeps its width and takes the height.
+    m_consumption->setMinimumSize(598, 530);
+    m_tank->setMinimumSize(300, 530);
+    m_tank->setMaximumWidth(300);
+    auto *boxes = new QHBoxLayout(this);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(2);
+    boxes->addWidget(m_consumption, 1);
+    boxes->addWidget(m_tank, 0);
     connect(m_tank, &TankGroupBox::tankChanged, this, qv::core::guarded(m_tank, this, &PageOverview::watchTankLevels));
     connect(m_tank, &TankGroupBox::warnLevelChanged, this,
         qv::core::guarded(m_tank, this, &PageOverview::warnLevelChanged));

@@ -150,7 +150,7 @@ private slots:
         einheit.setUnit(unit);
         einheit.setDecimals(decimals);
         QTableView table;
-        ResultGrid grid(&table, datenmodul, einheit);
+        ResultGrid grid(&table, datenmodul, einheit, QString());
         const ResultStatement statement
             = ResultViewStatement({automatic, {number, from, upTo}, {sortedBy, descending}}, einheit);
         grid.open(statement.sql, statement.parameters);
