@@ -334,7 +334,12 @@ void TFormMain::connectLink()
 
 void TFormMain::handOptionsToLink()
 {
-    m_link->setOptions({m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT});
+    qv::device::OrderStatusTexts orderTexts;
+    // Before the first texts are read (no database yet) the link keeps its English ones.
+    if (!m_texts.TEXT_LINK_CHECK.isEmpty())
+        orderTexts = {m_texts.TEXT_LINK_CHECK, m_texts.TEXT_LINK_ENABLE, m_texts.TEXT_LINK_REFUSE,
+            m_texts.TEXT_LINK_ACTIVE, m_texts.TEXT_LINK_DISPENSE, m_texts.TEXT_LINK_FINISHED};
+    m_link->setOptions({m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT, orderTexts});
 }
 
 // --- The views ---------------------------------------------------------------------
