@@ -2,6 +2,7 @@
 
 #include "db/TUsername.h"
 #include "orders/OpenOrdersQuery.h"
+#include "language/SpeechTable.h"
 
 namespace qv::orders {
 
@@ -30,10 +31,13 @@ const qv::pages::GridColumn openOrdersColumns[] = {
 } // namespace
 
 OpenOrdersGrid::OpenOrdersGrid(
-    QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
+    QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
+    const qv::language::SpeechTexts &texts, QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), datenmodul, openOrdersColumns,
-        [&unit](qv::db::GridModel &grid) { OpenOrdersAfterOpen(grid, unit.Ausgabeformat); }, parent)
+        [&unit, &texts](qv::db::GridModel &grid) {
+            OpenOrdersAfterOpen(grid, unit.Ausgabeformat, qv::language::statusDisplay(texts));
+        }, parent)
 { }
 
 } // namespace qv::orders

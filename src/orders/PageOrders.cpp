@@ -19,7 +19,8 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
     : Page(context, parent), ui(std::make_unique<Ui::PageOrders>())
 {
     ui->setupUi(this);
-    m_grid = new OpenOrdersGrid(ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, this);
+    m_grid = new OpenOrdersGrid(
+        ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, context.texts, this);
     m_entry = new OrderEntryPage(context, *m_grid, labelPrinter);
     m_search = new OrderSearchPage(context);
     m_status = new OrderStatusPage(context, *m_grid);
@@ -100,6 +101,8 @@ void PageOrders::placeTexts()
     for (qv::pages::Page *page : {static_cast<qv::pages::Page *>(m_entry), static_cast<qv::pages::Page *>(m_search),
              static_cast<qv::pages::Page *>(m_status)})
         page->placeTexts();
+    // The status names and marks in the new language.
+    m_grid->model().redisplay();
 }
 
 void PageOrders::FillOrderQualityList()

@@ -34,7 +34,7 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageData>())
 {
     ui->setupUi(this);
-    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, this);
+    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, context.texts, this);
     m_viewWorker = new qv::db::BackgroundRead(this);
     m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);
@@ -76,6 +76,11 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
 }
 
 PageData::~PageData() = default;
+
+void PageData::placeTexts()
+{
+    m_grid->model().redisplay();
+}
 
 void PageData::setAdminMode(bool loggedIn)
 {

@@ -2,6 +2,7 @@
 
 #include "db/TUsername.h"
 #include "results/ResultDataQuery.h"
+#include "language/SpeechTable.h"
 
 namespace qv::results {
 
@@ -30,10 +31,13 @@ const qv::pages::GridColumn resultColumns[] = {
 } // namespace
 
 ResultGrid::ResultGrid(
-    QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit, QObject *parent)
+    QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
+    const qv::language::SpeechTexts &texts, QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), datenmodul, resultColumns,
-        [&unit](qv::db::GridModel &grid) { ResultDataAfterOpen(grid, unit.Ausgabeformat); }, parent)
+        [&unit, &texts](qv::db::GridModel &grid) {
+            ResultDataAfterOpen(grid, unit.Ausgabeformat, qv::language::statusDisplay(texts));
+        }, parent)
 { }
 
 } // namespace qv::results
