@@ -215,10 +215,17 @@ void TFormMain::noticeUnwritableSettingsFolder()
     // does not create it, but says so where it cannot write there.
     const QFileInfo settingsFolder(m_dirs.UserDataDirectory);
     if (!settingsFolder.isDir() || !settingsFolder.isWritable()) {
-        const QString notice = QStringLiteral("Cannot write the settings folder ") + m_dirs.UserDataDirectory;
-        qWarning().noquote() << notice;
-        StatusBarMain->setNotice(QStringLiteral("settings folder not writable"), notice);
+        qWarning().noquote() << QStringLiteral("Cannot write the settings folder ") + m_dirs.UserDataDirectory;
+        // In English until the texts are read; SetDisplayedSpeech places it anew.
+        placeSettingsFolderNotice(
+            QStringLiteral("settings folder not writable"), QStringLiteral("Cannot write the settings folder"));
     }
+}
+
+void TFormMain::placeSettingsFolderNotice(const QString &text, const QString &toolTip)
+{
+    m_settingsFolderNotice = text;
+    StatusBarMain->setNotice(text, toolTip + QLatin1Char(' ') + m_dirs.UserDataDirectory);
 }
 
 QString TFormMain::SettingsIniFile() const

@@ -228,8 +228,8 @@ void PageData::ButtonExportResultDataClick()
             showBusy(false);
             if (rows == 0) {
                 // Deleted since they were shown: no file was touched.
-                context().user.information(caption,
-                    QStringLiteral("No rows to export; \"%1\" was not written.").arg(QDir::toNativeSeparators(file)));
+                context().user.information(
+                    caption, context().shell.GetSpeechText(10510).arg(QDir::toNativeSeparators(file)));
                 return;
             }
             try {
@@ -239,7 +239,7 @@ void PageData::ButtonExportResultDataClick()
                 context().shell.WriteErrorLog(QString::fromUtf8(e.what()));
             }
             context().user.information(
-                caption, QStringLiteral("%1 rows written to \"%2\".").arg(rows).arg(QDir::toNativeSeparators(file)));
+                caption, context().shell.GetSpeechText(10500).arg(rows).arg(QDir::toNativeSeparators(file)));
         },
         [this](const QString &why) {
             showBusy(false);
