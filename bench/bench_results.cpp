@@ -47,6 +47,7 @@
 #include "db/StatementPlan.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "language/SpeechTable.h"
 #include "results/ResultDataQuery.h"
 #include "results/ResultExport.h"
 #include "results/ResultGrid.h"
@@ -287,7 +288,11 @@ int run(const QStringList &args)
     // The grid as the Data tab has it, in a view that is never shown.
     db::TUmrechnungsEinheit unit = litres;
     QTableView view;
-    results::ResultGrid grid(&view, datenmodul, unit, QString());
+    // With the status names of the display language, as the window has them.
+    const QMap<int, QString> english = language::SpeechTable(datenmodul.connection()).allTexts(QStringLiteral("EN"));
+    language::SpeechTexts texts;
+    texts.fill([&english](int tag) { return english.value(tag); });
+    results::ResultGrid grid(&view, datenmodul, unit, texts, QString());
 
     const QDate today = time.now.date();
     const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));

@@ -265,10 +265,17 @@ void TFormMain::noticeUnwritableSettingsFolder()
     // does not create it, but says so where it cannot write there.
     const QFileInfo settingsFolder(m_dirs.UserDataDirectory);
     if (!settingsFolder.isDir() || !settingsFolder.isWritable()) {
-        const QString notice = QStringLiteral("Cannot write the settings folder ") + m_dirs.UserDataDirectory;
-        qWarning().noquote() << notice;
-        StatusBarMain->setNotice(QStringLiteral("settings folder not writable"), notice);
+        qWarning().noquote() << QStringLiteral("Cannot write the settings folder ") + m_dirs.UserDataDirectory;
+        // In English until the texts are read; SetDisplayedSpeech places it anew.
+        placeSettingsFolderNotice(
+            QStringLiteral("settings folder not writable"), QStringLiteral("Cannot write the settings folder"));
     }
+}
+
+void TFormMain::placeSettingsFolderNotice(const QString &text, const QString &toolTip)
+{
+    m_settingsFolderNotice = text;
+    StatusBarMain->setNotice(text, toolTip + QLatin1Char(' ') + m_dirs.UserDataDirectory);
 }
 
 QString TFormMain::SettingsIniFile() const
@@ -384,7 +391,12 @@ void TFormMain::connectLink()
 
 void TFormMain::handOptionsToLink()
 {
-    m_link->setOptions({m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT});
+    qv::device::OrderStatusTexts orderTexts;
+    // Before the first texts are read (no database yet) the link keeps its English ones.
+    if (!m_texts.TEXT_LINK_CHECK.isEmpty())
+        orderTexts = {m_texts.TEXT_LINK_CHECK, m_texts.TEXT_LINK_ENABLE, m_texts.TEXT_LINK_REFUSE,
+            m_texts.TEXT_LINK_ACTIVE, m_texts.TEXT_LINK_DISPENSE, m_texts.TEXT_LINK_FINISHED};
+    m_link->setOptions({m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT, orderTexts});
 }
 
 // --- The views ---------------------------------------------------------------------

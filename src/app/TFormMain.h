@@ -145,6 +145,7 @@ private:
     void noticeUnwritableSettingsFolder();
     void restorePlacement();
     void storePlacement();
+    void placeSettingsFolderNotice(const QString &text, const QString &toolTip);
     void setPageVisible(QWidget *page, bool visible);
     void AdjustTabWidth();
     // StartUpWindow
@@ -176,6 +177,9 @@ private:
     bool m_programmstart = true;
     bool m_debugMonitorActive = false;
     bool m_noDatabase = false;
+    // The notice on the status bar while the settings folder cannot be
+    // written (empty when it can); a tank warning may take its place.
+    QString m_settingsFolderNotice;
     bool m_startMinimised = true;
     bool m_communicationLog = false;
     bool m_loggedIn = false;

@@ -120,6 +120,8 @@ void TFormMain::SetDisplayedSpeech()
     // value labels that follow their captions).
     qv::language::TaggedTexts::apply(this, lookup);
     m_texts.fill(lookup);
+    if (!m_settingsFolderNotice.isEmpty() && StatusText(0) == m_settingsFolderNotice)
+        placeSettingsFolderNotice(lookup(10520), lookup(10530));
     for (qv::pages::Page *page : pages())
         page->placeTexts();
     qv::pages::fitCaptionsToText(this);

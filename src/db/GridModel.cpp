@@ -212,7 +212,7 @@ QString GridModel::displayText(int row, int column) const
         return dateTimeText(locale, v.toDateTime());
     }
     case ColumnFormat::Kind::Mapped:
-        return f->map ? f->map(v) : v.toString();
+        return mappedText(*f, row, v);
     case ColumnFormat::Kind::Plain:
         break;
     }
@@ -225,7 +225,39 @@ QVariant GridModel::reportValue(int row, int field) const
     const auto f = m_formats.constFind(m_fields.value(field).toUpper());
     if (v.isNull() || f == m_formats.constEnd() || f->kind != ColumnFormat::Kind::Mapped || !f->map)
         return v;
-    return f->map(v);
+    return mappedText(*f, row, v);
+}
+
+QString GridModel::mappedText(const ColumnFormat &format, int row, const QVariant &v) const
+{
+    if (!format.map)
+        return v.toString();
+    if (format.fromField.isEmpty())
+        return format.map(v);
+    const QVariant from = rawValue(row, format.fromField);
+    const QString text = from.isNull() ? QString() : format.map(from);
+    return text.isNull() ? v.toString() : text;
+}
+
+void StatusDisplay::applyTo(GridModel &grid) const
+{
+    const auto shown = [](const std::function<QString(int)> &text) {
+        return [text](const QVariant &status) {
+            bool ok = false;
+            const int n = status.toInt(&ok);
+            return ok ? text(n) : QString();
+        };
+    };
+    if (label)
+        grid.setFieldFormat(QStringLiteral("LABEL"), ColumnFormat::mappedFrom(QStringLiteral("STATUS"), shown(label)));
+    if (token)
+        grid.setFieldFormat(QStringLiteral("TOKEN"), ColumnFormat::mappedFrom(QStringLiteral("STATUS"), shown(token)));
+}
+
+void GridModel::redisplay()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -24,13 +24,21 @@ struct ColumnFormat {
     Kind kind = Kind::Plain;
     int decimals = 0; // for numbers: "0" .. "0.000"
     std::function<QString(const QVariant &)> map;
+    // When set, map gets this field's value of the same row instead of the
+    // column's own, and a null result shows the own value (a status name
+    // shown from the status number, the stored name for a number it lacks).
+    QString fromField;
 
     static ColumnFormat plain() { return {}; }
-    static ColumnFormat number(int decimals) { return {Kind::Number, decimals, {}}; }
-    static ColumnFormat dateTime() { return {Kind::DateTime, 0, {}}; }
+    static ColumnFormat number(int decimals) { return {Kind::Number, decimals, {}, {}}; }
+    static ColumnFormat dateTime() { return {Kind::DateTime, 0, {}, {}}; }
     static ColumnFormat mapped(std::function<QString(const QVariant &)> map)
     {
-        return {Kind::Mapped, 0, std::move(map)};
+        return {Kind::Mapped, 0, std::move(map), {}};
+    }
+    static ColumnFormat mappedFrom(const QString &field, std::function<QString(const QVariant &)> map)
+    {
+        return {Kind::Mapped, 0, std::move(map), field};
     }
     // From a display format text such as "0.00".
     static ColumnFormat fromDisplayFormat(const QString &format);
@@ -66,6 +74,9 @@ public:
     void setFieldFormat(const QString &field, const ColumnFormat &format);
     void clearFieldFormats();
     void setFieldTitle(const QString &field, const QString &title);
+    // Shows every cell anew (the texts a mapped format reads changed, such
+    // as the display language).
+    void redisplay();
     // How a field's cells (and, when titleToo, its title) are aligned.
     void setFieldAlignment(const QString &field, Qt::Alignment alignment, bool titleToo = false);
 
@@ -104,6 +115,8 @@ private:
     // The statement's column behind a grid column; -1 when it has none.
     int sourceColumn(int column) const;
     void mapDisplayColumns();
+    // The text of a Mapped format for a row whose own value is v.
+    QString mappedText(const ColumnFormat &format, int row, const QVariant &v) const;
 
     QString m_sql;
     FbConnection *m_connection = nullptr;
@@ -119,6 +132,17 @@ private:
     QStringList m_displayColumns;
     QVector<int> m_columnMap; // grid column -> statement column
     bool m_open = false;
+};
+
+// How a grid shows an order's status: its name (LABEL) and its mark
+// (TOKEN) by the status number, in the display language. A null text, or
+// no function, shows what the STATUS table holds.
+struct StatusDisplay {
+    std::function<QString(int status)> label;
+    std::function<QString(int status)> token;
+
+    // Sets the LABEL and TOKEN formats of a grid whose rows carry STATUS.
+    void applyTo(GridModel &grid) const;
 };
 
 } // namespace qv::db

@@ -63,6 +63,39 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
         {10900, QStringLiteral("Es ist kein Benutzerhandbuch installiert."),
             QStringLiteral("No user manual is installed.")},
         {10910, QStringLiteral("Falsches Passwort"), QStringLiteral("Wrong password")},
+        // An older database may lack the notice of an order without product.
+        {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
+            QStringLiteral("No product is assigned to a dispensing point.")},
+        // The link's status bar texts; the link puts ": " and the order after them.
+        {10200, QStringLiteral("Prüfung"), QStringLiteral("check")},
+        {10210, QStringLiteral("Freigabe"), QStringLiteral("enable")},
+        {10220, QStringLiteral("Abweisung"), QStringLiteral("refuse")},
+        {10230, QStringLiteral("Aktiv"), QStringLiteral("active")},
+        {10240, QStringLiteral("Abgabe"), QStringLiteral("dispense")},
+        {10250, QStringLiteral("Beendet"), QStringLiteral("finished")},
+        // The status names and marks of the grids, by status: 10300 + 10 * status
+        // and 10400 + 10 * status.
+        {10300, QStringLiteral("neuer Auftrag"), QStringLiteral("new order")},
+        {10310, QStringLiteral("freigegeben"), QStringLiteral("released")},
+        {10320, QStringLiteral("läuft"), QStringLiteral("running")},
+        {10330, QStringLiteral("unterbrochen"), QStringLiteral("interrupted")},
+        {10340, QStringLiteral("unter 0,5 Liter"), QStringLiteral("under 0.5 litres")},
+        {10350, QStringLiteral("abgebrochen"), QStringLiteral("cancelled")},
+        {10360, QStringLiteral("beendet"), QStringLiteral("finished")},
+        {10400, QStringLiteral("N"), QStringLiteral("N")},
+        {10410, QStringLiteral("F"), QStringLiteral("R")},
+        {10420, QStringLiteral("L"), QStringLiteral("D")},
+        {10430, QStringLiteral("U"), QStringLiteral("I")},
+        {10440, QStringLiteral("K"), QStringLiteral("E")},
+        {10450, QStringLiteral("A"), QStringLiteral("C")},
+        {10460, QStringLiteral("B"), QStringLiteral("F")},
+        // Messages of the result export and the settings folder.
+        {10500, QStringLiteral("%1 Zeilen in „%2“ geschrieben."),
+            QStringLiteral("%1 rows written to \"%2\".")},
+        {10510, QStringLiteral("Keine Zeilen zu exportieren; „%1“ wurde nicht geschrieben."),
+            QStringLiteral("No rows to export; \"%1\" was not written.")},
+        {10520, QStringLiteral("Einstellungsordner nicht beschreibbar"), QStringLiteral("settings folder not writable")},
+        {10530, QStringLiteral("Kein Schreibrecht im Einstellungsordner"), QStringLiteral("Cannot write the settings folder")},
     };
     return texts;
 }

@@ -66,7 +66,9 @@ public:
     static const QVector<Column> &addedColumns();
 
     // Texts of features added after the first release of this schema
-    // version (the tank warning level). A database made before them gets the
+    // version (the tank warning level, then the texts the link writes on the
+    // status bar, the grids' status names and marks and a few messages that
+    // were English only). A database made before them gets the
     // missing ones at the next start; the database creator writes them from
     // the translation files.
     static const QVector<Text> &addedTexts();

@@ -13,6 +13,21 @@ struct TUsername;
 
 namespace qv::device {
 
+// What the link writes on the status bar (panel 3) before an order number,
+// followed by ": ". The window hands them over in the display language; a
+// host that sets none shows the English ones.
+struct OrderStatusTexts {
+    QString check = QStringLiteral("check"); // a point asks to release an order
+    QString enable = QStringLiteral("enable"); // released
+    QString refuse = QStringLiteral("refuse"); // not released
+    QString active = QStringLiteral("active"); // the dispensing started
+    QString dispense = QStringLiteral("dispense"); // the running quantity
+    QString finished = QStringLiteral("finished"); // the dispensing ended
+
+    // "word: rest"
+    static QString line(const QString &word, const QString &rest) { return word + QStringLiteral(": ") + rest; }
+};
+
 // All the device link needs of the main window. The window implements it;
 // tests implement it with a recorder, so the link runs without widgets.
 class DeviceHost {
@@ -38,6 +53,8 @@ public:
     // Status bar texts of the link state (connected / not connected).
     virtual QString StatusConnectText() = 0;
     virtual QString StatusNotConnectText() = 0;
+    // Status bar texts of an order's way through the link.
+    virtual OrderStatusTexts StatusOrderTexts() { return {}; }
 
     // The controller port has opened (true) or closed (false).
     virtual void SetDevicePortStatus(bool connect) = 0;

@@ -56,6 +56,7 @@ public:
     qv::db::TUsername &Username() override { return m_options.username; }
     QString StatusConnectText() override { return m_options.connectText; }
     QString StatusNotConnectText() override { return m_options.notConnectText; }
+    OrderStatusTexts StatusOrderTexts() override { return m_options.orderTexts; }
     void SetDevicePortStatus(bool connect) override
     {
         m_link.m_open.store(connect);

@@ -21,6 +21,7 @@ struct LinkOptions {
     qv::db::TUsername username; // the order check and the display unit
     QString connectText; // the status bar's "connected"
     QString notConnectText;
+    OrderStatusTexts orderTexts; // the status bar's "check: ", "enable: ", ...
 };
 
 // The device link on a thread of its own, so that the line to the

@@ -132,7 +132,8 @@ void DispensingRecorder::HandleDispensingRunning(const PointReport &report)
     if (m_ctx.host.Username().OrderCheck() != qv::db::TAdminOrderCheck::oAllowAll && previous != 2) {
         m_ctx.reportLine(
             report.logHead() + QStringLiteral("Ordernumber (") + report.orderNumber + QStringLiteral(") active"));
-        m_ctx.host.StatusAnzeige(3, QStringLiteral("active: ") + report.rawOrderNumber.trimmed());
+        m_ctx.host.StatusAnzeige(
+            3, OrderStatusTexts::line(m_ctx.host.StatusOrderTexts().active, report.rawOrderNumber.trimmed()));
         StoreDispensingStart(report);
     }
     if (previous == 2)
@@ -158,9 +159,10 @@ void DispensingRecorder::StoreDispensingProgress(const PointReport &report)
 {
     const qv::db::TUmrechnungsEinheit &unit = m_ctx.host.Username().Einheit;
     m_ctx.host.StatusAnzeige(3,
-        QStringLiteral("dispense: ") + report.orderNumber + QStringLiteral(" - ")
-            + numberLocale().toString(report.quantity * unit.FaktorZahl, 'f', decimalsOf(unit.Ausgabeformat))
-            + QStringLiteral(" ") + unit.Einheit);
+        OrderStatusTexts::line(m_ctx.host.StatusOrderTexts().dispense,
+            report.orderNumber + QStringLiteral(" - ")
+                + numberLocale().toString(report.quantity * unit.FaktorZahl, 'f', decimalsOf(unit.Ausgabeformat))
+                + QStringLiteral(" ") + unit.Einheit));
     const QDateTime t = TelegramDateTime(report.date, report.time);
     try {
         m_orders.storeProgress(report.orderNumber, report.addressIndex, report.point, report.quantity, t);
@@ -176,7 +178,8 @@ void DispensingRecorder::HandleDispensingEnded(const PointReport &report)
 {
     m_ctx.reportLine(report.logHead() + QStringLiteral("Order finished (") + report.orderNumber + QStringLiteral(") ")
         + numberLocale().toString(report.quantity, 'f', 2) + QStringLiteral(" ltr"));
-    m_ctx.host.StatusAnzeige(3, QStringLiteral("finished: ") + report.rawOrderNumber.trimmed());
+    m_ctx.host.StatusAnzeige(
+        3, OrderStatusTexts::line(m_ctx.host.StatusOrderTexts().finished, report.rawOrderNumber.trimmed()));
 
     // The controller repeats its end report until it has dropped the order;
     // one already stored (also before a restart) is not stored again, but

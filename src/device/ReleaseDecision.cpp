@@ -36,7 +36,7 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
 {
     DeviceHost &host = m_ctx.host;
     const QString shownNumber = report.rawOrderNumber.trimmed();
-    host.StatusAnzeige(3, QStringLiteral("check: ") + shownNumber);
+    host.StatusAnzeige(3, OrderStatusTexts::line(host.StatusOrderTexts().check, shownNumber));
 
     // Decision state. The quantities and products are those of the row
     // examined last, which is what the decision line reports.
@@ -109,7 +109,7 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
 
     const QString head = QStringLiteral("0") + report.addressChar() + QStringLiteral("F") + report.rawOrderNumber;
     if (release) {
-        host.StatusAnzeige(3, QStringLiteral("enable: ") + shownNumber);
+        host.StatusAnzeige(3, OrderStatusTexts::line(host.StatusOrderTexts().enable, shownNumber));
         // The row says released before the controller hears it; the views
         // follow once the answer is queued, so nothing they do (a printout
         // that fails, say) can keep the controller waiting.
@@ -117,7 +117,7 @@ void ReleaseDecision::HandleReleaseRequest(const PointReport &report)
         m_ctx.queue.append(head + QStringLiteral("1") + report.orderPosition);
         host.ActualizeTableData(true, false);
     } else {
-        host.StatusAnzeige(3, QStringLiteral("refuse: ") + shownNumber);
+        host.StatusAnzeige(3, OrderStatusTexts::line(host.StatusOrderTexts().refuse, shownNumber));
         m_ctx.queue.append(head + QStringLiteral("0") + report.orderPosition);
     }
 

@@ -1,5 +1,7 @@
 #include "language/SpeechTable.h"
 
+#include "db/GridModel.h"
+
 #include "db/SqlQuery.h"
 
 namespace qv::language {
@@ -53,6 +55,12 @@ QString SpeechTable::codeOfColumn(const QString &column)
     QString code = column;
     code.remove(QLatin1Char('_'));
     return code;
+}
+
+qv::db::StatusDisplay statusDisplay(const SpeechTexts &texts)
+{
+    return {[&texts](int status) { return texts.statusLabel(status); },
+        [&texts](int status) { return texts.statusToken(status); }};
 }
 
 } // namespace qv::language

@@ -2,6 +2,7 @@
 
 #include "db/TUsername.h"
 #include "orders/OpenOrdersQuery.h"
+#include "language/SpeechTable.h"
 
 namespace qv::orders {
 
@@ -32,10 +33,14 @@ const qv::pages::GridColumn openOrdersColumns[] = {
 } // namespace
 
 OpenOrdersGrid::OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul,
-    const qv::db::TUmrechnungsEinheit &unit, const QString &settingsFile, QObject *parent)
+    const qv::db::TUmrechnungsEinheit &unit, const qv::language::SpeechTexts &texts, const QString &settingsFile,
+    QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), datenmodul, openOrdersColumns,
-        [&unit](qv::db::GridModel &grid) { OpenOrdersAfterOpen(grid, unit.Ausgabeformat); }, settingsFile, parent)
+        [&unit, &texts](qv::db::GridModel &grid) {
+            OpenOrdersAfterOpen(grid, unit.Ausgabeformat, qv::language::statusDisplay(texts));
+        },
+        settingsFile, parent)
 { }
 
 } // namespace qv::orders

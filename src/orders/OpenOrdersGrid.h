@@ -7,6 +7,10 @@ class TDatenmodul;
 struct TUmrechnungsEinheit;
 } // namespace qv::db
 
+namespace qv::language {
+struct SpeechTexts;
+}
+
 namespace qv::orders {
 
 // The open-orders grid: the data module's open-orders query in the orders
@@ -15,9 +19,10 @@ class OpenOrdersGrid : public qv::pages::DataGrid {
     Q_OBJECT
 public:
     // unit is read at every opening, for the quantities' display format;
+    // texts give the status names and marks, read when a cell is shown;
     // settingsFile keeps the widths the user gives the columns.
     OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-        const QString &settingsFile, QObject *parent = nullptr);
+        const qv::language::SpeechTexts &texts, const QString &settingsFile, QObject *parent = nullptr);
 };
 
 } // namespace qv::orders

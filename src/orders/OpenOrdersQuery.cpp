@@ -171,11 +171,12 @@ QString DesignStatementOpenOrders()
                           "  DISPENSINGDATA.DISPENSINGDATETIME DESC");
 }
 
-void OpenOrdersAfterOpen(qv::db::GridModel &grid, const QString &displayFormat)
+void OpenOrdersAfterOpen(qv::db::GridModel &grid, const QString &displayFormat, const qv::db::StatusDisplay &status)
 {
     const qv::db::ColumnFormat f = qv::db::ColumnFormat::fromDisplayFormat(displayFormat);
     for (const char *field : {"SOLL", "IST", "ACTUAL"})
         grid.setFieldFormat(QString::fromLatin1(field), f);
+    status.applyTo(grid);
 }
 
 } // namespace qv::orders

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/GridModel.h"
 #include "db/TUsername.h"
 
 #include <QDate>
@@ -7,10 +8,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
-
-namespace qv::db {
-class GridModel;
-}
 
 namespace qv::orders {
 
@@ -20,8 +17,9 @@ namespace qv::orders {
 // to status 4, newest first.
 QString DesignStatementOpenOrders();
 // The grid's display formats, set each time it opens: SOLL, IST and ACTUAL
-// in the display unit's format.
-void OpenOrdersAfterOpen(qv::db::GridModel &grid, const QString &displayFormat);
+// in the display unit's format, the status's name and mark as status says.
+void OpenOrdersAfterOpen(
+    qv::db::GridModel &grid, const QString &displayFormat, const qv::db::StatusDisplay &status = {});
 
 // Orders with status 0 to 4, newest first, quantities in the display unit.
 QString ShowOpenOrdersStatement(const qv::db::TUmrechnungsEinheit &unit);

@@ -24,9 +24,8 @@ namespace qv::orders {
 
 namespace {
 
-// Older databases lack this text; the notice must show all the same.
+// The notice of an order that must name a product when no point has one.
 constexpr int NoProductTag = 2285;
-const char *const NoProductFallback = "No product is assigned to a dispensing point.";
 
 } // namespace
 
@@ -278,10 +277,8 @@ void OrderEntryPage::ButtonAuftragSendenClick()
         ui->EditAuftragsnummer->setFocus();
         return;
     case CreatedOrder::Outcome::NoProduct: {
-        QString notice = context().shell.GetSpeechText(NoProductTag);
-        if (notice == qv::language::SpeechTable::missingText(NoProductTag))
-            notice = QString::fromLatin1(NoProductFallback);
-        context().user.warning(window()->windowTitle(), notice);
+        // An older database gets the text at start-up (the schema check).
+        context().user.warning(window()->windowTitle(), context().shell.GetSpeechText(NoProductTag));
         return;
     }
     case CreatedOrder::Outcome::AlreadyOpen:

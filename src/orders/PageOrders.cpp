@@ -20,7 +20,8 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
 {
     ui->setupUi(this);
     m_grid = new OpenOrdersGrid(
-        ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, context.shell.SettingsIniFile(), this);
+        ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, context.texts,
+        context.shell.SettingsIniFile(), this);
     m_entry = new OrderEntryPage(context, *m_grid, labelPrinter);
     m_search = new OrderSearchPage(context);
     m_status = new OrderStatusPage(context, *m_grid);
@@ -101,6 +102,8 @@ void PageOrders::placeTexts()
     for (qv::pages::Page *page : {static_cast<qv::pages::Page *>(m_entry), static_cast<qv::pages::Page *>(m_search),
              static_cast<qv::pages::Page *>(m_status)})
         page->placeTexts();
+    // The status names and marks in the new language.
+    m_grid->model().redisplay();
 }
 
 void PageOrders::FillOrderQualityList()

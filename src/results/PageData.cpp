@@ -34,8 +34,8 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageData>())
 {
     ui->setupUi(this);
-    m_grid = new ResultGrid(
-        ui->DBGridData, context.datenmodul, context.username.Einheit, context.shell.SettingsIniFile(), this);
+    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, context.texts,
+        context.shell.SettingsIniFile(), this);
     m_viewWorker = new qv::db::BackgroundRead(this);
     m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);
@@ -77,6 +77,11 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
 }
 
 PageData::~PageData() = default;
+
+void PageData::placeTexts()
+{
+    m_grid->model().redisplay();
+}
 
 void PageData::setAdminMode(bool loggedIn)
 {
@@ -224,8 +229,8 @@ void PageData::ButtonExportResultDataClick()
             showBusy(false);
             if (rows == 0) {
                 // Deleted since they were shown: no file was touched.
-                context().user.information(caption,
-                    QStringLiteral("No rows to export; \"%1\" was not written.").arg(QDir::toNativeSeparators(file)));
+                context().user.information(
+                    caption, context().shell.GetSpeechText(10510).arg(QDir::toNativeSeparators(file)));
                 return;
             }
             try {
@@ -235,7 +240,7 @@ void PageData::ButtonExportResultDataClick()
                 context().shell.WriteErrorLog(QString::fromUtf8(e.what()));
             }
             context().user.information(
-                caption, QStringLiteral("%1 rows written to \"%2\".").arg(rows).arg(QDir::toNativeSeparators(file)));
+                caption, context().shell.GetSpeechText(10500).arg(rows).arg(QDir::toNativeSeparators(file)));
         },
         [this](const QString &why) {
             showBusy(false);

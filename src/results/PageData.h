@@ -33,6 +33,9 @@ public:
     explicit PageData(const qv::pages::PageContext &context, QWidget *parent = nullptr);
     ~PageData() override;
 
+    // The result grid's status names and marks in the new language.
+    void placeTexts() override;
+
     // The deletion and printing pages are there only for the administrator;
     // logging in shows the result display.
     void setAdminMode(bool loggedIn);

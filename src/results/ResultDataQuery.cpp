@@ -34,7 +34,10 @@ QStringList selectUpToWhere(const qv::db::TUmrechnungsEinheit &unit)
         QStringLiteral("  STATUS.LABEL,"),
         QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME,"),
         QStringLiteral("  DISPENSINGDATA.DISPENSING,"),
-        QStringLiteral("  QUALITYNAME.QUALITYNAME AS Q1"),
+        QStringLiteral("  QUALITYNAME.QUALITYNAME AS Q1,"),
+        // Hidden, after the exported columns: the grid shows the status's
+        // name and mark by it.
+        QStringLiteral("  DISPENSINGDATA.STATUS"),
         QStringLiteral("FROM"),
         QStringLiteral("  DISPENSINGDATA"),
         QStringLiteral("  INNER JOIN STATUS ON STATUS.STATUS = DISPENSINGDATA.STATUS"),
@@ -155,7 +158,7 @@ QString DesignStatementResultData()
                           "  DISPENSINGDATA.DISPENSINGDATETIME DESC");
 }
 
-void ResultDataAfterOpen(qv::db::GridModel &grid, const QString &displayFormat)
+void ResultDataAfterOpen(qv::db::GridModel &grid, const QString &displayFormat, const qv::db::StatusDisplay &status)
 {
     const qv::db::ColumnFormat f = qv::db::ColumnFormat::fromDisplayFormat(displayFormat);
     for (const char *field : {"SOLL", "IST"})
@@ -164,6 +167,7 @@ void ResultDataAfterOpen(qv::db::GridModel &grid, const QString &displayFormat)
     // The controller as it shows itself ("A"), not its stored index (10);
     // the export keeps the index, which other programs read.
     grid.setFieldFormat(QStringLiteral("VRK"), qv::db::ColumnFormat::mapped(&ControllerAddressText));
+    status.applyTo(grid);
 }
 
 } // namespace qv::results

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/GridModel.h"
 #include "db/TUsername.h"
 
 #include <QDate>
@@ -11,7 +12,6 @@
 
 namespace qv::db {
 class FbConnection;
-class GridModel;
 } // namespace qv::db
 
 namespace qv::results {
@@ -34,8 +34,9 @@ struct ResultOrder {
 QString DesignStatementResultData();
 // The grid's display formats, set each time it opens: SOLL and IST in the
 // display unit's format, the date and time in the system's, the controller
-// as it shows its address.
-void ResultDataAfterOpen(qv::db::GridModel &grid, const QString &displayFormat);
+// as it shows its address, the status's name and mark as status says.
+void ResultDataAfterOpen(
+    qv::db::GridModel &grid, const QString &displayFormat, const qv::db::StatusDisplay &status = {});
 
 // The unfiltered result view: every ended dispensing (status 3 and higher),
 // newest first (or as sorted), with the quantities in the display unit.

@@ -2,6 +2,7 @@
 
 #include "db/TUsername.h"
 #include "results/ResultDataQuery.h"
+#include "language/SpeechTable.h"
 
 namespace qv::results {
 
@@ -32,10 +33,13 @@ const qv::pages::GridColumn resultColumns[] = {
 } // namespace
 
 ResultGrid::ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-    const QString &settingsFile, QObject *parent)
+    const qv::language::SpeechTexts &texts, const QString &settingsFile, QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), datenmodul, resultColumns,
-        [&unit](qv::db::GridModel &grid) { ResultDataAfterOpen(grid, unit.Ausgabeformat); }, settingsFile, parent)
+        [&unit, &texts](qv::db::GridModel &grid) {
+            ResultDataAfterOpen(grid, unit.Ausgabeformat, qv::language::statusDisplay(texts));
+        },
+        settingsFile, parent)
 { }
 
 } // namespace qv::results

@@ -8,6 +8,10 @@ class TDatenmodul;
 struct TUmrechnungsEinheit;
 } // namespace qv::db
 
+namespace qv::language {
+struct SpeechTexts;
+}
+
 namespace qv::results {
 
 // The result grid: the data module's result query in the Data tab's table,
@@ -16,9 +20,10 @@ class ResultGrid : public qv::pages::DataGrid {
     Q_OBJECT
 public:
     // unit is read at every opening, for the quantities' display format;
+    // texts give the status names and marks, read when a cell is shown;
     // settingsFile keeps the widths the user gives the columns.
     ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-        const QString &settingsFile, QObject *parent = nullptr);
+        const qv::language::SpeechTexts &texts, const QString &settingsFile, QObject *parent = nullptr);
 };
 
 } // namespace qv::results

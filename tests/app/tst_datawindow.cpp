@@ -13,6 +13,7 @@
 #include "core/IniFile.h"
 #include "core/UserInteraction.h"
 #include "db/GridModel.h"
+#include "device/DeviceLink.h"
 #include "results/ReportDocument.h"
 #include "results/ReportPreview.h"
 #include "results/ResultExport.h"
@@ -38,6 +39,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace qv;
@@ -172,6 +174,31 @@ void reportShown(Program &p, std::optional<results::ReportDocument> &shown)
 QString writtenMessage(Program &p, int rows, const QString &file)
 {
     return p.window->GetSpeechText(3040) + QStringLiteral("\n%1 rows written to \"%2\".").arg(rows).arg(file);
+}
+
+// The status mark and name a grid shows for an order ("N new order"); empty
+// when the grid lacks the order.
+QString statusShown(const Program &p, const char *grid, const QString &order)
+{
+    auto *model = qobject_cast<db::GridModel *>(p.find<QTableView>(grid)->model());
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    const auto column = [model](const char *field) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->columnField(c) == QLatin1String(field))
+                return c;
+        return -1;
+    };
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, column("ORDERNUMBER")).data().toString().trimmed() == order)
+            return model->index(r, column("TOKEN")).data().toString() + QLatin1Char(' ')
+                + model->index(r, column("LABEL")).data().toString();
+    return {};
+}
+
+void switchLanguage(Program &p)
+{
+    QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
 }
 
 void doubleClick(QListWidget *list, int line)
@@ -700,6 +727,73 @@ private slots:
 
         QTest::keyClicks(p.find<QLineEdit>("EditResultOrderNumber"), QStringLiteral("500"));
         QTRY_COMPARE_WITH_TIMEOUT(shown(p), (QStringList{"5002", "5001"}), 3000);
+    }
+
+    // In German, the link's texts on the status bar while a dispensing runs
+    // and the grids' status names are German; back in English the grids'
+    // are English again at once, without a new read of the grids.
+    void theLinkAndTheGridsSpeakTheDisplayLanguage()
+    {
+        Program p;
+        p.timeScale = 0.2;
+        test::prepare(p,
+            {row("5001", 0, "2026-01-01 08:00:00"), row("5002", 0, "2026-01-01 08:00:00"),
+                row("4711", 6, "2025-12-01 08:00:00")});
+        test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
+        p.start();
+        test::connectToSimulator(p, sim);
+        if (QTest::currentTestFailed())
+            return;
+        // The open-orders grid opens when its tab is shown.
+        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
+        showDataTab(p);
+        switchLanguage(p);
+        QCOMPARE(p.window->Username().Speech, QStringLiteral("DE"));
+        QCOMPARE(statusShown(p, "DBGridOpenOrders", "5002"), QStringLiteral("N neuer Auftrag"));
+        QCOMPARE(statusShown(p, "DBGridData", "4711"), QStringLiteral("B beendet"));
+
+        QStringList panel3;
+        QObject listening; // goes before panel3
+        connect(p.link, &device::DeviceLink::statusText, &listening, [&panel3](int position, const QString &value) {
+            if (position == 3 && !value.isEmpty())
+                panel3 << value;
+        });
+        sim.command(QStringLiteral("flow 0 1 0.5 1.5 3 17"));
+        sim.command(QStringLiteral("key 0 1 5001"));
+        QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(panel3.size() > 0 && panel3.last().startsWith(QStringLiteral("Beendet: ")), 10000);
+        const QString seen = panel3.join(QLatin1Char('|'));
+        for (const char *start : {"Prüfung: ", "Freigabe: ", "Aktiv: ", "Abgabe: ", "Beendet: "}) {
+            const QString word = QString::fromUtf8(start);
+            QVERIFY2(std::any_of(panel3.cbegin(), panel3.cend(), [&](const QString &v) { return v.startsWith(word); }),
+                qPrintable(word + QStringLiteral(" in ") + seen));
+        }
+        for (const char *english : {"check: ", "enable: ", "active: ", "dispense: ", "finished: "})
+            QVERIFY2(!seen.contains(QLatin1String(english)), qPrintable(seen));
+        QVERIFY2(panel3.last().contains(QStringLiteral("5001")), qPrintable(seen));
+
+        // The ended dispensing in the result grid, interrupted short of its preset.
+        QTRY_COMPARE_WITH_TIMEOUT(statusShown(p, "DBGridData", "5001"), QStringLiteral("U unterbrochen"), 10000);
+        switchLanguage(p);
+        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
+        QCOMPARE(statusShown(p, "DBGridData", "5001"), QStringLiteral("I interrupted"));
+        QCOMPARE(statusShown(p, "DBGridData", "4711"), QStringLiteral("F finished"));
+        QCOMPARE(statusShown(p, "DBGridOpenOrders", "5002"), QStringLiteral("N new order"));
+    }
+
+    // The export says what it wrote in the display language.
+    void theExportMessageInGerman()
+    {
+        Program p;
+        test::prepare(p, {row("E1", 6, "2026-03-02 08:00:00"), row("E2", 3, "2026-03-03 08:00:00")});
+        p.start();
+        showDataTab(p);
+        switchLanguage(p);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("results.csv"));
+        exportTo(p, file);
+        QCOMPARE(core::UserInteraction::takeShownMessages(),
+            QStringList{p.window->GetSpeechText(3040) + QStringLiteral("\n2 Zeilen in „%1“ geschrieben.").arg(file)});
     }
 
     // Printing after each dispensing prints ended dispensings with their

@@ -632,6 +632,11 @@ private slots:
         p.start();
         QVERIFY(!p.window->Programmstart()); // the database still opens
         QCOMPARE(p.window->StatusText(0), QStringLiteral("settings folder not writable"));
+        // It follows the display language.
+        QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
+        QCOMPARE(p.window->StatusText(0), QStringLiteral("Einstellungsordner nicht beschreibbar"));
+        QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
+        QCOMPARE(p.window->StatusText(0), QStringLiteral("settings folder not writable"));
         // A setting that cannot be stored is an error, not a crash.
         QTest::mouseClick(p.find<QCheckBox>("CheckBoxMinimiert"), Qt::LeftButton);
         QVERIFY(p.window->isVisible());

@@ -53,6 +53,8 @@ private slots:
     void displayFormats();
     void joinsHideRowsWithoutNames_data();
     void joinsHideRowsWithoutNames();
+    void statusNamesFollowTheirTexts_data();
+    void statusNamesFollowTheirTexts();
     void writersAreNotBlockedWhileOpen();
     void openGridDoesNotHoldBackGarbageCollection();
     void failedRefreshKeepsItsRows_data();
@@ -255,6 +257,57 @@ void TestGridModel::joinsHideRowsWithoutNames()
     QCOMPARE(grid.rawValue(0, QStringLiteral("ORDERNUMBER")).toString(), QStringLiteral("noname"));
     QCOMPARE(grid.rawValue(0, openOrders ? QStringLiteral("QUALITYNAME") : QStringLiteral("Q1")).toString(),
         QStringLiteral("Hydraulik"));
+}
+
+void TestGridModel::statusNamesFollowTheirTexts_data()
+{
+    QTest::addColumn<bool>("openOrders");
+    QTest::newRow("open orders") << true;
+    QTest::newRow("results") << false;
+}
+
+void TestGridModel::statusNamesFollowTheirTexts()
+{
+    // The grids show a status's name and mark from the display language's
+    // texts, by the row's status number; a status the texts lack (a row a
+    // workshop added to STATUS) keeps what the table holds.
+    QFETCH(bool, openOrders);
+    const QString unknown = openOrders ? QStringLiteral("nostatus-2") : QStringLiteral("nostatus9");
+    run(m_dm->connection(), QStringLiteral("INSERT INTO STATUS (STATUS, TOKEN, LABEL) VALUES (%1, 'X', 'extra')")
+                                .arg(openOrders ? -2 : 9));
+    GridModel &grid = openOrders ? *m_open : *m_results;
+    grid.open(m_dm->connection());
+    QString language = QStringLiteral("de");
+    const auto text = [&language](const char *kind) {
+        return [&language, kind](int status) {
+            return status >= 0 && status <= 6 ? QStringLiteral("%1 %2 %3").arg(language, QLatin1String(kind)).arg(status) : QString();
+        };
+    };
+    const StatusDisplay status{text("label"), text("token")};
+    if (openOrders)
+        qv::orders::OpenOrdersAfterOpen(grid, QStringLiteral("0.00"), status);
+    else
+        qv::results::ResultDataAfterOpen(grid, QStringLiteral("0.00"), status);
+    readAll(grid);
+    const auto shown = [&grid](const QString &order) {
+        const int row = int(orderNumbers(grid).indexOf(order));
+        return grid.displayText(row, grid.fieldIndex(QStringLiteral("TOKEN"))) + QLatin1Char('/')
+            + grid.displayText(row, grid.fieldIndex(QStringLiteral("LABEL")));
+    };
+    QCOMPARE(shown(QStringLiteral("0")), QStringLiteral("de token 3/de label 3"));
+    QCOMPARE(shown(unknown), QStringLiteral("X/extra"));
+    // The raw values stay what the table holds.
+    QCOMPARE(grid.rawValue(int(orderNumbers(grid).indexOf(QStringLiteral("0"))), QStringLiteral("TOKEN")).toString(),
+        QStringLiteral("I"));
+
+    // Another language: shown anew without reading the rows again.
+    QSignalSpy changed(&grid, &GridModel::dataChanged);
+    language = QStringLiteral("en");
+    grid.redisplay();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(grid.data(grid.index(int(orderNumbers(grid).indexOf(QStringLiteral("0"))),
+                           grid.fieldIndex(QStringLiteral("LABEL")))).toString(),
+        QStringLiteral("en label 3"));
 }
 
 void TestGridModel::writersAreNotBlockedWhileOpen()

@@ -49,6 +49,8 @@ private slots:
     void theStoredEndReportTableIsAddedAtStart();
     void theTankWarnLevelColumnIsAddedAtStart_data();
     void theTankWarnLevelColumnIsAddedAtStart();
+    void theLanguageTextsAreAddedAtStart_data();
+    void theLanguageTextsAreAddedAtStart();
     void textInsertQuotesTexts_data();
     void textInsertQuotesTexts();
 
@@ -340,6 +342,47 @@ void TestSchemaUpgrade::theTankWarnLevelColumnIsAddedAtStart()
     // A text that is there stays as the workshop worded it.
     QCOMPARE(scalar(db, QStringLiteral("SELECT EN_ FROM SPEECH WHERE TAG = 10110")).toString(), QStringLiteral("Low tank"));
     QCOMPARE(count(db, QStringLiteral("SPEECH WHERE TAG = 10110")), 1);
+}
+
+void TestSchemaUpgrade::theLanguageTextsAreAddedAtStart_data()
+{
+    QTest::addColumn<bool>("version601");
+    QTest::newRow("current database") << false;
+    QTest::newRow("601, upgraded in the same start") << true;
+}
+
+void TestSchemaUpgrade::theLanguageTextsAreAddedAtStart()
+{
+    // A database from before the link's status texts, the grids' status
+    // names and the messages were in the text table: it has none of them,
+    // except one the workshop already keyed in with its own wording.
+    QFETCH(bool, version601);
+    ProgramDataDir dir(version601 ? ProgramDataDir::Database::Version601 : ProgramDataDir::Database::Current);
+    FbConnection db;
+    attachFile(db, dir.databaseFile());
+    run(db, QStringLiteral("DELETE FROM SPEECH WHERE TAG = 2285 OR (TAG >= 10200 AND TAG <> 10330)"));
+    run(db, QStringLiteral("UPDATE SPEECH SET DE_ = 'Pause', EN_ = 'Paused' WHERE TAG = 10330"));
+    QCOMPARE(count(db, QStringLiteral("SPEECH WHERE TAG = 10240")), 0);
+
+    QStringList log;
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    const auto texts = [&db](int tag) {
+        return scalar(db, QStringLiteral("SELECT DE_ || '/' || EN_ FROM SPEECH WHERE TAG = %1").arg(tag)).toString();
+    };
+    // Every text a new database has, in its wording; the one there stays.
+    for (const SchemaUpgrade::Text &t : SchemaUpgrade::addedTexts()) {
+        const QString expected = t.tag == 10330 ? QStringLiteral("Pause/Paused") : t.german + QLatin1Char('/') + t.english;
+        QCOMPARE(texts(t.tag), expected);
+    }
+    QCOMPARE(texts(10240), QStringLiteral("Abgabe/dispense"));
+    QCOMPARE(texts(10500), QStringLiteral("%1 Zeilen in „%2“ geschrieben./%1 rows written to \"%2\"."));
+
+    // The next start adds nothing twice.
+    const int rows = count(db, QStringLiteral("SPEECH"));
+    SchemaUpgrade(db, [&](const QString &line) { log << line; }).checkSchemaVersion();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(count(db, QStringLiteral("SPEECH")), rows);
 }
 
 void TestSchemaUpgrade::furtherLanguageColumnsGetTheEnglishText()

@@ -9,6 +9,7 @@
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "language/SpeechTable.h"
 #include "results/ReportDataSet.h"
 #include "results/ResultDataQuery.h"
 #include "results/ResultExport.h"
@@ -150,7 +151,8 @@ private slots:
         einheit.setUnit(unit);
         einheit.setDecimals(decimals);
         QTableView table;
-        ResultGrid grid(&table, datenmodul, einheit, QString());
+        const language::SpeechTexts texts; // none: the status as the table holds it
+        ResultGrid grid(&table, datenmodul, einheit, texts, QString());
         const ResultStatement statement
             = ResultViewStatement({automatic, {number, from, upTo}, {sortedBy, descending}}, einheit);
         grid.open(statement.sql, statement.parameters);
