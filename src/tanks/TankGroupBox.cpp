@@ -105,6 +105,42 @@ bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
 
 void TankGroupBox::placeTexts()
 {
+    // The captions of the language, as the tag walk has just set them.
+    for (QLabel *caption : quantityCaptions()) {
+        if (caption->text() != m_shownCaptions.value(caption))
+            m_captions[caption] = caption->text();
+    }
+    ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
+    ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
+    // The warning under the values is a text of the language too.
+    displayUnitChanged();
+}
+
+QList<QLabel *> TankGroupBox::quantityCaptions() const
+{
+    return {ui->LabelMaxTankVolumen, ui->LabelActualVolumeTxt, ui->LabelChangingTxt, ui->LabelTankChangeValueTxt};
+}
+
+void TankGroupBox::showUnitInCaptions()
+{
+    // "Aktueller Füllstand (ltr):": the figures beside them are in the
+    // display unit; the values themselves stay plain numbers.
+    const QString unit = QStringLiteral(" (") + context().username.Einheit.Einheit + QLatin1Char(')');
+    for (QLabel *caption : quantityCaptions()) {
+        QString text = m_captions.value(caption, caption->text());
+        const QString trimmed = text.trimmed();
+        if (trimmed.endsWith(QLatin1Char(':')))
+            text = trimmed.chopped(1) + unit + QLatin1Char(':');
+        else
+            text = trimmed + unit;
+        caption->setText(text);
+        m_shownCaptions[caption] = text;
+    }
+    placeRows();
+}
+
+void TankGroupBox::placeRows()
+{
     // The values stand in one column after the longest caption of the
     // language, up to the gauge.
     const std::pair<QLabel *, QLabel *> rows[] = {
@@ -124,17 +160,13 @@ void TankGroupBox::placeTexts()
         caption->resize(captionWidth + 2, caption->height());
         value->setGeometry(valueX, value->y(), valueWidth, value->height());
     }
-
-    ui->ButtonSaveTankdata->setText(context().texts.TEXT_SAVE);
-    ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
-    // The warning under the values is a text of the language too.
-    displayUnitChanged();
 }
 
 void TankGroupBox::displayUnitChanged()
 {
     ui->LabelTankZugangUnit->setText(context().username.Einheit.Einheit);
     ui->LabelTankWarnUnit->setText(context().username.Einheit.Einheit);
+    showUnitInCaptions();
     if (!shownQuality().isEmpty() && context().datenmodul.isConnected())
         ShowTankData(shownQuality());
 }
@@ -315,8 +347,7 @@ void TankGroupBox::EditTankZugangChange()
 {
     // Only a product without a tank row previews its first refill; for a
     // tank that exists the refill is added to its level when saved.
-    if (!ui->LabelTankDateTime->text().isEmpty() || shownQuality().isEmpty()
-        || !context().datenmodul.isConnected())
+    if (!ui->LabelTankDateTime->text().isEmpty() || shownQuality().isEmpty() || !context().datenmodul.isConnected())
         return;
     PreviewFirstTankFilling();
 }
@@ -364,8 +395,8 @@ void TankGroupBox::ButtonSaveTankdataClick()
     }
     if (check.belowZero
         && !context().user.question(ui->Label64->text(),
-            context().shell.GetSpeechText(10130) + QStringLiteral(": ") + quantityText(check.levelAfter) + QLatin1Char(' ')
-                + unit.Einheit)) {
+            context().shell.GetSpeechText(10130) + QStringLiteral(": ") + quantityText(check.levelAfter)
+                + QLatin1Char(' ') + unit.Einheit)) {
         ui->EditTankZugang->setFocus();
         return;
     }
@@ -387,8 +418,8 @@ void TankGroupBox::ButtonTankCapacityClick()
     if (!answer.capacity) {
         // A tank that exists keeps its capacity; what was refused is said.
         if (answer.typed)
-            context().user.warning(context().texts.TEXT_ERROR,
-                context().shell.GetSpeechText(3110) + QStringLiteral(": ") + *answer.typed);
+            context().user.warning(
+                context().texts.TEXT_ERROR, context().shell.GetSpeechText(3110) + QStringLiteral(": ") + *answer.typed);
         return;
     }
     ChangeTankCapacity(context().datenmodul.connection(), quality, *answer.capacity, context().username.Einheit);

@@ -4,9 +4,13 @@
 #include "pages/PageContext.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 
 #include <memory>
 #include <optional>
+
+class QLabel;
 
 namespace Ui {
 class TankGroupBox;
@@ -70,6 +74,9 @@ private:
     void AskTankCapacity();
     void PreviewFirstTankFilling();
     void clearValues();
+    QList<QLabel *> quantityCaptions() const;
+    void showUnitInCaptions();
+    void placeRows();
     QDateTime refillTime() const;
     QString quantityText(double value) const;
     QString momentText(const QDateTime &moment) const;
@@ -80,6 +87,9 @@ private:
     // field must not ask again.
     bool m_askingCapacity = false;
     QString m_shownWarnLevel;
+    // The quantity captions in the language, and as shown with the unit.
+    QHash<QLabel *, QString> m_captions;
+    QHash<QLabel *, QString> m_shownCaptions;
     qv::pages::FollowedMoment *m_refillMoment = nullptr;
 };
 

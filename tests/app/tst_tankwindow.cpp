@@ -74,7 +74,6 @@ void showProduct(Program &p, const QString &quality)
     QCOMPARE(text(p, "LabelTankQuality"), quality);
 }
 
-
 } // namespace
 
 class TestTankWindow : public QObject {
@@ -108,6 +107,34 @@ private slots:
         QCOMPARE(text(p, "LabelSince"), QStringLiteral("4 May 2026  08:00:00 "));
         QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->value(), 950);
         QCOMPARE(p.find<QProgressBar>("GaugeTankInhalt")->maximum(), 5000);
+
+        // The quantities' captions name the display unit, once, whatever the
+        // language or unit shown before; the dates' do not.
+        const auto captions = [&p] {
+            return QStringList{text(p, "LabelMaxTankVolumen"), text(p, "LabelActualVolumeTxt"),
+                text(p, "LabelChangingTxt"), text(p, "LabelTankChangeValueTxt"), text(p, "LabelSinceTxt")};
+        };
+        for (const QString &caption : captions().mid(0, 4))
+            QVERIFY2(caption.count(QStringLiteral("(ltr)")) == 1, qPrintable(caption));
+        QVERIFY(!captions().last().contains(QLatin1Char('(')));
+        p.find<QRadioButton>("RadioButtonGallons")->click();
+        p.window->Username().Speech = QStringLiteral("DE");
+        p.window->SetDisplayedSpeech();
+        p.window->SetDisplayedSpeech();
+        for (const QString &caption : captions().mid(0, 4))
+            QVERIFY2(caption.count(QStringLiteral("(gal)")) == 1 && !caption.contains(QStringLiteral("ltr")),
+                qPrintable(caption));
+        QCOMPARE(text(p, "LabelActualVolumeTxt"), QStringLiteral("Aktueller Füllstand (gal)"));
+        // Longer captions leave the values room enough.
+        for (const char *name :
+            {"LabelMaxInhalt", "LabelActualVolume", "LabelChanging", "LabelTankChangeValue", "LabelSince"}) {
+            auto *value = p.find<QLabel>(name);
+            QVERIFY2(value->fontMetrics().horizontalAdvance(value->text()) <= value->width(),
+                qPrintable(
+                    QStringLiteral("%1: %2 in %3 px").arg(QLatin1String(name), value->text()).arg(value->width())));
+        }
+        p.find<QRadioButton>("RadioButtonLitre")->click();
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("950.00"));
 
         // A product without a tank shows nothing and cannot be deleted.
         list->setCurrentIndex(1);
@@ -320,7 +347,8 @@ private slots:
         dispense(2, "7002");
         QTRY_COMPARE_WITH_TIMEOUT(text(p, "LabelActualVolume"), QStringLiteral("97.00"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 5000);
-        QCOMPARE(balloons.at(0).at(0).toString(), p.window->GetSpeechText(10110) + QStringLiteral(": 011 (011) 97.00 ltr"));
+        QCOMPARE(
+            balloons.at(0).at(0).toString(), p.window->GetSpeechText(10110) + QStringLiteral(": 011 (011) 97.00 ltr"));
         QVERIFY(p.window->statusBarMain()->showsTankWarning());
         QCOMPARE(p.window->StatusText(0).left(10), p.window->GetSpeechText(10110).left(10));
         QCOMPARE(text(p, "LabelTankWarning"), p.window->GetSpeechText(10110));
@@ -345,8 +373,8 @@ private slots:
     void aLowTankIsToldAtStartUp()
     {
         Program p;
-        test::prepare(p,
-            {tank("012", 1000, 50, "2020-01-01 00:00:00", "60"), tank("013", 1000, 50, "2020-01-01 00:00:00")});
+        test::prepare(
+            p, {tank("012", 1000, 50, "2020-01-01 00:00:00", "60"), tank("013", 1000, 50, "2020-01-01 00:00:00")});
         p.create();
         QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);
         p.start();
