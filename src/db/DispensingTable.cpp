@@ -89,11 +89,16 @@ void DispensingTable::setStatus(qint64 dispensing, DispensingStatus status)
     emit resultsChanged();
 }
 
-void DispensingTable::deleteOrder(qint64 dispensing)
+void DispensingTable::deleteRow(qint64 dispensing)
 {
     SqlQuery q(m_db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
     q.bind(QStringLiteral("DISPENSING"), dispensing);
     q.exec();
+}
+
+void DispensingTable::deleteOrder(qint64 dispensing)
+{
+    deleteRow(dispensing);
     emit ordersChanged();
 }
 
@@ -297,9 +302,7 @@ void DispensingTable::deleteResultsInPeriod(const QDateTime &start, const QDateT
 
 void DispensingTable::deleteResultRow(qint64 dispensing)
 {
-    SqlQuery q(m_db, QStringLiteral("DELETE FROM DISPENSINGDATA WHERE DISPENSING = :DISPENSING"));
-    q.bind(QStringLiteral("DISPENSING"), dispensing);
-    q.exec();
+    deleteRow(dispensing);
     emit resultsChanged();
 }
 

@@ -136,6 +136,9 @@ signals:
     void resultsChanged();
 
 private:
+    // Exactly the row with this key; an order and a result go alike.
+    void deleteRow(qint64 dispensing);
+
     FbConnection &m_db;
 };
 
