@@ -23,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <utility>
+
 namespace qv::app {
 
 void StartUpSequence::run()
@@ -49,6 +51,39 @@ void StartUpSequence::run()
         w.enterNoDatabaseState();
     } catch (const std::exception &e) {
         w.reportStartUpError(e);
+    }
+}
+
+bool StartUpSequence::reloadAfterRestore()
+{
+    try {
+        if (!connectDatabase()) {
+            m_databaseLost = true;
+            return false;
+        }
+        checkDatabase();
+        loadLanguageList();
+        // Back from the no-database state, the tabs come back too.
+        loadSettings(std::exchange(m_databaseLost, false));
+        applyGatewayOption();
+        showTexts();
+        // The grids show the restored rows; a grid that cannot is no reason
+        // to give the database up.
+        try {
+            p.orders.ShowOpenOrders();
+            p.data.ShowResultData();
+        } catch (const std::exception &e) {
+            w.WriteErrorLog(QStringLiteral("Restore: ") + QString::fromUtf8(e.what()));
+        }
+        announceLowTanks();
+        return true;
+    } catch (const std::exception &e) {
+        w.reportStartUpError(e);
+        p.link.detachDatabase();
+        p.db.Disconnect();
+        w.enterNoDatabaseState();
+        m_databaseLost = true;
+        return false;
     }
 }
 
@@ -100,7 +135,7 @@ void StartUpSequence::loadLanguageList()
 // The workstation's row (created when it is new) and the administrator's
 // settings; the pages show the options without writing them back; the start
 // view follows the password.
-void StartUpSequence::loadSettings()
+void StartUpSequence::loadSettings(bool applyStartView)
 {
     qv::db::TUsername &u = p.username;
     u.WorkstationKey = qv::core::GetWorkstationKey(QCoreApplication::applicationFilePath());
@@ -114,7 +149,9 @@ void StartUpSequence::loadSettings()
     p.data.applyStoredOptions(row);
     loader.LoadAdministrationSettings(u, qv::core::Clock::today());
     p.data.loadPrinting();
-    w.ApplyStartView();
+    p.database.loadBackupSettings();
+    if (applyStartView)
+        w.ApplyStartView();
 }
 
 // The divisor and the preset limit follow the stored gateway option.

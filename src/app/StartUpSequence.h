@@ -88,6 +88,14 @@ public:
     // ours does ends in the no-database state, like a missing one.
     void run();
 
+    // After a restore has put another database file in place: connects
+    // again, checks the schema, and loads the settings, texts and grids as
+    // the start does (the ports stay as they are, the page shown too).
+    // False, in the no-database state, when the database does not open or
+    // does not answer as ours does.
+    bool reloadAfterRestore();
+    const StartUpParts &parts() const { return p; }
+
     // The line the program prints once the start-up has run to its end.
     static inline const QString FinishedLine = QStringLiteral("start-up finished");
 
@@ -96,7 +104,7 @@ private:
     void checkDatabase();
     void showSystemAndLogSwitch();
     void loadLanguageList();
-    void loadSettings();
+    void loadSettings(bool applyStartView = true);
     void applyGatewayOption();
     void showTexts();
     void restorePorts();
@@ -106,6 +114,8 @@ private:
 
     StartUpParts p;
     StartUpWindow &w;
+    // A reload after a restore ended in the no-database state.
+    bool m_databaseLost = false;
 };
 
 } // namespace qv::app

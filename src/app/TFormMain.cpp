@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 
+#include "app/DatabaseRestore.h"
 #include "app/FixedWidthTabWidget.h"
 #include "app/MainStatusBar.h"
 #include "app/MainTrayIcon.h"
@@ -14,6 +15,7 @@
 #include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
 #include "language/PageSpeech.h"
+#include "maintenance/DatabaseBackups.h"
 #include "maintenance/PageDataBase.h"
 #include "masterdata/PageSettings.h"
 #include "orders/PageOrders.h"
@@ -77,6 +79,7 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
         StartUpParts{m_db, *m_link, m_username, m_options, m_dirs, m_sprachliste, *TabSheetAdministration, *TabSheetLog,
             *TabSheetSpeech, *TabSheetOrders, *TabSheetData, *TabSheetOverview, *TabSheetDataBase},
         static_cast<StartUpWindow &>(*this));
+    connectBackups();
 
     // Keys reach the window before its controls.
     qApp->installEventFilter(this);
@@ -256,6 +259,23 @@ void TFormMain::connectPages()
     connect(TabSheetLog, &PageLog::closeRequested, this, [this] {
         ToggleDebugMonitor();
         PageControlMain->setCurrentWidget(TabSheetQuorvane);
+    });
+}
+
+// The backup's result goes to the tray's balloon and the status bar; a
+// restore pauses the link and reconnects through the start-up's steps.
+void TFormMain::connectBackups()
+{
+    using qv::maintenance::PageDataBase;
+    m_restore = new DatabaseRestore(m_startUp->parts(), *m_startUp, TabSheetDataBase->backups().worker(), this);
+    connect(TabSheetDataBase, &PageDataBase::restoreRequested, m_restore, &DatabaseRestore::run);
+    connect(m_restore, &DatabaseRestore::started, TabSheetDataBase,
+        [this] { TabSheetDataBase->showRestoreProgress(0, QString()); });
+    connect(m_restore, &DatabaseRestore::finished, TabSheetDataBase, &PageDataBase::restoreEnded);
+    connect(TabSheetDataBase, &PageDataBase::backupReported, this, [this](const QString &text, bool ok) {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            TrayIcon->showMessage(Caption, text, ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+        StatusAnzeige(3, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     });
 }
 

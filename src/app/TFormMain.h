@@ -49,6 +49,7 @@ namespace qv::app {
 class FixedWidthTabWidget;
 class MainStatusBar;
 class MainTrayIcon;
+class DatabaseRestore;
 class PageAdministration;
 class PageLog;
 class PageQuorvane;
@@ -142,6 +143,7 @@ private:
     void createPages();
     void connectPages();
     void connectLink();
+    void connectBackups();
     void noticeUnwritableSettingsFolder();
     void restorePlacement();
     void storePlacement();
@@ -174,6 +176,7 @@ private:
     qv::orders::BarcodePrinter m_labelPrinter;
     std::unique_ptr<qv::device::DeviceLink> m_link;
     std::unique_ptr<StartUpSequence> m_startUp;
+    DatabaseRestore *m_restore = nullptr;
     bool m_programmstart = true;
     bool m_debugMonitorActive = false;
     bool m_noDatabase = false;

@@ -60,6 +60,18 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("The first booking of a tank must be an addition")},
         {10150, QStringLiteral("Die Datei gibt es schon. Soll sie ersetzt werden?"),
             QStringLiteral("The file exists already. Replace it?")},
+        {10700, QStringLiteral("Sicherung läuft: %1 Zeilen, Tabelle %2"),
+            QStringLiteral("Backup running: %1 lines, table %2")},
+        {10710, QStringLiteral("Wiederherstellung läuft: %1 Zeilen, Tabelle %2"),
+            QStringLiteral("Restore running: %1 lines, table %2")},
+        {10720,
+            QStringLiteral(
+                "Die Datenbank wurde aus „%1“ wiederhergestellt. Die bisherige Datenbank bleibt als „%2“ erhalten."),
+            QStringLiteral("The database was restored from \"%1\". The previous database is kept as \"%2\".")},
+        {10730, QStringLiteral("Die Datenbank wurde nicht aus „%1“ wiederhergestellt, sie bleibt unverändert: %2"),
+            QStringLiteral("The database was not restored from \"%1\" and stays as it was: %2")},
+        {10750, QStringLiteral("Eine Sicherung oder Wiederherstellung läuft; bitte warten Sie, bis sie beendet ist."),
+            QStringLiteral("A backup or restore is running; please wait until it has ended.")},
         {10900, QStringLiteral("Es ist kein Benutzerhandbuch installiert."),
             QStringLiteral("No user manual is installed.")},
         {10910, QStringLiteral("Falsches Passwort"), QStringLiteral("Wrong password")},
@@ -90,12 +102,13 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
         {10450, QStringLiteral("A"), QStringLiteral("C")},
         {10460, QStringLiteral("B"), QStringLiteral("F")},
         // Messages of the result export and the settings folder.
-        {10500, QStringLiteral("%1 Zeilen in „%2“ geschrieben."),
-            QStringLiteral("%1 rows written to \"%2\".")},
+        {10500, QStringLiteral("%1 Zeilen in „%2“ geschrieben."), QStringLiteral("%1 rows written to \"%2\".")},
         {10510, QStringLiteral("Keine Zeilen zu exportieren; „%1“ wurde nicht geschrieben."),
             QStringLiteral("No rows to export; \"%1\" was not written.")},
-        {10520, QStringLiteral("Einstellungsordner nicht beschreibbar"), QStringLiteral("settings folder not writable")},
-        {10530, QStringLiteral("Kein Schreibrecht im Einstellungsordner"), QStringLiteral("Cannot write the settings folder")},
+        {10520, QStringLiteral("Einstellungsordner nicht beschreibbar"),
+            QStringLiteral("settings folder not writable")},
+        {10530, QStringLiteral("Kein Schreibrecht im Einstellungsordner"),
+            QStringLiteral("Cannot write the settings folder")},
     };
     return texts;
 }

@@ -2,10 +2,16 @@
 
 #include "ui_PageDataBase.h"
 
+#include "core/UserInteraction.h"
 #include "db/BackgroundRead.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "maintenance/DatabaseBackups.h"
+#include "masterdata/WorkstationOptions.h"
 #include "tanks/DatabaseFigures.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace qv::maintenance {
 
@@ -14,6 +20,31 @@ PageDataBase::PageDataBase(const qv::pages::PageContext &context, QWidget *paren
 {
     ui->setupUi(this);
     m_reader = new qv::db::BackgroundRead(this);
+    m_backups = new DatabaseBackups(this);
+    m_backups->setStoreLastBackup([this](const QDateTime &when) { this->context().options.storeLastBackup(when); });
+    connect(m_backups, &DatabaseBackups::backupStarted, this, [this] {
+        showBackupProgress(0, {});
+        enableBackupButtons();
+    });
+    connect(&m_backups->worker(), &ServiceWorker::progress, this, [this](int lines, const QString &table) {
+        if (m_restoring)
+            showRestoreProgress(lines, table);
+        else
+            showBackupProgress(lines, table);
+    });
+    connect(m_backups, &DatabaseBackups::backupFinished, this, &PageDataBase::backupFinished);
+
+    connect(ui->ButtonSaveBackup, &QPushButton::clicked, this, &PageDataBase::ButtonSaveBackupClick);
+    connect(ui->CheckBoxAutoBackup, &QCheckBox::clicked, this, &PageDataBase::CheckBoxAutoBackupClick);
+    // The folder is chosen while the daily backup is off; it is stored when
+    // the daily backup is switched on.
+    connect(ui->CheckBoxAutoBackup, &QCheckBox::toggled, this, [this](bool on) {
+        ui->EditBackupDirectory->setEnabled(!on);
+        ui->ButtonSelectBackupDir->setEnabled(!on);
+    });
+    connect(ui->EditBackupDirectory, &QLineEdit::textChanged, this, &PageDataBase::EditBackupDirectoryChange);
+    connect(ui->ButtonSelectBackupDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectBackupDirClick);
+    connect(ui->ButtonRestoreBackup, &QPushButton::clicked, this, &PageDataBase::ButtonRestoreBackupClick);
 }
 
 PageDataBase::~PageDataBase() = default;
@@ -72,6 +103,148 @@ void PageDataBase::placeTexts()
     // The captions stand in a column with their figures beside them.
     for (QLabel *caption : {ui->Label12, ui->Label17, ui->Label27, ui->Label16})
         caption->setText(caption->text() + QLatin1Char(':'));
+}
+
+// --- Backup and restore ---------------------------------------------------
+
+namespace {
+
+QString withSeparator(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+const QString BackupFilter = QStringLiteral("database (*.fbk)");
+
+} // namespace
+
+void PageDataBase::loadBackupSettings()
+{
+    const qv::db::TUserBackup &stored = context().username.Backup;
+    m_backups->setDatabase(context().datenmodul.connection().params());
+    ui->EditBackupDirectory->setText(stored.BackupDirectory);
+    ui->CheckBoxAutoBackup->setChecked(stored.ActiveBackup);
+    m_backups->load(stored.ActiveBackup, stored.BackupDirectory, stored.LastBackup);
+    enableBackupButtons();
+}
+
+void PageDataBase::EditBackupDirectoryChange()
+{
+    enableBackupButtons();
+}
+
+void PageDataBase::enableBackupButtons()
+{
+    const bool folderThere = QFileInfo(ui->EditBackupDirectory->text()).isDir();
+    const bool working = m_backups->worker().busy();
+    ui->ButtonSaveBackup->setEnabled(folderThere && !working);
+    ui->CheckBoxAutoBackup->setEnabled(folderThere);
+    ui->ButtonRestoreBackup->setEnabled(!working);
+}
+
+void PageDataBase::ButtonSelectBackupDirClick()
+{
+    const QString folder = context().user.existingDirectory(
+        context().shell.GetSpeechText(3160), context().username.Backup.BackupDirectory);
+    if (!folder.isEmpty())
+        ui->EditBackupDirectory->setText(withSeparator(QDir::fromNativeSeparators(folder)));
+}
+
+void PageDataBase::CheckBoxAutoBackupClick()
+{
+    const bool on = ui->CheckBoxAutoBackup->isChecked();
+    const QString folder = withSeparator(ui->EditBackupDirectory->text());
+    if (on)
+        ui->EditBackupDirectory->setText(folder);
+    context().options.storeDailyBackup(on, folder);
+    m_backups->setDatabase(context().datenmodul.connection().params());
+    if (on)
+        m_backups->switchOn(folder);
+    else
+        m_backups->switchOff();
+}
+
+void PageDataBase::ButtonSaveBackupClick()
+{
+    const QString caption = context().shell.GetSpeechText(3160);
+    QString file = context().user.saveFileName(
+        caption, context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"), BackupFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".fbk");
+    if (QFileInfo::exists(file) && !context().user.question(caption, context().shell.GetSpeechText(9020)))
+        return;
+    m_backups->setDatabase(context().datenmodul.connection().params());
+    if (!m_backups->backUpNow(file))
+        context().shell.StatusAnzeige(3, context().shell.GetSpeechText(BusyTag));
+}
+
+void PageDataBase::showBackupProgress(int lines, const QString &table)
+{
+    ui->LabelBackupStatus->setText(
+        context().shell.GetSpeechText(BackupProgressTag).arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
+}
+
+void PageDataBase::backupFinished(const BackupOutcome &outcome, bool automatic)
+{
+    ui->LabelBackupStatus->clear();
+    enableBackupButtons();
+    const QString file = QDir::toNativeSeparators(outcome.file);
+    QString text;
+    if (outcome.ok) {
+        text = context().shell.GetSpeechText(9030) + QLatin1Char('\n') + file;
+    } else {
+        text = context().shell.GetSpeechText(9040) + QLatin1Char('\n') + file + QLatin1Char('\n') + outcome.error;
+        context().shell.WriteErrorLog(
+            QStringLiteral("Backup into ") + file + QStringLiteral(" failed: ") + outcome.error);
+    }
+    context().shell.DebugAnzeigeLog(QStringLiteral("%1 backup into %2: %3 (%4 lines)")
+                                        .arg(automatic ? QStringLiteral("daily") : QStringLiteral("manual"), file,
+                                            outcome.ok ? QStringLiteral("done") : outcome.error)
+                                        .arg(outcome.lines),
+        true);
+    emit backupReported(text, outcome.ok);
+}
+
+void PageDataBase::ButtonRestoreBackupClick()
+{
+    const QString file = context().user.openFileName(context().shell.GetSpeechText(5210),
+        context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"), BackupFilter);
+    if (file.isEmpty())
+        return;
+    m_restoreFile = file;
+    emit restoreRequested(file);
+}
+
+void PageDataBase::showRestoreProgress(int lines, const QString &table)
+{
+    m_restoring = true;
+    ui->ButtonRestoreBackup->setEnabled(false);
+    ui->ButtonSaveBackup->setEnabled(false);
+    ui->LabelBackupStatus->setText(context()
+                                       .shell.GetSpeechText(RestoreProgressTag)
+                                       .arg(lines)
+                                       .arg(table.isEmpty() ? QStringLiteral("-") : table));
+}
+
+void PageDataBase::restoreEnded(bool ok, const QString &detail)
+{
+    m_restoring = false;
+    ui->LabelBackupStatus->clear();
+    enableBackupButtons();
+    const QString file = QDir::toNativeSeparators(m_restoreFile);
+    const QString caption = context().shell.GetSpeechText(5210);
+    if (ok) {
+        context().shell.DebugAnzeigeLog(QStringLiteral("database restored from ") + file, true);
+        context().user.information(caption, context().shell.GetSpeechText(RestoredTag).arg(file, detail));
+        TabSheetDataBaseShow();
+    } else {
+        context().shell.WriteErrorLog(QStringLiteral("Restore from ") + file + QStringLiteral(" failed: ") + detail);
+        context().user.warning(caption, context().shell.GetSpeechText(RestoreFailedTag).arg(file, detail));
+    }
 }
 
 void PageDataBase::setDatabaseInformation(const QString &information)

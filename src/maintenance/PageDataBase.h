@@ -14,10 +14,20 @@ class BackgroundRead;
 
 namespace qv::maintenance {
 
+class DatabaseBackups;
+struct BackupOutcome;
+
 // The database tab: backup, restore, import and the database figures.
 class PageDataBase : public qv::pages::Page {
     Q_OBJECT
 public:
+    // Texts of the backup and restore that the delivered table lacked.
+    static constexpr int BackupProgressTag = 10700;
+    static constexpr int RestoreProgressTag = 10710;
+    static constexpr int RestoredTag = 10720;
+    static constexpr int RestoreFailedTag = 10730;
+    static constexpr int BusyTag = 10750;
+
     explicit PageDataBase(const qv::pages::PageContext &context, QWidget *parent = nullptr);
     ~PageDataBase() override;
 
@@ -29,14 +39,41 @@ public:
     void TabSheetDataBaseShow();
     void placeTexts() override;
 
+    // The stored backup options into the controls and the daily backup's
+    // timer (at start-up and after a restore); nothing is written back.
+    void loadBackupSettings();
+    DatabaseBackups &backups() { return *m_backups; }
+
+    // Handlers of the backup controls.
+    void ButtonSaveBackupClick();
+    void CheckBoxAutoBackupClick();
+    void EditBackupDirectoryChange();
+    void ButtonSelectBackupDirClick();
+    void ButtonRestoreBackupClick();
+
+    // A restore in progress and its end, as the window's restore tells them.
+    void showRestoreProgress(int lines, const QString &table);
+    // detail: what went wrong, or the safety copy's name on success.
+    void restoreEnded(bool ok, const QString &detail);
+
 signals:
     void figuresShown();
+    // A backup has ended: its text for the tray's balloon or the status bar.
+    void backupReported(const QString &text, bool ok);
+    // The user chose a backup file to restore the database from.
+    void restoreRequested(const QString &backupFile);
 
 private:
     void readFigure(int index);
+    void showBackupProgress(int lines, const QString &table);
+    void backupFinished(const BackupOutcome &outcome, bool automatic);
+    void enableBackupButtons();
 
     std::unique_ptr<Ui::PageDataBase> ui;
     qv::db::BackgroundRead *m_reader = nullptr;
+    DatabaseBackups *m_backups = nullptr;
+    bool m_restoring = false;
+    QString m_restoreFile;
 };
 
 } // namespace qv::maintenance

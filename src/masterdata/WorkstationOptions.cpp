@@ -22,6 +22,29 @@ void WorkstationOptions::storeColumn(const QString &column, const QString &value
     m_db.UpdateOneTableDataRecord(Settings, column, value, KeyColumn, m_username.WorkstationKey);
 }
 
+void WorkstationOptions::storeDailyBackup(bool on, const QString &folder)
+{
+    const QString Administration = QStringLiteral("ADMINISTRATION");
+    m_db.UpdateOneTableDataRecord(
+        Administration, QStringLiteral("BACKUP_ACTIVE"), qint64(on ? 1 : 0), QStringLiteral("ID"), QStringLiteral("1"));
+    m_username.Backup.ActiveBackup = on;
+    if (on) {
+        m_db.UpdateOneTableDataRecord(
+            Administration, QStringLiteral("BACKUP_DIRECTORY"), folder, QStringLiteral("ID"), QStringLiteral("1"));
+        m_username.Backup.BackupDirectory = folder;
+    }
+    emit changed(Option::DailyBackup);
+}
+
+void WorkstationOptions::storeLastBackup(const QDateTime &when)
+{
+    qv::db::SqlQuery q(
+        m_db.connection(), QStringLiteral("UPDATE ADMINISTRATION SET BACKUP_DATE = :BACKUP_DATE WHERE ID = 1"));
+    q.bind(QStringLiteral("BACKUP_DATE"), when);
+    q.exec();
+    m_username.Backup.LastBackup = when;
+}
+
 void WorkstationOptions::storeUnit(const QString &unit)
 {
     m_username.Einheit.setUnit(unit);

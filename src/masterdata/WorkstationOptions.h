@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -32,6 +33,7 @@ public:
         Speech,
         StartMinimised,
         CommunicationLog,
+        DailyBackup,
     };
     Q_ENUM(Option)
 
@@ -62,6 +64,13 @@ public:
     void storeExportSeparator(int index);
     // The display language's code ("DE", "EN", ...).
     void storeSpeech(const QString &code);
+
+    // --- The shared ADMINISTRATION row
+    // The daily backup switched on (with its folder, ending with a
+    // separator) or off (the folder stays as stored).
+    void storeDailyBackup(bool on, const QString &folder);
+    // The time of the last daily backup that succeeded.
+    void storeLastBackup(const QDateTime &when);
 
     // --- settings.ini
     bool startMinimised() const;

@@ -1,0 +1,101 @@
+#include "app/DatabaseRestore.h"
+
+#include "app/DatabaseLocation.h"
+#include "app/StartUpSequence.h"
+#include "core/Directories.h"
+#include "db/TDatenmodul.h"
+#include "device/DeviceLink.h"
+#include "maintenance/BackupFiles.h"
+#include "maintenance/DatabaseBackup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace qv::app {
+
+DatabaseRestore::DatabaseRestore(
+    const StartUpParts &parts, StartUpSequence &startUp, qv::maintenance::ServiceWorker &worker, QObject *parent)
+    : QObject(parent), p(parts), m_startUp(startUp), m_worker(worker)
+{
+    connect(&m_worker, &qv::maintenance::ServiceWorker::finished, this, [this](const QString &error) {
+        if (m_busy)
+            workDone(error);
+    });
+}
+
+QString DatabaseRestore::databaseFile() const
+{
+    return p.dirs.DatabaseDirectory + QStringLiteral("oil.fdb");
+}
+
+bool DatabaseRestore::run(const QString &backupFile)
+{
+    if (m_busy)
+        return false;
+    if (!p.db.connection().params().server.isEmpty()) {
+        emit finished(false, QStringLiteral("the database lies on a server: restore it there"));
+        return false;
+    }
+    const QString database = databaseFile();
+    const QString file = backupFile;
+    m_busy = true; // before the worker starts: its end may come at once
+    const bool working = m_worker.start([file, database](const qv::maintenance::ProgressSink &progress) {
+        qv::maintenance::RestoreIntoWorkFile(file, database, progress);
+        return QString();
+    });
+    if (!working) {
+        m_busy = false;
+        emit finished(false, QStringLiteral("a backup is running; try again when it has ended"));
+        return false;
+    }
+    m_backupFile = backupFile;
+    // Nothing the controllers ask is decided or stored while the database
+    // is replaced; they wait, and are polled again afterwards.
+    m_pollingWasActive = p.link.pausePolling().pollingWasActive;
+    emit started();
+    return true;
+}
+
+void DatabaseRestore::workDone(const QString &error)
+{
+    const qv::device::TFormConnection::Pause pause{m_pollingWasActive};
+    if (!error.isEmpty()) {
+        // The restore made no usable database: the open one stays.
+        QFile::remove(qv::maintenance::RestoreWorkFile(databaseFile()));
+        m_busy = false;
+        p.link.resumePolling(pause);
+        emit finished(false, error);
+        return;
+    }
+    // Everyone lets go of the database before its file is replaced.
+    p.link.detachDatabase();
+    p.db.Disconnect();
+    const QString swapError = qv::maintenance::SwapRestoredDatabase(databaseFile());
+    // Connected again either way: to the restored database, or to the
+    // previous one when the swap failed.
+    const bool reloaded = m_startUp.reloadAfterRestore();
+    m_busy = false;
+    // The link is told to poll again only once the database is back in
+    // place, whichever it is.
+    const auto resume = qScopeGuard([this, pause] { p.link.resumePolling(pause); });
+    if (!swapError.isEmpty()) {
+        emit finished(false, swapError);
+        return;
+    }
+    if (!reloaded) {
+        // A backup of some other database restores well but is not ours:
+        // the previous database goes back in its place.
+        p.link.detachDatabase();
+        p.db.Disconnect();
+        const QString undoError = qv::maintenance::UndoRestoredSwap(databaseFile());
+        m_startUp.reloadAfterRestore();
+        emit finished(false,
+            QStringLiteral("the restored database is not one of this program; the previous database is back")
+                + (undoError.isEmpty() ? QString() : QStringLiteral(": ") + undoError));
+        return;
+    }
+    emit finished(true, QDir::toNativeSeparators(qv::maintenance::SafetyCopyFile(databaseFile())));
+}
+
+} // namespace qv::app

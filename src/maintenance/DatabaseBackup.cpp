@@ -1,0 +1,157 @@
+#include "maintenance/DatabaseBackup.h"
+
+#include "core/Clock.h"
+#include "db/FbError.h"
+#include "db/FbService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace qv::maintenance {
+
+BackupOutcome MakeBackup(const qv::db::FbConnectionParams &database, const QString &file, const ProgressSink &progress)
+{
+    BackupOutcome out;
+    out.file = file;
+    out.started = qv::core::Clock::now();
+    ServiceProgress counted;
+    const auto line = [&counted, &progress](const QString &text) {
+        counted.take(text);
+        if (progress)
+            progress(counted);
+    };
+    // A server writes the file on its own disk, where this program cannot
+    // look; a local file is checked once written.
+    const bool local = database.server.isEmpty();
+    const QString work = local ? file + QStringLiteral(".part") : file;
+    try {
+        if (local) {
+            const QFileInfo folder(QFileInfo(file).path());
+            if (!folder.isDir())
+                throw std::runtime_error(QStringLiteral("the folder %1 does not exist")
+                                             .arg(QDir::toNativeSeparators(folder.filePath()))
+                                             .toStdString());
+            QFile::remove(work);
+        }
+        qv::db::BackupDatabase(database, work, line);
+        if (local) {
+            const QFileInfo written(work);
+            if (!written.isFile() || written.size() == 0)
+                throw std::runtime_error("the backup service wrote no file");
+            std::error_code error;
+            std::filesystem::rename(
+                QFile::encodeName(work).toStdString(), QFile::encodeName(file).toStdString(), error);
+            if (error)
+                throw std::runtime_error(QStringLiteral("cannot rename %1 to %2: %3")
+                                             .arg(QDir::toNativeSeparators(work), QDir::toNativeSeparators(file),
+                                                 QString::fromStdString(error.message()))
+                                             .toStdString());
+            out.size = QFileInfo(file).size();
+        }
+        out.ok = true;
+    } catch (const std::exception &e) {
+        out.error = qv::db::ErrorText(e);
+        if (local)
+            QFile::remove(work);
+    }
+    out.lines = counted.lines();
+    out.finished = qv::core::Clock::now();
+    return out;
+}
+
+void RestoreIntoWorkFile(const QString &backup, const QString &databaseFile, const ProgressSink &progress)
+{
+    const QFileInfo source(backup);
+    if (!source.isFile())
+        throw std::runtime_error(
+            QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(backup)).toStdString());
+    if (!source.isReadable())
+        throw std::runtime_error(
+            QStringLiteral("%1 cannot be read").arg(QDir::toNativeSeparators(backup)).toStdString());
+    const QString work = RestoreWorkFile(databaseFile);
+    if (QFileInfo::exists(work) && !QFile::remove(work))
+        throw std::runtime_error(
+            QStringLiteral("cannot remove the old %1").arg(QDir::toNativeSeparators(work)).toStdString());
+    ServiceProgress counted;
+    qv::db::FbConnectionParams target;
+    target.database = work;
+    try {
+        qv::db::RestoreDatabase(backup, target, [&counted, &progress](const QString &text) {
+            counted.take(text);
+            if (progress)
+                progress(counted);
+        });
+        if (!QFileInfo(work).isFile())
+            throw std::runtime_error("the restore service made no database file");
+    } catch (...) {
+        QFile::remove(work);
+        throw;
+    }
+}
+
+// --- ServiceWorker -----------------------------------------------------
+
+ServiceWorker::ServiceWorker(QObject *parent) : QObject(parent)
+{ }
+
+ServiceWorker::~ServiceWorker()
+{
+    waitForEnd();
+}
+
+void ServiceWorker::waitForEnd()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+bool ServiceWorker::start(std::function<QString(const ProgressSink &)> work)
+{
+    if (m_busy)
+        return false;
+    waitForEnd();
+    m_busy = true;
+    m_thread.reset(QThread::create([this, work = std::move(work)] {
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        int lines = 0;
+        QString table;
+        const auto post = [this](int n, const QString &t) {
+            QMetaObject::invokeMethod(
+                this, [this, n, t] { emit progress(n, t); }, Qt::QueuedConnection);
+        };
+        const ProgressSink sink = [&](const ServiceProgress &p) {
+            lines = p.lines();
+            table = p.table();
+            if (sinceShown.elapsed() >= 100) {
+                sinceShown.restart();
+                post(lines, table);
+            }
+        };
+        QString result;
+        try {
+            result = work(sink);
+        } catch (const std::exception &e) {
+            result = qv::db::ErrorText(e);
+        }
+        post(lines, table);
+        // Queued to this object's thread; this object waits for the thread
+        // before it goes, so it is still there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                m_busy = false;
+                emit finished(result);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_thread->start();
+    return true;
+}
+
+} // namespace qv::maintenance
