@@ -184,8 +184,9 @@ void TestBackup::damagedBackupsLeaveTheDatabase()
     // Stored after the good backup: still there when nothing was replaced.
     db::FbConnection held;
     test::attachFile(held, database());
-    test::run(held, QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS) "
-                                   "VALUES ('815', '0001', '003', 0)"));
+    test::run(held,
+        QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS) "
+                       "VALUES ('815', '0001', '003', 0)"));
     QVERIFY_THROWS_EXCEPTION(std::exception, RestoreIntoWorkFile(bad, database()));
     QVERIFY(!QFileInfo::exists(RestoreWorkFile(database())));
     QVERIFY(held.isAttached());
