@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,7 @@ private slots:
     void failedSwapPutsThePreviousDatabaseBack();
     void olderBackupIsBroughtUpToDate();
     void dailyBackupWithTheTestClock();
+    void commandLine();
 
 private:
     QTemporaryDir m_dir;
@@ -300,6 +302,64 @@ void TestBackup::dailyBackupWithTheTestClock()
     QCOMPARE(stored.last(), QDateTime(QDate(2026, 12, 15), QTime(0, 25)));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("BackupFile_Tue.fbk")));
     QLocale::setDefault(QLocale::c());
+}
+
+void TestBackup::commandLine()
+{
+    freshDatabase();
+    const auto run = [this](const QStringList &args, QString *out = nullptr) {
+        QProcess tool;
+        tool.setWorkingDirectory(m_dir.path());
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(QV_QUORVANE_DB), args);
+        tool.waitForFinished(60000);
+        if (out)
+            *out = QString::fromUtf8(tool.readAll());
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    QString said;
+    const QString copy = m_dir.filePath(QStringLiteral("copy.fdb"));
+    QFile::remove(copy);
+    QFile::remove(SafetyCopyFile(copy));
+
+    QCOMPARE(run({"backup", "oil.fdb", "cli.fbk"}, &said), 0);
+    QVERIFY2(said.contains(QLatin1String("backed up")), qPrintable(said));
+    QCOMPARE(run({"restore", "cli.fbk", "copy.fdb"}, &said), 0);
+    QCOMPARE(rowsIn(copy), 0);
+    QVERIFY(!QFileInfo::exists(SafetyCopyFile(copy)));
+
+    // An existing database only with --force, wherever it stands; the
+    // previous one is kept.
+    QCOMPARE(run({"restore", "cli.fbk", "copy.fdb"}, &said), 1);
+    QVERIFY2(said.contains(QLatin1String("--force")), qPrintable(said));
+    QCOMPARE(run({"restore", "--force", "cli.fbk", "copy.fdb"}), 0);
+    QVERIFY(QFileInfo::exists(SafetyCopyFile(copy)));
+    QCOMPARE(run({"restore", "cli.fbk", "copy.fdb", "--force"}), 0);
+
+    // Refusals: a bad backup, a missing database, wrong arguments, and a
+    // database another process holds open (this test's own attachment).
+    QFile truncated(m_dir.filePath(QStringLiteral("half.fbk")));
+    QVERIFY(truncated.open(QIODevice::WriteOnly));
+    QFile whole(m_dir.filePath(QStringLiteral("cli.fbk")));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    truncated.write(whole.read(whole.size() / 2));
+    truncated.close();
+    QCOMPARE(run({"restore", "--force", "half.fbk", "copy.fdb"}, &said), 1);
+    QVERIFY2(said.contains(QLatin1String("incomplete")), qPrintable(said));
+    QCOMPARE(rowsIn(copy), 0);
+    QCOMPARE(run({"backup", "missing.fdb", "x.fbk"}, &said), 1);
+    QVERIFY2(said.contains(QLatin1String("no such database")), qPrintable(said));
+    QCOMPARE(run({"backup", "oil.fdb"}, &said), 1);
+    QVERIFY2(said.contains(QLatin1String("usage")), qPrintable(said));
+    QCOMPARE(run({"backup", "oil.fdb", "x.fbk", "--force"}, &said), 1);
+    {
+        db::FbConnection held;
+        test::attachFile(held, database());
+        QCOMPARE(run({"backup", "oil.fdb", "held.fbk"}, &said), 1);
+        QVERIFY2(said.contains(QLatin1String("open in another program")), qPrintable(said));
+        QCOMPARE(run({"restore", "--force", "cli.fbk", "oil.fdb"}, &said), 1);
+        QVERIFY2(said.contains(QLatin1String("open in another program")), qPrintable(said));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

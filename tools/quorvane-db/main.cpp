@@ -3,6 +3,8 @@
 //
 //   quorvane-db create PATH [--schema-version 601|603] [--texts DIR]
 //   quorvane-db seed PATH quality|qualityname|username [--force]
+//   quorvane-db backup DATABASE FILE
+//   quorvane-db restore FILE DATABASE [--force]
 //
 // The display texts come from DE.txt and EN.txt, built into the program; a
 // folder given with --texts is read instead.
@@ -11,6 +13,13 @@
 // points, product names, operator names). A table that has rows already is
 // left alone; with --force its rows are replaced by the seeded ones. Either
 // the whole table is written or, on an error, nothing.
+//
+// backup and restore do what the program's Database tab does, through the
+// engine's own services: restore refuses to overwrite a database unless
+// --force, and then keeps the previous one as "save_" + its name. Neither
+// works on a database that the program holds open.
+
+#include "BackupCommands.h"
 
 #include "db/DeliveredDatabase.h"
 #include "db/FbConnection.h"
@@ -32,7 +41,9 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: quorvane-db create PATH [--schema-version 601|603] [--texts DIR]\n"
-        "       quorvane-db seed PATH quality|qualityname|username [--force]\n");
+        "       quorvane-db seed PATH quality|qualityname|username [--force]\n"
+        "       quorvane-db backup DATABASE FILE\n"
+        "       quorvane-db restore FILE DATABASE [--force]\n");
     return 2;
 }
 
@@ -110,6 +121,11 @@ int main(int argc, char **argv)
     args.removeFirst();
     if (!args.isEmpty() && args[0] == QLatin1String("seed"))
         return seed(args);
+    if (!args.isEmpty() && (args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore"))) {
+        const int code = args[0] == QLatin1String("backup") ? backupCommand(args.mid(1)) : restoreCommand(args.mid(1));
+        qv::db::shutdownClientLibrary();
+        return code;
+    }
     if (args.size() < 2 || args[0] != QLatin1String("create"))
         return usage();
     const QString path = args[1];
