@@ -182,6 +182,7 @@ void TestDatabaseWindow::restore()
     QVERIFY(!QFileInfo::exists(QFileInfo(databaseFile).path() + QStringLiteral("/_oil.fdb")));
     QVERIFY(!p.window->isNoDatabaseState());
     QVERIFY(p.find<QPushButton>("ButtonRestoreBackup")->isEnabled());
+    QVERIFY(p.window->pageControl()->isEnabled());
 
     // The link polls again, as before the restore, and records on the
     // database now in place.
