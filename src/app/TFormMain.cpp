@@ -166,7 +166,7 @@ void TFormMain::createPages()
     TabSheetSettings = new qv::masterdata::PageSettings(m_context);
     TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, m_dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context);
-    TabSheetDataBase = new qv::maintenance::PageDataBase(m_context);
+    TabSheetDataBase = new qv::maintenance::PageDataBase(m_context, m_dirs.ProgramDataDirectory);
     TabSheetLog = new PageLog(m_context);
     const std::pair<QWidget *, const char *> pages[] = {
         {TabSheetQuorvane, "Quorvane"},

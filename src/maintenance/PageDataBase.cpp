@@ -15,8 +15,9 @@
 
 namespace qv::maintenance {
 
-PageDataBase::PageDataBase(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageDataBase>())
+PageDataBase::PageDataBase(
+    const qv::pages::PageContext &context, const QString &programDataDirectory, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageDataBase>()), m_programDataDirectory(programDataDirectory)
 {
     ui->setupUi(this);
     m_reader = new qv::db::BackgroundRead(this);
@@ -45,6 +46,7 @@ PageDataBase::PageDataBase(const qv::pages::PageContext &context, QWidget *paren
     connect(ui->EditBackupDirectory, &QLineEdit::textChanged, this, &PageDataBase::EditBackupDirectoryChange);
     connect(ui->ButtonSelectBackupDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectBackupDirClick);
     connect(ui->ButtonRestoreBackup, &QPushButton::clicked, this, &PageDataBase::ButtonRestoreBackupClick);
+    connectImport();
 }
 
 PageDataBase::~PageDataBase() = default;

@@ -16,6 +16,9 @@ namespace qv::maintenance {
 
 class DatabaseBackups;
 struct BackupOutcome;
+enum class Gen5Kind;
+struct Gen5Progress;
+struct Gen5ImportResult;
 
 // The database tab: backup, restore, import and the database figures.
 class PageDataBase : public qv::pages::Page {
@@ -27,8 +30,14 @@ public:
     static constexpr int RestoredTag = 10720;
     static constexpr int RestoreFailedTag = 10730;
     static constexpr int BusyTag = 10750;
+    static constexpr int ImportUnusableTag = 10760;
+    static constexpr int ImportStoppedTag = 10770;
+    static constexpr int ImportBadDatesTag = 10780;
+    static constexpr int ImportDoneTag = 10790;
 
-    explicit PageDataBase(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    // programDataDirectory: where the previous generation's folder is looked
+    // for beside ours.
+    PageDataBase(const qv::pages::PageContext &context, const QString &programDataDirectory, QWidget *parent = nullptr);
     ~PageDataBase() override;
 
     // What the engine says about the open database, shown on demand.
@@ -51,6 +60,14 @@ public:
     void ButtonSelectBackupDirClick();
     void ButtonRestoreBackupClick();
 
+    // Handlers of the import of the previous generation's database.
+    void ButtonSelectImportDirClick();
+    void EditImportDirectoryChange();
+    void ButtonImportQuorvane5DataClick();
+    void ResetImportControls();
+    void OpenImportDatabase(const QString &path);
+    bool importing() const;
+
     // A restore in progress and its end, as the window's restore tells them.
     void showRestoreProgress(int lines, const QString &table);
     // detail: what went wrong, or the safety copy's name on success.
@@ -62,18 +79,26 @@ signals:
     void backupReported(const QString &text, bool ok);
     // The user chose a backup file to restore the database from.
     void restoreRequested(const QString &backupFile);
+    // The import has ended and its result is shown.
+    void importFinished();
 
 private:
     void readFigure(int index);
     void showBackupProgress(int lines, const QString &table);
     void backupFinished(const BackupOutcome &outcome, bool automatic);
     void enableBackupButtons();
+    void connectImport();
+    QString kindCaption(Gen5Kind kind) const;
+    void showImportProgress(const Gen5Progress &progress);
+    void importEnded(const Gen5ImportResult &result, bool dispensingData);
 
     std::unique_ptr<Ui::PageDataBase> ui;
     qv::db::BackgroundRead *m_reader = nullptr;
     DatabaseBackups *m_backups = nullptr;
     bool m_restoring = false;
     QString m_restoreFile;
+    QString m_programDataDirectory;
+    qv::db::BackgroundRead *m_importer = nullptr;
 };
 
 } // namespace qv::maintenance

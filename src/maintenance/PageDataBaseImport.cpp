@@ -1,0 +1,210 @@
+// The database tab's import of the previous generation's database: the
+// file, the five kinds with their counters, and the import on a worker with
+// an attachment of its own, so the window and the line go on meanwhile.
+
+#include "maintenance/PageDataBase.h"
+
+#include "ui_PageDataBase.h"
+
+#include "core/UserInteraction.h"
+#include "db/BackgroundRead.h"
+#include "db/DispensingTable.h"
+#include "db/TDatenmodul.h"
+#include "maintenance/Gen5Import.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace qv::maintenance {
+
+namespace {
+
+struct KindBox {
+    Gen5Kind kind;
+    QCheckBox *box;
+    int tag;
+};
+
+} // namespace
+
+static QList<KindBox> kindBoxes(Ui::PageDataBase &ui)
+{
+    return {{Gen5Kind::DispensingData, ui.CheckBoxImportDIspensingData, 3040},
+        {Gen5Kind::UserNames, ui.CheckBoxImportUsername, 7070},
+        {Gen5Kind::QualityNames, ui.CheckBoxImportQualityName, 2750},
+        {Gen5Kind::QualityAssignment, ui.CheckBoxImportQualityAssignment, 5250},
+        {Gen5Kind::TankData, ui.CheckBoxImportTankLevel, 2640}};
+}
+
+void PageDataBase::connectImport()
+{
+    m_importer = new qv::db::BackgroundRead(this);
+    connect(ui->EditImportDirectory, &QLineEdit::textChanged, this, &PageDataBase::EditImportDirectoryChange);
+    connect(ui->ButtonSelectImportDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectImportDirClick);
+    connect(
+        ui->ButtonImportQuorvane5Data, &QPushButton::clicked, this, &PageDataBase::ButtonImportQuorvane5DataClick);
+}
+
+QString PageDataBase::kindCaption(Gen5Kind kind) const
+{
+    for (const KindBox &k : kindBoxes(*ui))
+        if (k.kind == kind)
+            return context().shell.GetSpeechText(k.tag);
+    return {};
+}
+
+void PageDataBase::ButtonSelectImportDirClick()
+{
+    // The previous generation kept its data beside ours: "Quorvane 5"
+    // where we have "Quorvane 6".
+    QString start;
+    if (QFileInfo(m_programDataDirectory).isDir()) {
+        start = m_programDataDirectory;
+        const int six = start.indexOf(QLatin1Char('6'));
+        if (six >= 0)
+            start[six] = QLatin1Char('5');
+        start += QStringLiteral("database/");
+    }
+    const QString file = context().user.openFileName(
+        context().shell.GetSpeechText(5240), start, QStringLiteral("Database file (*.db)"));
+    if (!file.isEmpty())
+        ui->EditImportDirectory->setText(file);
+}
+
+void PageDataBase::ResetImportControls()
+{
+    ui->ButtonImportQuorvane5Data->setEnabled(false);
+    ui->LabelImportStatus->clear();
+    for (const KindBox &k : kindBoxes(*ui)) {
+        k.box->setVisible(false);
+        k.box->setText(context().shell.GetSpeechText(k.tag));
+    }
+}
+
+void PageDataBase::EditImportDirectoryChange()
+{
+    if (m_importer->busy())
+        return;
+    ResetImportControls();
+    const QString path = ui->EditImportDirectory->text();
+    if (QFileInfo(path).isFile())
+        OpenImportDatabase(path);
+}
+
+void PageDataBase::OpenImportDatabase(const QString &path)
+{
+    ResetImportControls();
+    if (!QFileInfo(path).isFile())
+        return;
+    for (const KindBox &k : kindBoxes(*ui)) {
+        k.box->setChecked(true);
+        k.box->setVisible(true);
+    }
+    // A file the import cannot use is said beside the field, not in a
+    // dialog: the field changes with every key typed.
+    try {
+        CheckGen5Database(path);
+        ui->ButtonImportQuorvane5Data->setEnabled(true);
+    } catch (const std::exception &e) {
+        ui->LabelImportStatus->setText(
+            context().shell.GetSpeechText(ImportUnusableTag).arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void PageDataBase::ButtonImportQuorvane5DataClick()
+{
+    if (m_importer->busy())
+        return;
+    const QString path = ui->EditImportDirectory->text();
+    QList<Gen5Kind> kinds;
+    for (const KindBox &k : kindBoxes(*ui))
+        if (k.box->isChecked())
+            kinds << k.kind;
+    if (kinds.isEmpty())
+        return;
+    ui->ButtonImportQuorvane5Data->setEnabled(false);
+    ui->EditImportDirectory->setEnabled(false);
+    ui->ButtonSelectImportDir->setEnabled(false);
+    for (const KindBox &k : kindBoxes(*ui))
+        k.box->setEnabled(false);
+    context().shell.DebugAnzeigeLog(QStringLiteral("import from ") + path, true);
+
+    // The counters come from the worker at most every 50 ms; each is shown
+    // on this thread. The page waits for the worker when it goes.
+    QPointer<PageDataBase> page(this);
+    const qv::db::BackgroundRead *importer = m_importer;
+    const auto progress = [page](const Gen5Progress &p) {
+        QMetaObject::invokeMethod(
+            page, [page, p] { if (page) page->showImportProgress(p); }, Qt::QueuedConnection);
+    };
+    m_importer->start<Gen5ImportResult>(
+        context().datenmodul.connection().params(),
+        [path, kinds, progress, importer](qv::db::FbConnection &db) {
+            return ImportGen5(path, db, kinds, progress, [importer] { return importer->stopRequested(); });
+        },
+        [this, kinds](Gen5ImportResult result) { importEnded(result, kinds.contains(Gen5Kind::DispensingData)); },
+        [this, kinds](const QString &why) {
+            Gen5ImportResult result;
+            result.complete = false;
+            result.error = why;
+            importEnded(result, kinds.contains(Gen5Kind::DispensingData));
+        });
+}
+
+bool PageDataBase::importing() const
+{
+    return m_importer->busy();
+}
+
+void PageDataBase::showImportProgress(const Gen5Progress &p)
+{
+    const QString text = Gen5ProgressText(kindCaption(p.kind), p.kind, p.counters);
+    if (p.kindEnded) {
+        // Each result stays beside its box.
+        for (const KindBox &k : kindBoxes(*ui))
+            if (k.kind == p.kind)
+                k.box->setText(text);
+    } else {
+        ui->LabelImportStatus->setText(text);
+    }
+}
+
+void PageDataBase::importEnded(const Gen5ImportResult &result, bool dispensingData)
+{
+    ui->LabelImportStatus->clear();
+    ui->EditImportDirectory->setEnabled(true);
+    ui->ButtonSelectImportDir->setEnabled(true);
+    ui->ButtonImportQuorvane5Data->setEnabled(true);
+    for (const KindBox &k : kindBoxes(*ui))
+        k.box->setEnabled(true);
+    // A kind without its end report (an empty table ends at once) still
+    // shows its counters beside its box.
+    for (const auto &[kind, counters] : result.done)
+        showImportProgress({kind, counters, true});
+    if (dispensingData)
+        context().dispensings.announceImport();
+
+    const QString caption = context().shell.GetSpeechText(5240);
+    QStringList told;
+    if (!result.complete) {
+        const QString kind = result.failedKind ? kindCaption(*result.failedKind) : QString();
+        told << context().shell.GetSpeechText(ImportStoppedTag).arg(kind).arg(result.failedRow).arg(result.error);
+        context().shell.WriteErrorLog(QStringLiteral("Import from %1 stopped at %2, row %3: %4")
+                                          .arg(ui->EditImportDirectory->text(),
+                                              result.failedKind ? Gen5KindName(*result.failedKind) : QString())
+                                          .arg(result.failedRow)
+                                          .arg(result.error));
+    }
+    if (result.badDates > 0)
+        told << context().shell.GetSpeechText(ImportBadDatesTag)
+                    .arg(result.badDates)
+                    .arg(result.badDateRows.join(QStringLiteral("; ")));
+    if (!told.isEmpty())
+        context().user.warning(caption, told.join(QStringLiteral("\n\n")));
+    else
+        context().shell.StatusAnzeige(3, context().shell.GetSpeechText(ImportDoneTag));
+    emit importFinished();
+}
+
+} // namespace qv::maintenance
