@@ -96,6 +96,21 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("No rows to export; \"%1\" was not written.")},
         {10520, QStringLiteral("Einstellungsordner nicht beschreibbar"), QStringLiteral("settings folder not writable")},
         {10530, QStringLiteral("Kein Schreibrecht im Einstellungsordner"), QStringLiteral("Cannot write the settings folder")},
+        // The report preview's buttons.
+        {10600, QStringLiteral("Drucken"), QStringLiteral("Print")},
+        {10610, QStringLiteral("Ganze Seite"), QStringLiteral("Whole page")},
+        {10620, QStringLiteral("Erste Seite"), QStringLiteral("First page")},
+        {10630, QStringLiteral("Vorherige Seite"), QStringLiteral("Previous page")},
+        {10640, QStringLiteral("Nächste Seite"), QStringLiteral("Next page")},
+        {10650, QStringLiteral("Letzte Seite"), QStringLiteral("Last page")},
+        // The label printer's failures and the result export's.
+        {10660, QStringLiteral("Die Schnittstelle des Etikettendruckers ist nicht geöffnet."),
+            QStringLiteral("The port of the label printer is not open.")},
+        {10670, QStringLiteral("Das Etikett konnte nicht an die Schnittstelle übergeben werden."),
+            QStringLiteral("The label could not be handed to the port.")},
+        {10680, QStringLiteral("Der Drucker hat %1 Sekunden lang keine Daten angenommen."),
+            QStringLiteral("The printer took no data for %1 seconds.")},
+        {10690, QStringLiteral("„%1“ kann nicht geschrieben werden: %2"), QStringLiteral("Cannot write \"%1\": %2")},
     };
     return texts;
 }
