@@ -72,9 +72,14 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("The database was not restored from \"%1\" and stays as it was: %2")},
         {10750, QStringLiteral("Eine Sicherung oder Wiederherstellung läuft; bitte warten Sie, bis sie beendet ist."),
             QStringLiteral("A backup or restore is running; please wait until it has ended.")},
-        {10760, QStringLiteral("Die Datei kann nicht importiert werden: %1"), QStringLiteral("The file cannot be imported: %1")},
-        {10770, QStringLiteral("Der Import wurde bei „%1“, Zeile %2 abgebrochen: %3. Was davor importiert wurde, bleibt erhalten."), QStringLiteral("The import stopped at \"%1\", row %2: %3. What was imported before it stays.")},
-        {10780, QStringLiteral("%1 Abgabezeilen wurden nicht importiert, weil ihr Datum nicht lesbar ist: %2"), QStringLiteral("%1 dispensing rows were not imported because their date cannot be read: %2")},
+        {10760, QStringLiteral("Die Datei kann nicht importiert werden: %1"),
+            QStringLiteral("The file cannot be imported: %1")},
+        {10770,
+            QStringLiteral(
+                "Der Import wurde bei „%1“, Zeile %2 abgebrochen: %3. Was davor importiert wurde, bleibt erhalten."),
+            QStringLiteral("The import stopped at \"%1\", row %2: %3. What was imported before it stays.")},
+        {10780, QStringLiteral("%1 Abgabezeilen wurden nicht importiert, weil ihr Datum nicht lesbar ist: %2"),
+            QStringLiteral("%1 dispensing rows were not imported because their date cannot be read: %2")},
         {10790, QStringLiteral("Der Import ist abgeschlossen."), QStringLiteral("The import has finished.")},
         {10900, QStringLiteral("Es ist kein Benutzerhandbuch installiert."),
             QStringLiteral("No user manual is installed.")},
@@ -113,6 +118,21 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("settings folder not writable")},
         {10530, QStringLiteral("Kein Schreibrecht im Einstellungsordner"),
             QStringLiteral("Cannot write the settings folder")},
+        // The report preview's buttons.
+        {10600, QStringLiteral("Drucken"), QStringLiteral("Print")},
+        {10610, QStringLiteral("Ganze Seite"), QStringLiteral("Whole page")},
+        {10620, QStringLiteral("Erste Seite"), QStringLiteral("First page")},
+        {10630, QStringLiteral("Vorherige Seite"), QStringLiteral("Previous page")},
+        {10640, QStringLiteral("Nächste Seite"), QStringLiteral("Next page")},
+        {10650, QStringLiteral("Letzte Seite"), QStringLiteral("Last page")},
+        // The label printer's failures and the result export's.
+        {10660, QStringLiteral("Die Schnittstelle des Etikettendruckers ist nicht geöffnet."),
+            QStringLiteral("The port of the label printer is not open.")},
+        {10670, QStringLiteral("Das Etikett konnte nicht an die Schnittstelle übergeben werden."),
+            QStringLiteral("The label could not be handed to the port.")},
+        {10680, QStringLiteral("Der Drucker hat %1 Sekunden lang keine Daten angenommen."),
+            QStringLiteral("The printer took no data for %1 seconds.")},
+        {10690, QStringLiteral("„%1“ kann nicht geschrieben werden: %2"), QStringLiteral("Cannot write \"%1\": %2")},
     };
     return texts;
 }

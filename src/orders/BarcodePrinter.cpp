@@ -63,7 +63,7 @@ bool BarcodePrinter::write(const QByteArray &bytes)
 {
     m_errorText.clear();
     if (!ComPortBarcode.isOpen()) {
-        m_errorText = tr("The port of the label printer is not open.");
+        m_errorText = m_texts.notOpen;
         return false;
     }
     ComPortBarcode.clearError();
@@ -84,13 +84,13 @@ bool BarcodePrinter::write(const QByteArray &bytes)
     };
 
     if (ComPortBarcode.write(bytes) != bytes.size())
-        return fail(tr("The label could not be handed to the port."));
+        return fail(m_texts.notHanded);
 
     const QDeadlineTimer deadline(WriteTimeoutMs);
     while (ComPortBarcode.bytesToWrite() > 0) {
         const int remaining = int(deadline.remainingTime());
         if (remaining <= 0 || !ComPortBarcode.waitForBytesWritten(remaining))
-            return fail(tr("The printer took no data for %1 seconds.").arg(WriteTimeoutMs / 1000));
+            return fail(m_texts.noData.arg(WriteTimeoutMs / 1000));
     }
     return true;
 }

@@ -13,6 +13,25 @@ namespace qv::orders {
 class BarcodePrinter : public QObject {
     Q_OBJECT
 public:
+    // What errorText() says when a label does not go out, in the display
+    // language; the page that prints labels sets them whenever the language
+    // changes. Until then they are the English ones.
+    struct Texts {
+        QString notOpen = QStringLiteral("The port of the label printer is not open.");
+        QString notHanded = QStringLiteral("The label could not be handed to the port.");
+        QString noData = QStringLiteral("The printer took no data for %1 seconds."); // %1 the seconds
+
+        // From a lookup (tag -> text) of the display language.
+        template <typename Lookup> static Texts from(Lookup &&text)
+        {
+            Texts t;
+            t.notOpen = text(10660);
+            t.notHanded = text(10670);
+            t.noData = text(10680);
+            return t;
+        }
+    };
+
     explicit BarcodePrinter(QObject *parent = nullptr);
     ~BarcodePrinter() override;
 
@@ -24,6 +43,7 @@ public:
     bool isOpen() const { return ComPortBarcode.isOpen(); }
     QString portName() const { return ComPortBarcode.portName(); }
     QString errorText() const { return m_errorText; }
+    void setTexts(const Texts &texts) { m_texts = texts; }
 
     // Writes the bytes and waits until they are handed to the port. On a
     // failure (the device is gone, the port is closed) returns false and
@@ -40,6 +60,7 @@ signals:
 private:
     QSerialPort ComPortBarcode;
     QString m_errorText;
+    Texts m_texts;
 };
 
 } // namespace qv::orders

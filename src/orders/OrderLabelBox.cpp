@@ -38,6 +38,8 @@ OrderLabelBox::~OrderLabelBox() = default;
 void OrderLabelBox::placeTexts()
 {
     m_orderCaption.clear();
+    // The printer's failures are told by the page that prints the labels.
+    m_printer.setTexts(BarcodePrinter::Texts::from([this](int tag) { return context().shell.GetSpeechText(tag); }));
     showSelectedOrder();
 }
 

@@ -216,6 +216,7 @@ void PageData::ButtonExportResultDataClick()
     options.headline = m_view->exportHeadline();
     options.separatorIndex = separator;
     options.displayFormat = context().username.Einheit.Ausgabeformat;
+    options.cannotWrite = context().shell.GetSpeechText(10690);
     for (int c = 0; c < grid.columnCount(); ++c)
         options.titles << grid.headerData(c, Qt::Horizontal).toString();
     const ResultStatement statement = m_shown;
@@ -275,7 +276,9 @@ void PageData::ButtonReportResultDataClick()
         },
         [this](ReportDocument document) {
             showBusy(false);
-            ReportPreview preview(std::move(document), context().user, window());
+            ReportPreview preview(
+                std::move(document), context().user, [this](int tag) { return context().shell.GetSpeechText(tag); },
+                window());
             preview.exec();
         },
         [this](const QString &why) {

@@ -287,6 +287,7 @@ void FillPrintingReport(
     sum.numberFormat = format;
     sum.text
         = SumSign + QStringLiteral("  ") + sumOf(DataSetPrint, QStringLiteral("IST")) + QLatin1Char(' ') + unitName;
+    report.memo(QStringLiteral("SysMemoPage")).text = text(3030) + QStringLiteral(": [PAGE#] / [TOTALPAGES#]");
     report.setName(text(3040));
 }
 

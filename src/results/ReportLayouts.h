@@ -33,9 +33,10 @@ QString ResultNumberFormat(int decimals);
 void FillResultReport(BandReport &report, const qv::core::TextLookup &text, const QString &languageCode, int decimals,
     const QDate &from, const QDate &upTo, const QLocale &locale = QLocale());
 
-// Puts a printout's texts into the printing layout: title and headings from
-// the text table, and the sum with the display unit's name (e.g. "ltr"), the
-// quantities and the sum in the unit's display format (e.g. "0.00").
+// Puts a printout's texts into the printing layout: title, headings and the
+// page footer from the text table, and the sum with the display unit's name
+// (e.g. "ltr"), the quantities and the sum in the unit's display format
+// (e.g. "0.00").
 void FillPrintingReport(
     BandReport &report, const qv::core::TextLookup &text, const QString &unitName, const QString &displayFormat);
 

@@ -57,7 +57,7 @@ QString fileNameOf(const QString &name)
 // shows, the window stays painted and the job can be stopped.
 class Progress {
 public:
-    Progress(const QString &text, QWidget *parent) : m_dialog(text, QObject::tr("Cancel"), 0, 0, parent)
+    Progress(const QString &text, const QString &cancel, QWidget *parent) : m_dialog(text, cancel, 0, 0, parent)
     {
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(500);
@@ -79,8 +79,9 @@ private:
 
 } // namespace
 
-ReportPreview::ReportPreview(ReportDocument report, qv::core::UserInteraction &user, QWidget *parent)
-    : QDialog(parent), m_report(std::move(report)), m_user(user)
+ReportPreview::ReportPreview(
+    ReportDocument report, qv::core::UserInteraction &user, qv::core::TextLookup text, QWidget *parent)
+    : QDialog(parent), m_report(std::move(report)), m_user(user), m_text(std::move(text))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(m_report.name);
@@ -94,7 +95,7 @@ ReportPreview::ReportPreview(ReportDocument report, qv::core::UserInteraction &u
     QStyle *s = style();
 
     QToolButton *print = addButton(
-        QStringLiteral("ButtonPrint"), tr("Print"), s->standardIcon(QStyle::SP_FileIcon), tr("Print the report"));
+        QStringLiteral("ButtonPrint"), m_text(10600), s->standardIcon(QStyle::SP_FileIcon), tr("Print the report"));
     print->setShortcut(QKeySequence::Print);
     connect(print, &QToolButton::clicked, this, &ReportPreview::print);
     struct Export {
@@ -124,15 +125,15 @@ ReportPreview::ReportPreview(ReportDocument report, qv::core::UserInteraction &u
     m_zoomIn->setText(QStringLiteral("+"));
     m_zoomIn->setShortcut(QKeySequence::ZoomIn);
     connect(m_zoomIn, &QToolButton::clicked, this, &ReportPreview::zoomIn);
-    QToolButton *fit = addButton(QStringLiteral("ButtonZoomFit"), tr("Whole page"), {}, tr("Show the whole page"));
+    QToolButton *fit = addButton(QStringLiteral("ButtonZoomFit"), m_text(10610), {}, tr("Show the whole page"));
     connect(fit, &QToolButton::clicked, this, &ReportPreview::zoomToFit);
     bar->addSpacing(16);
 
-    m_first = addButton(QStringLiteral("ButtonFirstPage"), tr("First page"),
-        s->standardIcon(QStyle::SP_MediaSkipBackward), tr("First page"));
+    m_first = addButton(
+        QStringLiteral("ButtonFirstPage"), m_text(10620), s->standardIcon(QStyle::SP_MediaSkipBackward), m_text(10620));
     connect(m_first, &QToolButton::clicked, this, [this] { showPage(0); });
-    m_previous = addButton(QStringLiteral("ButtonPreviousPage"), tr("Previous page"),
-        s->standardIcon(QStyle::SP_MediaSeekBackward), tr("Previous page"));
+    m_previous = addButton(QStringLiteral("ButtonPreviousPage"), m_text(10630),
+        s->standardIcon(QStyle::SP_MediaSeekBackward), m_text(10630));
     m_previous->setShortcut(QKeySequence(Qt::Key_PageUp));
     connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
     m_pageNumber = new QSpinBox(m_toolBar);
@@ -142,15 +143,15 @@ ReportPreview::ReportPreview(ReportDocument report, qv::core::UserInteraction &u
     m_pageNumber->setKeyboardTracking(false);
     connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
     bar->addWidget(m_pageNumber);
-    m_next = addButton(QStringLiteral("ButtonNextPage"), tr("Next page"), s->standardIcon(QStyle::SP_MediaSeekForward),
-        tr("Next page"));
+    m_next = addButton(
+        QStringLiteral("ButtonNextPage"), m_text(10640), s->standardIcon(QStyle::SP_MediaSeekForward), m_text(10640));
     m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
     connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
-    m_last = addButton(QStringLiteral("ButtonLastPage"), tr("Last page"), s->standardIcon(QStyle::SP_MediaSkipForward),
-        tr("Last page"));
+    m_last = addButton(
+        QStringLiteral("ButtonLastPage"), m_text(10650), s->standardIcon(QStyle::SP_MediaSkipForward), m_text(10650));
     connect(m_last, &QToolButton::clicked, this, [this] { showPage(m_report.pageCount() - 1); });
     bar->addStretch();
-    QToolButton *close = addButton(QStringLiteral("ButtonClose"), tr("Close"),
+    QToolButton *close = addButton(QStringLiteral("ButtonClose"), m_text(5530),
         s->standardIcon(QStyle::SP_DialogCloseButton), tr("Close the preview"));
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
 
@@ -283,7 +284,7 @@ void ReportPreview::print()
 
 void ReportPreview::printOn(QPrinter &printer)
 {
-    Progress progress(tr("Printing %1 ...").arg(m_report.name), this);
+    Progress progress(tr("Printing %1 ...").arg(m_report.name), m_text(1150), this);
     try {
         PrintReport(m_report, printer, progress.callback());
     } catch (const ReportError &e) {
@@ -302,7 +303,7 @@ void ReportPreview::exportReport(ExportFormat format)
         : format == ExportFormat::Text            ? Kind{QStringLiteral("txt"), tr("Text file (*.txt)")}
                                                   : Kind{QStringLiteral("xlsx"), tr("Excel workbook (*.xlsx)")};
     const QString suggestion = QDir(lastFolder()).filePath(fileNameOf(m_report.name) + "." + kind.suffix);
-    QString path = m_user.saveFileName(tr("Export"), suggestion, kind.filter);
+    QString path = m_user.saveFileName(m_text(2560), suggestion, kind.filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -311,7 +312,7 @@ void ReportPreview::exportReport(ExportFormat format)
 
     try {
         if (format == ExportFormat::Pdf) {
-            Progress progress(tr("Writing %1 ...").arg(QFileInfo(path).fileName()), this);
+            Progress progress(tr("Writing %1 ...").arg(QFileInfo(path).fileName()), m_text(1150), this);
             ExportReportPdf(m_report, path, progress.callback());
             return;
         }

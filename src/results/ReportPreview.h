@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UserInteraction.h" // TextLookup
 #include "results/ReportDocument.h"
 
 #include <QDialog>
@@ -10,10 +11,6 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 
-namespace qv::core {
-class UserInteraction;
-}
-
 namespace qv::results {
 
 // The modal preview of a laid-out report: one page at a time, zoom in, out
@@ -22,10 +19,13 @@ namespace qv::results {
 // names are asked through the program's UserInteraction, so tests can give
 // them. The preview keeps its own copy of the report; only the page shown is
 // drawn, so a report of thousands of pages opens as fast as one of one page.
+// Its captions come from text, the display language's texts: it is made
+// anew for every report, so it always shows the language of the moment.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    ReportPreview(ReportDocument report, qv::core::UserInteraction &user, QWidget *parent = nullptr);
+    ReportPreview(
+        ReportDocument report, qv::core::UserInteraction &user, qv::core::TextLookup text, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
     const ReportDocument &report() const { return m_report; }
@@ -65,6 +65,7 @@ private:
 
     ReportDocument m_report;
     qv::core::UserInteraction &m_user;
+    qv::core::TextLookup m_text;
     int m_page = 0;
     double m_zoom = 1.0;
     bool m_fit = true;

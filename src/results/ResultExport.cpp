@@ -103,7 +103,8 @@ char *writeTwoDigits(int v, int width, char *dst)
 // when everything is written) behind a large block of bytes.
 class Sink {
 public:
-    explicit Sink(const QString &fileName) : m_file(fileName), m_fileName(fileName)
+    Sink(const QString &fileName, const QString &cannotWrite)
+        : m_file(fileName), m_fileName(fileName), m_cannotWrite(cannotWrite)
     {
         if (!m_file.open(QIODevice::WriteOnly))
             fail(m_file.errorString());
@@ -142,7 +143,7 @@ public:
             fail(m_file.errorString());
     }
 
-    [[noreturn]] void fail(const QString &reason) const { throw ExportError(m_fileName, reason); }
+    [[noreturn]] void fail(const QString &reason) const { throw ExportError(m_fileName, reason, m_cannotWrite); }
 
 private:
     void flush()
@@ -154,6 +155,7 @@ private:
 
     QSaveFile m_file;
     QString m_fileName;
+    QString m_cannotWrite;
     QByteArray m_block;
     qsizetype m_used = 0;
 };
@@ -433,9 +435,8 @@ private:
 
 } // namespace
 
-ExportError::ExportError(const QString &fileName, const QString &reason)
-    : std::runtime_error(
-        QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason).toStdString()),
+ExportError::ExportError(const QString &fileName, const QString &reason, const QString &message)
+    : std::runtime_error(message.arg(QDir::toNativeSeparators(fileName), reason).toStdString()),
       m_message(QString::fromStdString(what()))
 { }
 
@@ -471,7 +472,7 @@ qsizetype ExportResultRows(qv::db::FbConnection &db, const ResultStatement &stat
         // Opened once there is a row to write, and before the others are
         // read, so that a folder the user may not write to is reported
         // before a hundred thousand rows are read for nothing.
-        Sink out(fileName);
+        Sink out(fileName, options.cannotWrite);
         const QStringList fields = select.columnNames();
         const int columns = int(qMin<qsizetype>(ExportedColumns, fields.size()));
         const char separator = ExportSeparator(options.separatorIndex).toLatin1();

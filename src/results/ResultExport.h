@@ -34,13 +34,19 @@ struct ExportOptions {
     // Numbers, dates and times are written the way this locale writes them:
     // the program's locale when the options were made.
     QLocale locale;
+    // The message of a file that cannot be written, in the display language:
+    // %1 the file, %2 the reason.
+    QString cannotWrite = DefaultCannotWrite;
+
+    static inline const QString DefaultCannotWrite = QStringLiteral("Cannot write \"%1\": %2");
 };
 
 // Why an export failed; what() names the file and the reason, ready for the
-// message box.
+// message box, in the words of message (%1 the file, %2 the reason).
 class ExportError : public std::runtime_error {
 public:
-    ExportError(const QString &fileName, const QString &reason);
+    ExportError(
+        const QString &fileName, const QString &reason, const QString &message = ExportOptions::DefaultCannotWrite);
     QString message() const { return m_message; }
 
 private:

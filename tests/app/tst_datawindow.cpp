@@ -781,7 +781,8 @@ private slots:
         QCOMPARE(statusShown(p, "DBGridOpenOrders", "5002"), QStringLiteral("N new order"));
     }
 
-    // The export says what it wrote in the display language.
+    // The export says what it wrote, or why it could not, in the display
+    // language.
     void theExportMessageInGerman()
     {
         Program p;
@@ -794,6 +795,13 @@ private slots:
         exportTo(p, file);
         QCOMPARE(core::UserInteraction::takeShownMessages(),
             QStringList{p.window->GetSpeechText(3040) + QStringLiteral("\n2 Zeilen in „%1“ geschrieben.").arg(file)});
+
+        const QString unwritable = out.filePath(QStringLiteral("missing/results.csv"));
+        exportTo(p, unwritable);
+        const QStringList failed = core::UserInteraction::takeShownMessages();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].contains(QStringLiteral("\n„%1“ kann nicht geschrieben werden: ").arg(unwritable)),
+            qPrintable(failed[0]));
     }
 
     // Printing after each dispensing prints ended dispensings with their

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace qv::test {
@@ -79,6 +80,27 @@ bool copyTemplateDatabase(const QString &path, bool version601)
 QString sourcePath(const QString &relative)
 {
     return QStringLiteral(QV_SOURCE_DIR) + QLatin1Char('/') + relative;
+}
+
+QHash<int, QString> deliveredTexts(const QString &language)
+{
+    QFile file(sourcePath(QStringLiteral("data/texts/%1.txt").arg(language)));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no text file for %s", qPrintable(language));
+    QHash<int, QString> texts;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int tag = line.left(eq).toInt(&ok);
+        if (eq > 0 && ok)
+            texts.insert(tag, line.mid(eq + 1));
+    }
+    return texts;
+}
+
+core::TextLookup lookup(const QHash<int, QString> &texts)
+{
+    return [texts](int tag) { return texts.value(tag, QStringLiteral("?%1").arg(tag)); };
 }
 
 } // namespace qv::test

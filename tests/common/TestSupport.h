@@ -2,6 +2,7 @@
 
 #include "core/UserInteraction.h"
 
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,6 +32,12 @@ bool copyTemplateDatabase(const QString &path, bool version601 = false);
 
 // The delivered text files in the source tree.
 QString sourcePath(const QString &relative);
+
+// The delivered texts of a language, from the text file the database is
+// made from.
+QHash<int, QString> deliveredTexts(const QString &language);
+// Those texts as the program's text lookup; a tag without one gives "?tag".
+core::TextLookup lookup(const QHash<int, QString> &texts);
 
 // Every test program fails the running test function when the program asks
 // a question, or wants a file name or typed input, that the test did not

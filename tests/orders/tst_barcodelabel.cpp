@@ -1,9 +1,12 @@
 // The order label: its EPL lines and barcode data, the bytes that reach the
-// printer's port, the port's failures, and the preview drawn with libzint.
+// printer's port, the port's failures (told in the display language), and
+// the preview drawn with libzint.
 
 #include "orders/BarcodeLabel.h"
 #include "orders/BarcodePrinter.h"
 #include "orders/LabelPreview.h"
+
+#include "TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -140,6 +143,8 @@ private slots:
     void shortProductCodeIsRefused();
     void bytesReachThePort();
     void portFailures();
+    void failuresInTheDisplayLanguage_data();
+    void failuresInTheDisplayLanguage();
     void preview();
 };
 
@@ -361,6 +366,40 @@ void TestBarcodeLabel::portFailures()
     QVERIFY(!printer.errorText().isEmpty());
     printer.close();
     QVERIFY(!printer.isOpen());
+}
+
+void TestBarcodeLabel::failuresInTheDisplayLanguage_data()
+{
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<int>("tag");
+    QTest::newRow("port closed") << false << 10660;
+    QTest::newRow("printer takes nothing") << true << 10680;
+}
+
+void TestBarcodeLabel::failuresInTheDisplayLanguage()
+{
+    QFETCH(bool, portOpen);
+    QFETCH(int, tag);
+    BarcodePrinter printer;
+    RawPty pty;
+    QVERIFY(pty.isValid());
+    if (portOpen)
+        QVERIFY2(printer.open(pty.slavePath()), qPrintable(printer.errorText()));
+    // Far more than a label: nobody reads the other end, so once the line's
+    // buffer is full the rest waits until the printer gives up on it.
+    const QByteArray bytes(1 << 20, 'x');
+
+    // The page sets the texts on every change of the display language; the
+    // same printer then tells its failures in the new one.
+    for (const char *language : {"DE", "EN", "DE"}) {
+        const QHash<int, QString> texts = qv::test::deliveredTexts(QString::fromLatin1(language));
+        printer.setTexts(BarcodePrinter::Texts::from(qv::test::lookup(texts)));
+        QVERIFY(!printer.write(bytes));
+        const QString expected
+            = portOpen ? printer.portName() + QStringLiteral(": ") + texts.value(tag).arg(2) : texts.value(tag);
+        QVERIFY2(!texts.value(tag).isEmpty(), language);
+        QCOMPARE(printer.errorText(), expected);
+    }
 }
 
 void TestBarcodeLabel::preview()

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the report tests share: the delivered texts, rows of the result grid
-// with known quantities, the result report laid out from them, and the
+// What the report tests share: rows of the result grid with known
+// quantities, the result report laid out from them, and the
 // programs that read the written files back (pdftotext, unzip).
 
 #include "TestSupport.h"
@@ -29,29 +29,6 @@ inline const QDateTime RunTime(QDate(2026, 3, 5), QTime(14, 30, 15));
 inline const QDateTime FirstDispensing(QDate(2026, 3, 1), QTime(8, 0));
 inline const QString NotCalibrated = QStringLiteral("kein eichfähiger Beleg !");
 inline const QString Sum = QString(QChar(0x2211));
-
-// The delivered texts of a language, from the text file the database is
-// made from.
-inline QHash<int, QString> deliveredTexts(const QString &language)
-{
-    QFile file(sourcePath(QStringLiteral("data/texts/%1.txt").arg(language)));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no text file for %s", qPrintable(language));
-    QHash<int, QString> texts;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"))) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        bool ok = false;
-        const int tag = line.left(eq).toInt(&ok);
-        if (eq > 0 && ok)
-            texts.insert(tag, line.mid(eq + 1));
-    }
-    return texts;
-}
-
-inline qv::core::TextLookup lookup(const QHash<int, QString> &texts)
-{
-    return [texts](int tag) { return texts.value(tag, QStringLiteral("?%1").arg(tag)); };
-}
 
 // Quantities as the grid's statement delivers them: rounded to the display
 // unit's decimals.

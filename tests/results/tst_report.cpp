@@ -54,6 +54,7 @@ private slots:
     void summaryPages();
     void exportsOfTheResultReport();
     void spreadsheetNumbersUnderACommaLocale();
+    void printingLayout_data();
     void printingLayout();
     void layoutMistakes_data();
     void layoutMistakes();
@@ -278,9 +279,17 @@ void TestReport::spreadsheetNumbersUnderACommaLocale()
     QVERIFY2(sheet.contains(QRegularExpression("<c r=\"L2\"( s=\"\\d+\")?><v>1\\.005</v></c>")), qPrintable(sheet));
 }
 
+void TestReport::printingLayout_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "EN";
+    QTest::newRow("German") << "DE";
+}
+
 void TestReport::printingLayout()
 {
-    const QHash<int, QString> texts = deliveredTexts("EN");
+    QFETCH(QString, language);
+    const QHash<int, QString> texts = deliveredTexts(language);
     BandReport layout = frxReportPrinting();
     FillPrintingReport(layout, lookup(texts), QStringLiteral("ltr"), QStringLiteral("0.00"));
     ReportDataSet data(QStringLiteral("frxDBDatasetPrint"),
@@ -301,7 +310,7 @@ void TestReport::printingLayout()
             page.contains(QRegularExpression(QStringLiteral("\\s%1\\s").arg(QRegularExpression::escape(quantity)))),
             quantity);
     QVERIFY2(page.contains(QRegularExpression(Sum + "\\s+13\\.76 ltr")), qPrintable(page));
-    QVERIFY(page.contains("Page: 1 / 1"));
+    QVERIFY2(page.contains(texts[3030] + ": 1 / 1"), qPrintable(page));
 }
 
 void TestReport::layoutMistakes_data()

@@ -1,7 +1,8 @@
 // The report preview, offscreen, driven through its controls by object name:
-// paging and zoom, the four exports with their file names queued through the
-// program's UserInteraction, a failed export, and a printout with a page
-// range on a printer that writes a PDF.
+// its captions in the display language, paging and zoom, the four exports
+// with their file names queued through the program's UserInteraction, a
+// failed export, and a printout with a page range on a printer that writes a
+// PDF.
 
 #include "ReportFixture.h"
 
@@ -51,6 +52,20 @@ QString pageFitsTheRoom(QWidget &preview)
         .arg(room.height());
 }
 
+// Answers every file dialog with "cancelled" and keeps its title.
+class FileDialogTitles : public QueuedOnlyInteraction {
+public:
+    QStringList titles;
+
+protected:
+    bool canShowDialogs() const override { return true; }
+    QString chooseFile(FileKind, const QString &caption, const QString &, const QString &) override
+    {
+        titles << caption;
+        return {};
+    }
+};
+
 } // namespace
 
 class TestReportPreview : public QObject {
@@ -60,6 +75,8 @@ private slots:
     void init();
     void cleanup();
 
+    void captionsInTheDisplayLanguage_data();
+    void captionsInTheDisplayLanguage();
     void pagingAndZoom();
     void exportsThroughTheButtons_data();
     void exportsThroughTheButtons();
@@ -84,9 +101,52 @@ void TestReportPreview::cleanup()
     qv::core::UserInteraction::clearQueued();
 }
 
+void TestReportPreview::captionsInTheDisplayLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << "DE";
+    QTest::newRow("English") << "EN";
+}
+
+void TestReportPreview::captionsInTheDisplayLanguage()
+{
+    QFETCH(QString, language);
+    const QHash<int, QString> texts = deliveredTexts(language);
+    ReportPreview preview(m_report, m_user, lookup(texts));
+    preview.show();
+
+    // Caption and, for the paging buttons, the tool-tip of each button.
+    const struct {
+        const char *button;
+        int caption;
+        int toolTip;
+    } buttons[] = {
+        {"ButtonPrint", 10600, 0},
+        {"ButtonZoomFit", 10610, 0},
+        {"ButtonFirstPage", 10620, 10620},
+        {"ButtonPreviousPage", 10630, 10630},
+        {"ButtonNextPage", 10640, 10640},
+        {"ButtonLastPage", 10650, 10650},
+        {"ButtonClose", 5530, 0},
+    };
+    for (const auto &b : buttons) {
+        QToolButton *shown = button(preview, b.button);
+        QVERIFY2(!texts.value(b.caption).isEmpty(), b.button);
+        QCOMPARE(shown->text(), texts.value(b.caption));
+        if (b.toolTip)
+            QCOMPARE(shown->toolTip(), texts.value(b.toolTip));
+    }
+
+    // The file dialog of an export is titled in the language too.
+    FileDialogTitles dialogs;
+    ReportPreview exporting(m_report, dialogs, lookup(texts));
+    QTest::mouseClick(button(exporting, "ButtonExportCsv"), Qt::LeftButton);
+    QCOMPARE(dialogs.titles, QStringList{texts.value(2560)});
+}
+
 void TestReportPreview::pagingAndZoom()
 {
-    ReportPreview preview(m_report, m_user);
+    ReportPreview preview(m_report, m_user, lookup(deliveredTexts("DE")));
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QCOMPARE(preview.windowTitle(), deliveredTexts("DE")[3040]);
@@ -152,7 +212,7 @@ void TestReportPreview::exportsThroughTheButtons()
 {
     QFETCH(QString, buttonName);
     QFETCH(QString, suffix);
-    ReportPreview preview(m_report, m_user);
+    ReportPreview preview(m_report, m_user, lookup(deliveredTexts("DE")));
     preview.show();
     QTemporaryDir dir;
 
@@ -185,7 +245,7 @@ void TestReportPreview::exportsThroughTheButtons()
 
 void TestReportPreview::failedExportIsShownAsWarning()
 {
-    ReportPreview preview(m_report, m_user);
+    ReportPreview preview(m_report, m_user, lookup(deliveredTexts("DE")));
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/folder/bericht.csv");
     qv::core::UserInteraction::setNextFileName(path);
@@ -198,7 +258,7 @@ void TestReportPreview::failedExportIsShownAsWarning()
 
 void TestReportPreview::printsThePageRangeGiven()
 {
-    ReportPreview preview(m_report, m_user);
+    ReportPreview preview(m_report, m_user, lookup(deliveredTexts("DE")));
     QTemporaryDir dir;
     const QString path = dir.filePath("printed.pdf");
     QPrinter printer(QPrinter::HighResolution);

@@ -308,25 +308,35 @@ private slots:
     void unwritableFolderThrowsAndLeavesNoFile_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::newRow("a folder that does not exist") << "missing/export.csv";
-        QTest::newRow("a folder that is a file") << "plain.txt/export.csv";
+        QTest::addColumn<QString>("language"); // of the message; none: the options' own
+        QTest::newRow("a folder that does not exist") << "missing/export.csv" << QString();
+        QTest::newRow("a folder that is a file") << "plain.txt/export.csv" << QString();
+        QTest::newRow("told in German") << "missing/export.csv"
+                                        << "DE";
     }
     void unwritableFolderThrowsAndLeavesNoFile()
     {
         QFETCH(QString, relative);
+        QFETCH(QString, language);
         Fixture f;
         f.insertSample();
         f.open();
         writeFile(f.path(QStringLiteral("plain.txt")), "x");
         const QStringList before = QDir(f.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
+        ExportOptions options;
+        if (!language.isEmpty())
+            options.cannotWrite = test::deliveredTexts(language).value(10690);
         const QString target = f.path(relative);
         try {
-            f.exportTo(target, ExportOptions());
+            f.exportTo(target, options);
             QFAIL("no error");
         } catch (const ExportError &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(target), e.what());
-            QVERIFY2(e.message().size() > target.size() + 20, "the reason follows the name");
+            // The message's words up to the reason, with the file in them.
+            const QString named = options.cannotWrite.section(QStringLiteral("%2"), 0, 0).arg(target);
+            QVERIFY2(named.size() > target.size() + 5 && e.message().startsWith(named), qPrintable(e.message()));
+            QVERIFY2(e.message().size() > named.size() + 5, "the reason follows the name");
         }
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(QDir(f.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
