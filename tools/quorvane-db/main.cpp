@@ -12,6 +12,7 @@
 // left alone; with --force its rows are replaced by the seeded ones. Either
 // the whole table is written or, on an error, nothing.
 
+#include "ImportGen5Command.h"
 #include "db/DeliveredDatabase.h"
 #include "db/FbConnection.h"
 #include "db/FbError.h"
@@ -32,7 +33,8 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: quorvane-db create PATH [--schema-version 601|603] [--texts DIR]\n"
-        "       quorvane-db seed PATH quality|qualityname|username [--force]\n");
+        "       quorvane-db seed PATH quality|qualityname|username [--force]\n"
+        "       quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n");
     return 2;
 }
 
@@ -110,6 +112,8 @@ int main(int argc, char **argv)
     args.removeFirst();
     if (!args.isEmpty() && args[0] == QLatin1String("seed"))
         return seed(args);
+    if (!args.isEmpty() && args[0] == QLatin1String("import-gen5"))
+        return importGen5Command(args.mid(1));
     if (args.size() < 2 || args[0] != QLatin1String("create"))
         return usage();
     const QString path = args[1];
