@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <cmath>
 #include <optional>
 
 namespace qv::maintenance {
@@ -96,7 +97,7 @@ QVariant integerValue(const Gen5Rows &rows, int column)
     const QVariant v = rows.value(column);
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
-        if (d == double(qint64(d)))
+        if (std::abs(d) < 1e15 && d == std::trunc(d))
             return qint64(d);
     }
     if (v.typeId() == QMetaType::QByteArray)
