@@ -25,6 +25,7 @@
 
 #include "BenchSupport.h"
 
+#include "db/DispensingSums.h"
 #include "db/FbConnection.h"
 #include "db/StatementPlan.h"
 #include "maintenance/Gen5Import.h"
@@ -220,6 +221,18 @@ int run(const QStringList &args)
     for (int r = 0; r < runs; ++r) {
         const bench::ProgramDataFolder folder(copy.delivered().path());
         printRun("first import into the delivered database", importInto(oldFile, folder.databaseFile()));
+        {
+            // The imported rows left their change rows for the running sums;
+            // the next overview or figures read folds them first.
+            db::FbConnection c;
+            db::FbConnectionParams p;
+            p.database = folder.databaseFile();
+            c.attach(p);
+            QElapsedTimer clock;
+            clock.start();
+            db::DispensingSums::fold(c);
+            std::printf("%-40s %8.2f s\n", "fold of the running sums' changes", double(clock.nsecsElapsed()) / 1e9);
+        }
         printRun("the same file again (all stored)", importInto(oldFile, folder.databaseFile()));
     }
 

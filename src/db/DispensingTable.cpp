@@ -382,12 +382,23 @@ bool DispensingTable::hasImportedTwin(const ImportedDispensing &row, FbTransacti
 void DispensingTable::insertImported(const ImportedDispensing &row, FbTransaction &tra)
 {
     if (!m_importInsert) {
+        // The rows taken over count as printed, as the rows a database held
+        // before it could print do: the next scheduled printout prints what
+        // is dispensed from now on, not the previous generation's history.
+        // A database the program has not upgraded yet has no printed mark.
+        SqlQuery printedColumn(m_db,
+            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'DISPENSINGDATA' "
+                           "AND RDB$FIELD_NAME = 'PRINTED'"));
+        printedColumn.exec(tra);
+        const bool printed = printedColumn.next() && printedColumn.value(0).toInt() > 0;
         m_importInsert = std::make_unique<FbStatement>(m_db, tra,
             QStringList{
                 QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, POINT,"),
-                QStringLiteral("  USERNUMBER, USERNAME, ADDITIONAL, STATUS, SOLL, IST, DISPENSINGDATETIME)"),
+                QStringLiteral("  USERNUMBER, USERNAME, ADDITIONAL, STATUS, SOLL, IST, DISPENSINGDATETIME")
+                    + (printed ? QStringLiteral(", PRINTED)") : QStringLiteral(")")),
                 QStringLiteral("VALUES (:ORDERNUMBER, :ORDERPOSITION, :QUALITY, :VRK, :POINT,"),
-                QStringLiteral("  :USERNUMBER, :USERNAME, :ADDITIONAL, :STATUS, :SOLL, :IST, :DISPENSINGDATETIME)"),
+                QStringLiteral("  :USERNUMBER, :USERNAME, :ADDITIONAL, :STATUS, :SOLL, :IST, :DISPENSINGDATETIME")
+                    + (printed ? QStringLiteral(", 1)") : QStringLiteral(")")),
             }
                 .join(QLatin1Char('\n')));
     }

@@ -150,9 +150,10 @@ public:
     // product, status and quantity as row (null matching null), seen inside
     // tra, which sees the rows it inserted itself.
     bool hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra);
-    // Stores row as it is, inside tra. Its ended quantity moves the tank and
-    // counts in the running sums like any stored dispensing, through the
-    // table's triggers.
+    // Stores row as it is, inside tra, marked printed (the scheduled
+    // printout is for what is dispensed from now on). Its ended quantity
+    // moves the tank and counts in the running sums like any stored
+    // dispensing, through the table's triggers.
     void insertImported(const ImportedDispensing &row, FbTransaction &tra);
     // The two statements above are prepared once, at their first use, and
     // kept for the rows that follow, since an import runs them for every

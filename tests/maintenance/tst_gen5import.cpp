@@ -9,6 +9,7 @@
 
 #include "DbTest.h"
 
+#include "db/DispensingSums.h"
 #include "maintenance/Gen5Import.h"
 
 #include <QCryptographicHash>
@@ -231,6 +232,7 @@ private slots:
     void dispensingMoment_data();
     void dispensingMoment();
     void onlyTheAskedKindTouchesItsTables();
+    void databaseNotUpgradedYet();
     void unusableFile_data();
     void unusableFile();
     void errorEndsTheImport_data();
@@ -304,10 +306,18 @@ void TestGen5Import::everyKind()
             QStringLiteral("4713|NULL|013|NULL|NULL|NULL|NULL|NULL|0|10|0|NULL"),
             QStringLiteral("4711|0001|011|2|3|7|Tom|bay 1|6|20|18.5|2014-03-12 08:15:00"),
         }));
+    // They count as printed: the scheduled printout is not for the old
+    // program's history.
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT PRINTED FROM DISPENSINGDATA")), QStringList{QStringLiteral("1")});
     // The ended rows take their quantity out of their tanks, as a stored
     // dispensing does.
     QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, QUANTITY FROM TANKMOVEMENT WHERE KIND = 1 ORDER BY QUALITY")),
         QStringList({QStringLiteral("011|-18.5"), QStringLiteral("012|-4.25")}));
+
+    // And they count in the running sums of the overview, once folded.
+    db::DispensingSums::fold(f.db);
+    QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, DISPENSINGS, IST FROM DISPENSINGSUM WHERE KIND = 1 ORDER BY 1")),
+        QStringList({QStringLiteral("011|1|18.5"), QStringLiteral("012|1|4.25")}));
 
     // Names only where they differ from the number (8 and "8" do not; a
     // NULL name compares as nothing); a number the database lacks changes
@@ -416,6 +426,22 @@ void TestGen5Import::onlyTheAskedKindTouchesItsTables()
     QMap<QString, QStringList> after = f.contents();
     QVERIFY(after.take(QStringLiteral("TANK")) != before.take(QStringLiteral("TANK")));
     QCOMPARE(after, before);
+}
+
+// A database of the previous version, which the program upgrades at its
+// next start (no printed mark, no tank movements yet), takes the rows too.
+void TestGen5Import::databaseNotUpgradedYet()
+{
+    test::ProgramDataDir dir(test::ProgramDataDir::Database::Version601);
+    QTemporaryDir files;
+    const QString old = files.filePath(QStringLiteral("old.db"));
+    QVERIFY(makeSqliteFile(old, oldScript()));
+    db::FbConnection db;
+    test::attachFile(db, dir.databaseFile());
+    const Gen5ImportResult r = ImportGen5(old, db, {Gen5Kind::DispensingData}, {});
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("3/1/4"));
+    QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 3);
 }
 
 void TestGen5Import::unusableFile_data()
