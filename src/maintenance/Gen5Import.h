@@ -39,7 +39,8 @@ QString Gen5KindName(Gen5Kind kind);
 // How far a kind has come. total is the number of rows of its source table
 // it reads; the dispensing data count those stored (imported) and those
 // found stored already (skipped), the other kinds only what they wrote
-// (imported; skipped stays 0). A dispensing skipped for an unreadable date
+// (imported: every row they ran their statement for, also where the
+// database has no row of that number; skipped stays 0). A dispensing skipped for an unreadable date
 // counts in neither (see Gen5ImportResult::badDates).
 struct Gen5Counters {
     qint64 imported = 0;

@@ -162,7 +162,7 @@ int importGen5Command(const QStringList &args)
                 static_cast<long long>(counters.imported), static_cast<long long>(counters.total));
     }
     if (result.badDates > 0) {
-        std::printf("  %lld rows skipped for an unreadable date:\n", static_cast<long long>(result.badDates));
+        std::printf("  skipped for an unreadable date: %lld\n", static_cast<long long>(result.badDates));
         for (const QString &row : result.badDateRows)
             std::printf("    %s\n", qPrintable(row));
         if (result.badDates > result.badDateRows.size())
