@@ -79,11 +79,12 @@ struct ImportedDispensing {
 
 // The one owner of the statements that write the orders table
 // (DISPENSINGDATA): the orders the office creates, changes and deletes, the
-// link's release and recording, the deletion of results and the printed
-// marks. Each instance works on one attachment: the window's, the link's or
-// a worker's. The window's instance says by signal what changed, whether it
-// changed it itself or the link reported it; pages follow the signals.
-// Database errors throw qv::db::FbError.
+// link's release and recording, the deletion of results, the printed marks
+// and the rows taken over from the previous generation. Each instance works
+// on one attachment: the window's, the link's or a worker's. The window's
+// instance says by signal what changed, whether it changed it itself or the
+// link reported it; pages follow the signals. Database errors throw
+// qv::db::FbError.
 class DispensingTable : public QObject {
     Q_OBJECT
 public:
