@@ -1,6 +1,7 @@
 #include "db/DispensingTable.h"
 
 #include "db/FbConnection.h"
+#include "db/FbStatement.h"
 #include "db/SqlQuery.h"
 
 #include <optional>
@@ -32,6 +33,11 @@ void bindPeriod(SqlQuery &q, const QDateTime &start, const QDateTime &end)
 }
 
 } // namespace
+
+DispensingTable::DispensingTable(FbConnection &db, QObject *parent) : QObject(parent), m_db(db)
+{ }
+
+DispensingTable::~DispensingTable() = default;
 
 // --- Orders ----------------------------------------------------------------------
 
@@ -337,7 +343,88 @@ void DispensingTable::markPrinted(const QList<qint64> &keys, FbTransaction *oute
         own->commit();
 }
 
+// --- Taking over the previous generation's rows -----------------------------------------
+
+bool DispensingTable::hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra)
+{
+    // The order number's index finds the few rows of the number; the other
+    // columns are compared on those rows only. The product is compared as an
+    // expression (a NULL stays NULL) so that the engine does not also walk
+    // the product's index, which holds a fifth of the table per product and
+    // made each check several times slower. A NULL in the old file matches a
+    // NULL stored from it, so a second import of the same file finds every
+    // row it stored the first time.
+    if (!m_importTwin) {
+        m_importTwin = std::make_unique<FbStatement>(m_db, tra,
+            QStringList{
+                QStringLiteral("SELECT FIRST 1 DISPENSINGDATA.DISPENSING"),
+                QStringLiteral("FROM DISPENSINGDATA"),
+                QStringLiteral("WHERE DISPENSINGDATA.ORDERNUMBER IS NOT DISTINCT FROM :ORDERNUMBER AND"),
+                QStringLiteral("  DISPENSINGDATA.ORDERPOSITION IS NOT DISTINCT FROM :ORDERPOSITION AND"),
+                QStringLiteral("  DISPENSINGDATA.QUALITY || '' IS NOT DISTINCT FROM :QUALITY AND"),
+                QStringLiteral("  DISPENSINGDATA.STATUS IS NOT DISTINCT FROM :STATUS AND"),
+                QStringLiteral("  DISPENSINGDATA.IST IS NOT DISTINCT FROM :IST"),
+            }
+                .join(QLatin1Char('\n')));
+    }
+    FbStatement &st = *m_importTwin;
+    st.bind(QStringLiteral("ORDERNUMBER"), row.orderNumber);
+    st.bind(QStringLiteral("ORDERPOSITION"), row.position);
+    st.bind(QStringLiteral("QUALITY"), row.quality);
+    st.bind(QStringLiteral("STATUS"), row.status);
+    st.bind(QStringLiteral("IST"), row.ist);
+    st.open(tra);
+    const bool found = st.next();
+    st.close();
+    return found;
+}
+
+void DispensingTable::insertImported(const ImportedDispensing &row, FbTransaction &tra)
+{
+    if (!m_importInsert) {
+        // The rows taken over count as printed, as the rows a database held
+        // before it could print do: the next scheduled printout prints what
+        // is dispensed from now on, not the previous generation's history.
+        // A database the program has not upgraded yet has no printed mark.
+        SqlQuery printedColumn(m_db,
+            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'DISPENSINGDATA' "
+                           "AND RDB$FIELD_NAME = 'PRINTED'"));
+        printedColumn.exec(tra);
+        const bool printed = printedColumn.next() && printedColumn.value(0).toInt() > 0;
+        m_importInsert = std::make_unique<FbStatement>(m_db, tra,
+            QStringList{
+                QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, POINT,"),
+                QStringLiteral("  USERNUMBER, USERNAME, ADDITIONAL, STATUS, SOLL, IST, DISPENSINGDATETIME")
+                    + (printed ? QStringLiteral(", PRINTED)") : QStringLiteral(")")),
+                QStringLiteral("VALUES (:ORDERNUMBER, :ORDERPOSITION, :QUALITY, :VRK, :POINT,"),
+                QStringLiteral("  :USERNUMBER, :USERNAME, :ADDITIONAL, :STATUS, :SOLL, :IST, :DISPENSINGDATETIME")
+                    + (printed ? QStringLiteral(", 1)") : QStringLiteral(")")),
+            }
+                .join(QLatin1Char('\n')));
+    }
+    FbStatement &st = *m_importInsert;
+    st.bind(QStringLiteral("ORDERNUMBER"), row.orderNumber);
+    st.bind(QStringLiteral("ORDERPOSITION"), row.position);
+    st.bind(QStringLiteral("QUALITY"), row.quality);
+    st.bind(QStringLiteral("VRK"), row.vrk);
+    st.bind(QStringLiteral("POINT"), row.point);
+    st.bind(QStringLiteral("USERNUMBER"), row.userNumber);
+    st.bind(QStringLiteral("USERNAME"), row.userName);
+    st.bind(QStringLiteral("ADDITIONAL"), row.additional);
+    st.bind(QStringLiteral("STATUS"), row.status);
+    st.bind(QStringLiteral("SOLL"), row.soll);
+    st.bind(QStringLiteral("IST"), row.ist);
+    st.bind(QStringLiteral("DISPENSINGDATETIME"), row.when);
+    st.execute(tra);
+}
+
 // --- What the link changed ---------------------------------------------------------------
+
+void DispensingTable::announceImport()
+{
+    emit ordersChanged();
+    emit resultsChanged();
+}
 
 void DispensingTable::announceLinkChange(bool openOrders, bool stored)
 {

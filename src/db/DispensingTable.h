@@ -8,9 +8,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace qv::db {
 
 class FbConnection;
+class FbStatement;
 class FbTransaction;
 
 // A new order as the order entry stores it.
@@ -54,17 +57,39 @@ struct EndedDispensing {
     QDateTime when;
 };
 
+// A row taken over from the previous generation's database, its values as
+// they are to be stored. Text columns are text (a null QVariant for NULL);
+// the engine turns the controller, point and operator numbers into its
+// integers. A row that was never dispensed carries nothing from the
+// dispensing: null controller, point, operator, text and time.
+struct ImportedDispensing {
+    QVariant orderNumber;
+    QVariant position;
+    QVariant quality;
+    QVariant status; // as stored there
+    QVariant soll; // litres
+    QVariant ist; // litres
+    QVariant vrk;
+    QVariant point;
+    QVariant userNumber;
+    QVariant userName;
+    QVariant additional;
+    QVariant when; // the date-time, or null
+};
+
 // The one owner of the statements that write the orders table
 // (DISPENSINGDATA): the orders the office creates, changes and deletes, the
-// link's release and recording, the deletion of results and the printed
-// marks. Each instance works on one attachment: the window's, the link's or
-// a worker's. The window's instance says by signal what changed, whether it
-// changed it itself or the link reported it; pages follow the signals.
-// Database errors throw qv::db::FbError.
+// link's release and recording, the deletion of results, the printed marks
+// and the rows taken over from the previous generation. Each instance works
+// on one attachment: the window's, the link's or a worker's. The window's
+// instance says by signal what changed, whether it changed it itself or the
+// link reported it; pages follow the signals. Database errors throw
+// qv::db::FbError.
 class DispensingTable : public QObject {
     Q_OBJECT
 public:
-    explicit DispensingTable(FbConnection &db, QObject *parent = nullptr) : QObject(parent), m_db(db) { }
+    explicit DispensingTable(FbConnection &db, QObject *parent = nullptr);
+    ~DispensingTable() override;
 
     FbConnection &connection() const { return m_db; }
 
@@ -121,9 +146,27 @@ public:
     // database error, none. Without tra the marks are committed at once.
     void markPrinted(const QList<qint64> &keys, FbTransaction *tra = nullptr);
 
+    // --- Taking over the previous generation's rows
+    // Whether the table holds a row with the same order number, position,
+    // product, status and quantity as row (null matching null), seen inside
+    // tra, which sees the rows it inserted itself.
+    bool hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra);
+    // Stores row as it is, inside tra, marked printed (the scheduled
+    // printout is for what is dispensed from now on). Its ended quantity
+    // moves the tank and counts in the running sums like any stored
+    // dispensing, through the table's triggers.
+    void insertImported(const ImportedDispensing &row, FbTransaction &tra);
+    // The two statements above are prepared once, at their first use, and
+    // kept for the rows that follow, since an import runs them for every
+    // row. They belong to this instance's attachment: an import uses an
+    // instance on its own connection, for as long as that stays attached.
+
     // What the link reports it wrote: an order released to a point (open
     // orders only), or the end of a dispensing stored.
     void announceLinkChange(bool openOrders, bool stored);
+    // Rows taken over from the previous generation on another attachment:
+    // both grids read anew.
+    void announceImport();
 
 signals:
     // The open orders changed: created, deleted, released, running, ended.
@@ -140,6 +183,8 @@ private:
     void deleteRow(qint64 dispensing);
 
     FbConnection &m_db;
+    std::unique_ptr<FbStatement> m_importTwin;
+    std::unique_ptr<FbStatement> m_importInsert;
 };
 
 } // namespace qv::db

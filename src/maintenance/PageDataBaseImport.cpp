@@ -42,8 +42,7 @@ void PageDataBase::connectImport()
     m_importer = new qv::db::BackgroundRead(this);
     connect(ui->EditImportDirectory, &QLineEdit::textChanged, this, &PageDataBase::EditImportDirectoryChange);
     connect(ui->ButtonSelectImportDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectImportDirClick);
-    connect(
-        ui->ButtonImportQuorvane5Data, &QPushButton::clicked, this, &PageDataBase::ButtonImportQuorvane5DataClick);
+    connect(ui->ButtonImportQuorvane5Data, &QPushButton::clicked, this, &PageDataBase::ButtonImportQuorvane5DataClick);
 }
 
 QString PageDataBase::kindCaption(Gen5Kind kind) const
@@ -136,7 +135,12 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
     const qv::db::BackgroundRead *importer = m_importer;
     const auto progress = [page](const Gen5Progress &p) {
         QMetaObject::invokeMethod(
-            page, [page, p] { if (page) page->showImportProgress(p); }, Qt::QueuedConnection);
+            page,
+            [page, p] {
+                if (page)
+                    page->showImportProgress(p);
+            },
+            Qt::QueuedConnection);
     };
     m_importer->start<Gen5ImportResult>(
         context().datenmodul.connection().params(),
@@ -190,14 +194,15 @@ void PageDataBase::importEnded(const Gen5ImportResult &result, bool dispensingDa
     if (!result.complete) {
         const QString kind = result.failedKind ? kindCaption(*result.failedKind) : QString();
         told << context().shell.GetSpeechText(ImportStoppedTag).arg(kind).arg(result.failedRow).arg(result.error);
-        context().shell.WriteErrorLog(QStringLiteral("Import from %1 stopped at %2, row %3: %4")
-                                          .arg(ui->EditImportDirectory->text(),
-                                              result.failedKind ? Gen5KindName(*result.failedKind) : QString())
-                                          .arg(result.failedRow)
-                                          .arg(result.error));
+        context().shell.WriteErrorLog(
+            QStringLiteral("Import from %1 stopped at %2, row %3: %4")
+                .arg(ui->EditImportDirectory->text(), result.failedKind ? Gen5KindName(*result.failedKind) : QString())
+                .arg(result.failedRow)
+                .arg(result.error));
     }
     if (result.badDates > 0)
-        told << context().shell.GetSpeechText(ImportBadDatesTag)
+        told << context()
+                    .shell.GetSpeechText(ImportBadDatesTag)
                     .arg(result.badDates)
                     .arg(result.badDateRows.join(QStringLiteral("; ")));
     if (!told.isEmpty())

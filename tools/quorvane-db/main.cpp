@@ -21,6 +21,7 @@
 
 #include "BackupCommands.h"
 
+#include "ImportGen5Command.h"
 #include "db/DeliveredDatabase.h"
 #include "db/FbConnection.h"
 #include "db/FbError.h"
@@ -43,7 +44,8 @@ int usage()
         "usage: quorvane-db create PATH [--schema-version 601|603] [--texts DIR]\n"
         "       quorvane-db seed PATH quality|qualityname|username [--force]\n"
         "       quorvane-db backup DATABASE FILE\n"
-        "       quorvane-db restore FILE DATABASE [--force]\n");
+        "       quorvane-db restore FILE DATABASE [--force]\n"
+        "       quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n");
     return 2;
 }
 
@@ -126,6 +128,8 @@ int main(int argc, char **argv)
         qv::db::shutdownClientLibrary();
         return code;
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("import-gen5"))
+        return importGen5Command(args.mid(1));
     if (args.size() < 2 || args[0] != QLatin1String("create"))
         return usage();
     const QString path = args[1];

@@ -1,0 +1,660 @@
+// Taking over the previous generation's SQLite database, on real files: an
+// SQLite file made here with the sqlite3 API and a copy of the delivered
+// database. The five kinds and what each writes; a second import that finds
+// everything stored; the date and time rule for ISO text and day numbers;
+// unreadable dates skipped and named; only the asked kinds touching their
+// tables; column names in any case; files that cannot be used, left as they
+// were; an error that ends the import part-way; and the quorvane-db verb run
+// as a process.
+
+#include "DbTest.h"
+
+#include "db/DispensingSums.h"
+#include "maintenance/Gen5Import.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace qv;
+using namespace qv::maintenance;
+
+Q_DECLARE_METATYPE(qv::maintenance::Gen5Kind)
+
+namespace {
+
+// Runs an SQL script on a new SQLite file.
+bool makeSqliteFile(const QString &path, const QString &script)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    char *error = nullptr;
+    const bool ok = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok)
+        qWarning("sqlite: %s", error);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return ok;
+}
+
+// One dispensing row with its date and time stored as the given values
+// (text, integer, real or null), as the old program may have left them.
+bool makeDispensingFile(const QString &path, const QVariant &date, const QVariant &time)
+{
+    if (!makeSqliteFile(path,
+            QStringLiteral("CREATE TABLE T_DISPENSING_DATA (ID INTEGER PRIMARY KEY, Ordernumber, Position, Quality, "
+                           "Status, SOLL, IST, DispensingDate, DispensingTime, VRK, POINT, Usernumber, Username, "
+                           "Additional);")))
+        return false;
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO T_DISPENSING_DATA VALUES (17, '5001', '0000', '011', 6, 0, 2.5, ?, ?, '1', '1', '3', 'Ann', NULL)",
+        -1, &st, nullptr);
+    const QVariant values[] = {date, time};
+    for (int i = 0; i < 2; ++i) {
+        const QVariant &v = values[i];
+        if (v.isNull())
+            sqlite3_bind_null(st, i + 1);
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        else
+            sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The tables of a complete old file: the columns as the old program named
+// them, each CREATE TABLE passed through `spell` (to write the names in
+// another case). T_USER has no declared column types, so a number and a
+// name of the same text differ for SQLite itself.
+QString oldScript(const std::function<QString(const QString &)> &spell = {})
+{
+    const auto create = [&](const QString &sql) { return (spell ? spell(sql) : sql) + QLatin1Char(';'); };
+    return create(QStringLiteral(
+               "CREATE TABLE T_DISPENSING_DATA (ID INTEGER PRIMARY KEY, Ordernumber VARCHAR(20), Position VARCHAR(4), "
+               "Quality VARCHAR(3), Status INTEGER, SOLL DOUBLE, IST DOUBLE, DispensingDate, DispensingTime, "
+               "VRK VARCHAR(2), POINT VARCHAR(2), Usernumber VARCHAR(3), Username VARCHAR(40), Additional "
+               "VARCHAR(40))"))
+        // Read in order of ID: 4712, 4713, 4711, then a second 4711 that
+        // differs only in its date.
+        + QStringLiteral(
+            "INSERT INTO T_DISPENSING_DATA VALUES (3, '4711', '0001', '011', 6, 20, 18.5, '2014-03-12', '08:15:00', "
+            "'2', '3', '7', 'Tom', 'bay 1');"
+            "INSERT INTO T_DISPENSING_DATA VALUES (1, '4712', '0000', '012', 6, 0, 4.25, 41710.75, 0.5, '0', '1', "
+            "'12', 'Hans', NULL);"
+            // Never dispensed: blank controller; its garbage date does not matter.
+            // Its position is NULL, which a second import must match.
+            "INSERT INTO T_DISPENSING_DATA VALUES (2, '4713', NULL, '013', 0, 10, 0, 'never', NULL, '  ', '4', '9', "
+            "'Eva', 'x');"
+            "INSERT INTO T_DISPENSING_DATA VALUES (4, '4711', '0001', '011', 6, 20, 18.5, '2014-03-13', '09:00:00', "
+            "'2', '3', '7', 'Tom', 'bay 1');")
+        + create(QStringLiteral("CREATE TABLE T_USER (Usernumber, Username)"))
+        + QStringLiteral("INSERT INTO T_USER VALUES (7, 'Tom'), (8, '8'), (12, 'Hans'), (1000, 'Nobody'), (5, NULL);")
+        + create(QStringLiteral("CREATE TABLE T_QUALITYNAME (Quality VARCHAR(3), Qualityname VARCHAR(40))"))
+        + QStringLiteral("INSERT INTO T_QUALITYNAME VALUES ('011', 'Motor oil'), ('012', '012'), ('013', 'Gear oil');")
+        + create(QStringLiteral("CREATE TABLE T_QUALITY (ID INTEGER, Quality VARCHAR(3))"))
+        + QStringLiteral("INSERT INTO T_QUALITY VALUES (2, '015'), (1, '014');")
+        + create(QStringLiteral("CREATE TABLE T_TANK (Quality VARCHAR(3), Tankinhalt DOUBLE, ActualValue DOUBLE, "
+                                "ActualDate, Fuelling DOUBLE, FuellingDate)"))
+        + QStringLiteral("INSERT INTO T_TANK VALUES ('011', 5000, 1200.5, '2014-03-01 10:00:00', 800, 41699.25);"
+                         "INSERT INTO T_TANK VALUES ('012', 3000, 100, '', 0, NULL);");
+}
+
+struct Fixture {
+    test::ProgramDataDir dir;
+    QTemporaryDir files;
+    db::FbConnection db;
+
+    Fixture() { test::attachFile(db, dir.databaseFile()); }
+
+    QString oldFile() const { return files.filePath(QStringLiteral("old.db")); }
+
+    // Every row of a statement, one line each, columns separated by "|",
+    // NULL as such and moments to the second.
+    QStringList rows(const QString &sql)
+    {
+        db::SqlQuery q(db, sql);
+        q.exec();
+        QStringList out;
+        while (q.next()) {
+            QStringList columns;
+            for (int c = 0; c < q.columnNames().size(); ++c) {
+                const QVariant v = q.value(c);
+                if (v.isNull())
+                    columns << QStringLiteral("NULL");
+                else if (v.typeId() == QMetaType::QDateTime)
+                    columns << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                else
+                    columns << v.toString();
+            }
+            out << columns.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Everything the import could touch, table by table.
+    QMap<QString, QStringList> contents()
+    {
+        QMap<QString, QStringList> all;
+        for (const QString &table : {QStringLiteral("DISPENSINGDATA"), QStringLiteral("USERNAME"),
+                 QStringLiteral("QUALITYNAME"), QStringLiteral("QUALITY"), QStringLiteral("TANK"),
+                 QStringLiteral("TANKMOVEMENT"), QStringLiteral("DISPENSINGSUMCHANGE")}) {
+            QStringList lines = rows(QStringLiteral("SELECT * FROM %1").arg(table));
+            lines.sort();
+            all[table] = lines;
+        }
+        return all;
+    }
+
+    Gen5ImportResult import(
+        const QList<Gen5Kind> &kinds, QList<Gen5Progress> *reports = nullptr, const Gen5StopRequest &stop = {})
+    {
+        return ImportGen5(
+            oldFile(), db, kinds,
+            [reports](const Gen5Progress &p) {
+                if (reports)
+                    reports->append(p);
+            },
+            stop);
+    }
+};
+
+QString dispensingColumns()
+{
+    return QStringLiteral("SELECT ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, POINT, USERNUMBER, USERNAME, ADDITIONAL, "
+                          "STATUS, SOLL, IST, DISPENSINGDATETIME FROM DISPENSINGDATA ORDER BY DISPENSING");
+}
+
+bool sameCounters(const Gen5Counters &a, const Gen5Counters &b)
+{
+    return a.imported == b.imported && a.skipped == b.skipped && a.total == b.total;
+}
+
+QString countersText(const Gen5Counters &c)
+{
+    return QStringLiteral("%1/%2/%3").arg(c.imported).arg(c.skipped).arg(c.total);
+}
+
+// The quorvane-db binary, run on its own: the embedded engine keeps a
+// database file to one process, so the test holds none open meanwhile
+// (unless a case wants exactly that).
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QV_QUORVANE_DB), QStringList{QStringLiteral("import-gen5")} + args);
+    ToolRun run;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = p.exitCode();
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestGen5Import : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyKind_data();
+    void everyKind();
+    void dispensingMoment_data();
+    void dispensingMoment();
+    void onlyTheAskedKindTouchesItsTables();
+    void databaseNotUpgradedYet();
+    void unusableFile_data();
+    void unusableFile();
+    void errorEndsTheImport_data();
+    void errorEndsTheImport();
+    void stopRequest();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestGen5Import::everyKind_data()
+{
+    QTest::addColumn<int>("spelling");
+    QTest::newRow("as the old program named them") << 0;
+    QTest::newRow("upper case") << 1;
+    QTest::newRow("lower case") << 2;
+}
+
+// All five kinds from one file, in any case of the names: what each writes,
+// what it leaves, its counters and progress; the imported ended rows move
+// their tanks; the same file again adds nothing.
+void TestGen5Import::everyKind()
+{
+    QFETCH(int, spelling);
+    Fixture f;
+    QVERIFY(f.files.isValid());
+    QVERIFY(makeSqliteFile(f.oldFile(), oldScript([spelling](const QString &sql) {
+        return spelling == 1 ? sql.toUpper() : spelling == 2 ? sql.toLower() : sql;
+    })));
+    // A tank the database has already keeps what the old file does not name.
+    test::run(
+        f.db, QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, WARNLEVEL) VALUES ('011', 1, 2, 300)"));
+
+    QList<Gen5Progress> reports;
+    const Gen5ImportResult r = f.import({Gen5Kind::TankData, Gen5Kind::DispensingData, Gen5Kind::UserNames,
+                                            Gen5Kind::QualityNames, Gen5Kind::QualityAssignment},
+        &reports);
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QCOMPARE(r.badDates, qint64(0));
+
+    // Run in the fixed order, whatever the order asked.
+    const QList<QPair<Gen5Kind, QString>> expected{
+        {Gen5Kind::DispensingData, QStringLiteral("3/1/4")},
+        {Gen5Kind::UserNames, QStringLiteral("3/0/3")},
+        {Gen5Kind::QualityNames, QStringLiteral("2/0/2")},
+        {Gen5Kind::QualityAssignment, QStringLiteral("2/0/2")},
+        {Gen5Kind::TankData, QStringLiteral("2/0/2")},
+    };
+    QCOMPARE(r.done.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(r.done[i].first, expected[i].first);
+        QCOMPARE(countersText(r.done[i].second), expected[i].second);
+        // The last report of a kind carries its final counters.
+        Gen5Progress last;
+        for (const Gen5Progress &p : reports)
+            if (p.kind == expected[i].first)
+                last = p;
+        QVERIFY(last.kindEnded);
+        QVERIFY(sameCounters(last.counters, r.done[i].second));
+    }
+    QCOMPARE(Gen5ProgressText(QStringLiteral("Dispensing data"), Gen5Kind::DispensingData, r.done[0].second),
+        QStringLiteral("Dispensing data (3/1/4)"));
+    QCOMPARE(Gen5ProgressText(QStringLiteral("Operators"), Gen5Kind::UserNames, r.done[1].second),
+        QStringLiteral("Operators (3/3)"));
+
+    // In the order of ID; the never-dispensed order without anything of a
+    // dispensing; the date of one column with the time of the other; the
+    // second 4711 found stored.
+    QCOMPARE(f.rows(dispensingColumns()),
+        QStringList({
+            QStringLiteral("4712|0000|012|0|1|12|Hans|NULL|6|0|4.25|2014-03-12 12:00:00"),
+            QStringLiteral("4713|NULL|013|NULL|NULL|NULL|NULL|NULL|0|10|0|NULL"),
+            QStringLiteral("4711|0001|011|2|3|7|Tom|bay 1|6|20|18.5|2014-03-12 08:15:00"),
+        }));
+    // They count as printed: the scheduled printout is not for the old
+    // program's history.
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT PRINTED FROM DISPENSINGDATA")), QStringList{QStringLiteral("1")});
+    // The ended rows take their quantity out of their tanks, as a stored
+    // dispensing does.
+    QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, QUANTITY FROM TANKMOVEMENT WHERE KIND = 1 ORDER BY QUALITY")),
+        QStringList({QStringLiteral("011|-18.5"), QStringLiteral("012|-4.25")}));
+
+    // And they count in the running sums of the overview, once folded.
+    db::DispensingSums::fold(f.db);
+    QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, DISPENSINGS, IST FROM DISPENSINGSUM WHERE KIND = 1 ORDER BY 1")),
+        QStringList({QStringLiteral("011|1|18.5"), QStringLiteral("012|1|4.25")}));
+
+    // Names only where they differ from the number (8 and "8" do not; a
+    // NULL name compares as nothing); a number the database lacks changes
+    // nothing.
+    QCOMPARE(f.rows(QStringLiteral("SELECT USERNUMBER, USERNAME FROM USERNAME WHERE USERNUMBER IN (5, 7, 8, 12) "
+                                   "ORDER BY 1")),
+        QStringList(
+            {QStringLiteral("5|005"), QStringLiteral("7|Tom"), QStringLiteral("8|008"), QStringLiteral("12|Hans")}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM USERNAME")), QStringList{QStringLiteral("1000")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, QUALITYNAME FROM QUALITYNAME WHERE QUALITY IN ('011', '012', "
+                                   "'013') ORDER BY 1")),
+        QStringList({QStringLiteral("011|Motor oil"), QStringLiteral("012|012"), QStringLiteral("013|Gear oil")}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY_ID, QUALITY FROM QUALITY WHERE QUALITY_ID <= 3 ORDER BY 1")),
+        QStringList({QStringLiteral("1|014"), QStringLiteral("2|015"), QStringLiteral("3|013")}));
+    // Both date forms; a blank date stays empty; the warning level stays.
+    QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE, FUELLING, FUELLINGDATE, "
+                                   "WARNLEVEL FROM TANK ORDER BY 1")),
+        QStringList({QStringLiteral("011|5000|1200.5|2014-03-01 10:00:00|800|2014-03-01 06:00:00|300"),
+            QStringLiteral("012|3000|100|NULL|0|NULL|NULL")}));
+
+    // The same file again: every dispensing is found stored.
+    const QMap<QString, QStringList> before = f.contents();
+    const Gen5ImportResult again = f.import({Gen5Kind::DispensingData});
+    QVERIFY2(again.complete, qPrintable(again.error));
+    QCOMPARE(countersText(again.done.value(0).second), QStringLiteral("0/4/4"));
+    QCOMPARE(f.contents(), before);
+}
+
+void TestGen5Import::dispensingMoment_data()
+{
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<QVariant>("time");
+    QTest::addColumn<QString>("stored"); // empty: skipped for its date
+
+    const auto text = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
+    const auto real = [](double d) { return QVariant(d); };
+    const auto integer = [](qint64 n) { return QVariant(n); };
+
+    QTest::newRow("ISO date, ISO time") << text("2014-03-12") << text("08:15:00") << "2014-03-12 08:15:00";
+    // Whatever time the date column and whatever date the time column carry.
+    QTest::newRow("ISO date-times with a space and a T")
+        << text("2014-03-12 23:59:00") << text("1999-01-01T08:15:30") << "2014-03-12 08:15:30";
+    QTest::newRow("ISO time without seconds") << text("2014-03-12") << text("8:15") << "2014-03-12 08:15:00";
+    QTest::newRow("day numbers") << real(41710.75) << real(0.34375) << "2014-03-12 08:15:00";
+    QTest::newRow("whole day number, time with a day") << integer(41710) << real(40000.5) << "2014-03-12 12:00:00";
+    QTest::newRow("day numbers as text") << text("41710.34375") << text(" 0.34375 ") << "2014-03-12 08:15:00";
+    QTest::newRow("ISO date, day-number time") << text("2014-03-12") << real(0.75) << "2014-03-12 18:00:00";
+    QTest::newRow("day-number date, ISO time") << real(41710.1) << text("17:45:10") << "2014-03-12 17:45:10";
+    // Binary fractions rarely hit a second: the nearest one counts.
+    QTest::newRow("fraction a hair short of 08:15") << real(41710) << real(0.34375 - 1e-9) << "2014-03-12 08:15:00";
+    QTest::newRow("fraction 0.4 s past a second")
+        << real(41710) << real((8 * 3600 + 15 * 60 + 29.6) / 86400.0) << "2014-03-12 08:15:30";
+    QTest::newRow("fraction a hair short of midnight") << real(41710) << real(0.9999999999) << "2014-03-12 00:00:00";
+
+    QTest::newRow("unreadable date") << text("garbage") << text("08:15:00") << "";
+    QTest::newRow("local date format") << text("12.03.2014") << text("08:15:00") << "";
+    QTest::newRow("no such day") << text("2014-02-30") << text("08:15:00") << "";
+    QTest::newRow("no such time") << text("2014-03-12") << text("25:10:00") << "";
+    QTest::newRow("time in the date column") << text("08:15:00") << text("08:15:00") << "";
+    QTest::newRow("NULL date") << QVariant() << text("08:15:00") << "";
+    QTest::newRow("empty time") << text("2014-03-12") << text("") << "";
+    QTest::newRow("negative day number") << real(-3.5) << real(0.5) << "";
+}
+
+// The moment of a dispensed row from its two columns, in either form; one
+// that is neither is skipped, counted and named with its ID and values,
+// never stored with a made-up moment.
+void TestGen5Import::dispensingMoment()
+{
+    QFETCH(QVariant, date);
+    QFETCH(QVariant, time);
+    QFETCH(QString, stored);
+    Fixture f;
+    QVERIFY(makeDispensingFile(f.oldFile(), date, time));
+
+    const Gen5ImportResult r = f.import({Gen5Kind::DispensingData});
+    QVERIFY2(r.complete, qPrintable(r.error));
+    const QStringList rows = f.rows(QStringLiteral("SELECT DISPENSINGDATETIME FROM DISPENSINGDATA"));
+    if (!stored.isEmpty()) {
+        QCOMPARE(rows, QStringList{stored});
+        QCOMPARE(r.badDates, qint64(0));
+        return;
+    }
+    QCOMPARE(rows, QStringList());
+    QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("0/0/1"));
+    QCOMPARE(r.badDates, qint64(1));
+    QCOMPARE(r.badDateRows.size(), 1);
+    const QString named = r.badDateRows[0];
+    QVERIFY2(named.startsWith(QStringLiteral("ID 17:")), qPrintable(named));
+    QVERIFY2(named.contains(date.isNull() ? QStringLiteral("NULL") : date.toString()), qPrintable(named));
+}
+
+// Only the tanks asked: the tank table changes and nothing else, not even
+// with dispensing data and names in the same file.
+void TestGen5Import::onlyTheAskedKindTouchesItsTables()
+{
+    Fixture f;
+    QVERIFY(makeSqliteFile(f.oldFile(), oldScript()));
+    QMap<QString, QStringList> before = f.contents();
+
+    const Gen5ImportResult r = f.import({Gen5Kind::TankData});
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QCOMPARE(r.done.size(), 1);
+    QCOMPARE(r.done[0].first, Gen5Kind::TankData);
+
+    QMap<QString, QStringList> after = f.contents();
+    QVERIFY(after.take(QStringLiteral("TANK")) != before.take(QStringLiteral("TANK")));
+    QCOMPARE(after, before);
+}
+
+// A database of the previous version, which the program upgrades at its
+// next start (no printed mark, no tank movements yet), takes the rows too.
+void TestGen5Import::databaseNotUpgradedYet()
+{
+    test::ProgramDataDir dir(test::ProgramDataDir::Database::Version601);
+    QTemporaryDir files;
+    const QString old = files.filePath(QStringLiteral("old.db"));
+    QVERIFY(makeSqliteFile(old, oldScript()));
+    db::FbConnection db;
+    test::attachFile(db, dir.databaseFile());
+    const Gen5ImportResult r = ImportGen5(old, db, {Gen5Kind::DispensingData}, {});
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("3/1/4"));
+    QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 3);
+}
+
+void TestGen5Import::unusableFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // what the file holds; "-" for no file
+    QTest::addColumn<bool>("sqlite"); // content is an SQLite script
+    QTest::addColumn<QString>("message");
+
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("another program's SQLite file")
+        << QByteArray("CREATE TABLE CUSTOMER (ID INTEGER, NAME TEXT); INSERT INTO CUSTOMER VALUES (1, 'x');") << true
+        << "holds none of the generation-5 tables";
+    QTest::newRow("random bytes") << noise << false << "is not an SQLite database";
+    QTest::newRow("a text file") << QByteArray("Ordernumber;Quality;IST\n4711;011;18.5\n") << false
+                                 << "is not an SQLite database";
+    QTest::newRow("no such file") << QByteArray("-") << false << "cannot open";
+}
+
+// A file that cannot be used says why in words, writes nothing, and is left
+// as it was (a missing one is not created).
+void TestGen5Import::unusableFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, sqlite);
+    QFETCH(QString, message);
+    Fixture f;
+    if (sqlite) {
+        QVERIFY(makeSqliteFile(f.oldFile(), QString::fromUtf8(content)));
+    } else if (content != "-") {
+        QFile file(f.oldFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QByteArray hash = fileHash(f.oldFile());
+    const QMap<QString, QStringList> before = f.contents();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                CheckGen5Database(f.oldFile());
+            else
+                f.import(AllGen5Kinds());
+            QFAIL("the file was taken");
+        } catch (const Gen5Error &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(f.oldFile()), qPrintable(e.message()));
+        }
+    }
+    QCOMPARE(f.contents(), before);
+    QCOMPARE(QFileInfo::exists(f.oldFile()), content != "-");
+    QCOMPARE(fileHash(f.oldFile()), hash);
+    // Nothing beside it either (no journal, no new file).
+    QCOMPARE(QDir(f.files.path()).entryList(QDir::Files).size(), content == "-" ? 0 : 1);
+}
+
+void TestGen5Import::errorEndsTheImport_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<Gen5Kind>("failedKind");
+    QTest::addColumn<int>("failedRow");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QStringList>("orders"); // the order numbers stored
+    QTest::addColumn<int>("kindsRun");
+
+    const QString dispensing = QStringLiteral(
+        "CREATE TABLE T_DISPENSING_DATA (ID, Ordernumber, Position, Quality, Status, SOLL, IST, DispensingDate, "
+        "DispensingTime, VRK, POINT, Usernumber, Username, Additional);"
+        "INSERT INTO T_DISPENSING_DATA VALUES (1, '1', '0000', '011', 6, 0, 1, '2014-03-12', '08:00', '1', '1', '1', "
+        "'A', NULL);"
+        "INSERT INTO T_DISPENSING_DATA VALUES (2, '2', '0000', '011', 6, 0, 2, '2014-03-12', '09:00', '1', '1', '1', "
+        "'A', NULL);");
+    const QString names = QStringLiteral("CREATE TABLE T_QUALITYNAME (Quality, Qualityname);"
+                                         "INSERT INTO T_QUALITYNAME VALUES ('011', 'Motor oil');");
+
+    QTest::newRow("T_USER without Username, after the dispensings")
+        << dispensing + QStringLiteral("CREATE TABLE T_USER (Usernumber, Name); INSERT INTO T_USER VALUES (7, 'x');")
+            + names
+        << Gen5Kind::UserNames << 0 << "T_USER has no column Username"
+        << QStringList{QStringLiteral("1"), QStringLiteral("2")} << 2;
+    QTest::newRow("a table asked for is missing")
+        << dispensing + names << Gen5Kind::UserNames << 0 << "the file has no table T_USER"
+        << QStringList{QStringLiteral("1"), QStringLiteral("2")} << 2;
+    // A product number longer than the column: the third row is refused,
+    // the two before it stay.
+    QTest::newRow("a value the database refuses")
+        << dispensing
+            + QStringLiteral("INSERT INTO T_DISPENSING_DATA VALUES (3, '3', '0000', '01234', 6, 0, 3, '2014-03-12', "
+                             "'10:00', '1', '1', '1', 'A', NULL);"
+                             "INSERT INTO T_DISPENSING_DATA VALUES (4, '4', '0000', '011', 6, 0, 4, '2014-03-12', "
+                             "'11:00', '1', '1', '1', 'A', NULL);")
+            + names
+        << Gen5Kind::DispensingData << 3 << "truncation" << QStringList{QStringLiteral("1"), QStringLiteral("2")} << 1;
+}
+
+// An error ends the whole import where it happens: what came before stays
+// written, later kinds do not run, and the result names the kind, the row
+// (0: the table itself) and why.
+void TestGen5Import::errorEndsTheImport()
+{
+    QFETCH(QString, script);
+    QFETCH(Gen5Kind, failedKind);
+    QFETCH(int, failedRow);
+    QFETCH(QString, why);
+    QFETCH(QStringList, orders);
+    QFETCH(int, kindsRun);
+    Fixture f;
+    QVERIFY(makeSqliteFile(f.oldFile(), script));
+    const QStringList namesBefore = f.rows(QStringLiteral("SELECT * FROM QUALITYNAME ORDER BY 1"));
+
+    const Gen5ImportResult r = f.import({Gen5Kind::DispensingData, Gen5Kind::UserNames, Gen5Kind::QualityNames});
+    QVERIFY(!r.complete);
+    QCOMPARE(r.failedKind, std::optional<Gen5Kind>(failedKind));
+    QCOMPARE(r.failedRow, qint64(failedRow));
+    QVERIFY2(r.error.contains(why, Qt::CaseInsensitive), qPrintable(r.error));
+    QCOMPARE(r.done.size(), kindsRun);
+    QCOMPARE(r.done.last().first, failedKind);
+    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER FROM DISPENSINGDATA ORDER BY DISPENSING")), orders);
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM QUALITYNAME ORDER BY 1")), namesBefore);
+}
+
+// A stop request ends the import between two rows; what was written stays.
+void TestGen5Import::stopRequest()
+{
+    Fixture f;
+    QVERIFY(makeSqliteFile(f.oldFile(), oldScript()));
+    int asked = 0;
+    const Gen5ImportResult r = f.import(AllGen5Kinds(), nullptr, [&asked] { return ++asked > 2; });
+    QVERIFY(!r.complete);
+    QCOMPARE(r.error, QStringLiteral("stopped"));
+    QCOMPARE(r.failedKind, std::optional<Gen5Kind>(Gen5Kind::DispensingData));
+    QCOMPARE(r.done.size(), 1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER FROM DISPENSINGDATA ORDER BY DISPENSING")),
+        QStringList({QStringLiteral("4712"), QStringLiteral("4713")}));
+}
+
+void TestGen5Import::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args"); // {old}, {db}, {foreign}, {missing} stand for the files
+    QTest::addColumn<bool>("holdOpen"); // the test keeps the database attached meanwhile
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out"); // what stdout holds
+    QTest::addColumn<QString>("err"); // what stderr holds
+    QTest::addColumn<int>("dispensings"); // rows in DISPENSINGDATA afterwards
+
+    const QString old = QStringLiteral("{old}");
+    const QString db = QStringLiteral("{db}");
+    QTest::newRow("every kind") << QStringList{old, db} << false << 0
+                                << QStringList{QStringLiteral("Dispensing data (3/1/4)"), QStringLiteral("Tanks (2/2)"),
+                                       QStringLiteral("import finished"),
+                                       QStringLiteral("dispensing data: 3 imported, 1 stored already, 4 rows"),
+                                       QStringLiteral("tanks: 2 written, 2 rows")}
+                                << QString() << 3;
+    QTest::newRow("--kinds before the paths")
+        << QStringList{QStringLiteral("--kinds"), QStringLiteral("tanks,operators"), old, db} << false << 0
+        << QStringList{QStringLiteral("Operator names (3/3)"), QStringLiteral("Tanks (2/2)")} << QString() << 0;
+    QTest::newRow("--kinds= after the paths")
+        << QStringList{old, db, QStringLiteral("--kinds=dispensing")} << false << 0
+        << QStringList{QStringLiteral("dispensing data: 3 imported")} << QString() << 3;
+    QTest::newRow("unknown kind") << QStringList{old, db, QStringLiteral("--kinds"), QStringLiteral("dispensing,oil")}
+                                  << false << 2 << QStringList() << "unknown kind \"oil\"" << 0;
+    QTest::newRow("missing database") << QStringList{old, QStringLiteral("{missing}")} << false << 1 << QStringList()
+                                      << "no such database file" << 0;
+    QTest::newRow("foreign SQLite file") << QStringList{QStringLiteral("{foreign}"), db} << false << 1 << QStringList()
+                                         << "holds none of the generation-5 tables" << 0;
+    QTest::newRow("database open in the program") << QStringList{old, db} << true << 1 << QStringList()
+                                                  << "is open in another program; close Quorvane 6 first" << 0;
+}
+
+// quorvane-db import-gen5 as a process: progress and summary, the kinds
+// chosen wherever the option stands, and a clear message and exit code for
+// what it refuses.
+void TestGen5Import::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, holdOpen);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+    QFETCH(int, dispensings);
+    test::ProgramDataDir dir;
+    QTemporaryDir files;
+    const QString old = files.filePath(QStringLiteral("old.db"));
+    const QString foreign = files.filePath(QStringLiteral("foreign.db"));
+    QVERIFY(makeSqliteFile(old, oldScript()));
+    QVERIFY(makeSqliteFile(foreign, QStringLiteral("CREATE TABLE ORDERS (ID INTEGER);")));
+    for (QString &a : args) {
+        a.replace(QStringLiteral("{old}"), old)
+            .replace(QStringLiteral("{db}"), dir.databaseFile())
+            .replace(QStringLiteral("{foreign}"), foreign)
+            .replace(QStringLiteral("{missing}"), files.filePath(QStringLiteral("none.fdb")));
+    }
+
+    ToolRun run;
+    {
+        db::FbConnection holder;
+        if (holdOpen)
+            test::attachFile(holder, dir.databaseFile());
+        run = runTool(args);
+    }
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+    for (const QString &line : out)
+        QVERIFY2(run.out.contains(line), qPrintable(line + QStringLiteral(" in:\n") + run.out));
+    if (exitCode == 0) {
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    } else {
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    }
+    db::FbConnection after;
+    test::attachFile(after, dir.databaseFile());
+    QCOMPARE(test::count(after, QStringLiteral("DISPENSINGDATA")), dispensings);
+}
+
+QTEST_GUILESS_MAIN(TestGen5Import)
+#include "tst_gen5import.moc"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+// quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]
+//
+// Takes the data of the previous generation's SQLite database into a
+// database of this program (the file is only read). args are those after
+// the verb; --kinds may stand anywhere among them and picks some of the five
+// kinds (all when absent). Prints how far each kind came, and a summary;
+// returns 0 when everything asked was taken over, 1 when the import failed
+// or ended early, 2 for wrong arguments.
+int importGen5Command(const QStringList &args);
