@@ -13,14 +13,19 @@
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/DatabaseBackups.h"
 #include "maintenance/PageDataBase.h"
+#include "orders/PageOrders.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace qv;
 using test::Program;
@@ -32,6 +37,15 @@ QString order(const char *number)
     return QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST) "
                           "VALUES ('%1', '0000', '011', 0, 2, 0)")
         .arg(QLatin1String(number));
+}
+
+bool makeSqliteFile(const QString &path, const char *script)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }
 
 // The backups' worker has ended and its end has been shown.
@@ -53,6 +67,7 @@ private slots:
     void dailyBackupSwitchedOn();
     void restore_data();
     void restore();
+    void importFromThePreviousGeneration();
 };
 
 void TestDatabaseWindow::backupOnDemand()
@@ -194,6 +209,74 @@ void TestDatabaseWindow::restore()
     QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
     QTRY_COMPARE_WITH_TIMEOUT(
         p.scalar(QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE STATUS >= 3")).toInt(), 1, 10000);
+}
+
+void TestDatabaseWindow::importFromThePreviousGeneration()
+{
+    QTemporaryDir folder;
+    const QString old = folder.filePath(QStringLiteral("quorvane5.db"));
+    QVERIFY(makeSqliteFile(old.toUtf8().constData(),
+        "CREATE TABLE T_DISPENSING_DATA (ID INTEGER PRIMARY KEY, Ordernumber, Position, Quality, Status, SOLL, IST, "
+        "DispensingDate, DispensingTime, VRK, POINT, Usernumber, Username, Additional);"
+        "INSERT INTO T_DISPENSING_DATA VALUES (1, '4711', '0001', '011', 6, 20, 18.5, '2014-03-12', '08:15:00', "
+        "'2', '3', '7', 'Tom', NULL);"
+        "INSERT INTO T_DISPENSING_DATA VALUES (2, '4713', '0000', '013', 0, 10, 0, NULL, NULL, ' ', NULL, NULL, "
+        "NULL, NULL);"
+        "INSERT INTO T_DISPENSING_DATA VALUES (3, '4714', '0000', '011', 6, 5, 5, 'someday', '08:00:00', '1', '1', "
+        "'7', 'Tom', NULL);"
+        "CREATE TABLE T_USER (Usernumber, Username);"
+        "INSERT INTO T_USER VALUES (7, 'Tom');"));
+    const QString foreign = folder.filePath(QStringLiteral("other.db"));
+    QVERIFY(makeSqliteFile(foreign.toUtf8().constData(), "CREATE TABLE CUSTOMERS (ID INTEGER);"));
+
+    Program p;
+    p.start();
+    auto *page = p.window->findChild<maintenance::PageDataBase *>();
+    auto *edit = p.find<QLineEdit>("EditImportDirectory");
+    auto *import = p.find<QPushButton>("ButtonImportQuorvane5Data");
+    auto *status = p.find<QLabel>("LabelImportStatus");
+    auto *dispensing = p.find<QCheckBox>("CheckBoxImportDIspensingData");
+    auto *tanks = p.find<QCheckBox>("CheckBoxImportTankLevel");
+
+    // A file that is no generation-5 database says so beside the field.
+    edit->setText(foreign);
+    QVERIFY(!import->isEnabled());
+    QVERIFY2(status->text().contains(p.window->GetSpeechText(10760).section(QLatin1Char('%'), 0, 0).trimmed()),
+        qPrintable(status->text()));
+    edit->setText(folder.filePath(QStringLiteral("missing.db")));
+    QVERIFY(!import->isEnabled());
+    QVERIFY(dispensing->isHidden());
+
+    edit->setText(old);
+    QVERIFY(import->isEnabled());
+    QVERIFY(status->text().isEmpty());
+    QVERIFY(!dispensing->isHidden() && dispensing->isChecked() && tanks->isChecked());
+    // The orders grid is open and follows the import without a click.
+    p.window->pageControl()->setCurrentWidget(p.window->ordersPage());
+    auto *grid = p.find<QTableView>("DBGridOpenOrders");
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 0, 5000);
+    tanks->setChecked(false); // the old file has no tank table
+    p.find<QCheckBox>("CheckBoxImportQualityName")->setChecked(false);
+    p.find<QCheckBox>("CheckBoxImportQualityAssignment")->setChecked(false);
+    import->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->importing(), 30000);
+    QTest::qWait(20);
+
+    QVERIFY2(dispensing->text().endsWith(QLatin1String("(2/0/3)")), qPrintable(dispensing->text()));
+    QVERIFY2(p.find<QCheckBox>("CheckBoxImportUsername")->text().endsWith(QLatin1String("(1/1)")),
+        qPrintable(p.find<QCheckBox>("CheckBoxImportUsername")->text()));
+    QVERIFY(status->text().isEmpty());
+    QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER, ',') FROM (SELECT ORDERNUMBER FROM DISPENSINGDATA "
+                                     "ORDER BY ORDERNUMBER)"))
+                 .toString(),
+        "4711,4713");
+    QCOMPARE(p.scalar(QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 7")).toString(), "Tom");
+    // The unreadable date is named to the user, not stored made up.
+    const QStringList shown = core::UserInteraction::takeShownMessages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(QLatin1String("someday")), qPrintable(shown.first()));
+    // The never-dispensed order is open and shows in the orders grid.
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 1, 5000);
 }
 
 QTEST_MAIN(TestDatabaseWindow)
