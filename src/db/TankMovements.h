@@ -14,8 +14,10 @@ class FbConnection;
 // stores, one per run: an order dispensed again after an earlier end moves
 // only what the new run took, at the new run's time. Deleting result rows
 // moves nothing, and neither does a write made with the context variable
-// NoTankMovementVariable set in its transaction (rows taken over from the
-// previous generation, which left their tanks long ago).
+// NoTankMovementVariable set in its transaction. Rows taken over from the
+// previous generation move their tanks at their own dispensing time, so a
+// level set before them goes down by them, as it did in the old program,
+// and one set after them does not.
 namespace TankMovements {
 
 inline const QString Table = QStringLiteral("TANKMOVEMENT");
