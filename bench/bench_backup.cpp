@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace qv;
 
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
     }
     printLine("restore", restore, gbakRestore, QFileInfo(maintenance::RestoreWorkFile(database)).size());
     held.detach();
-    db::shutdownClientLibrary();
-    return 0;
+    // The services leave engine threads behind for a moment; see quorvane-db.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

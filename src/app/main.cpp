@@ -24,21 +24,13 @@ int main(int argc, char **argv)
     // online list from the user data folder; the window ends it first, so it
     // stores that list and ends its attachment while the window and the
     // database are still there.
-    int code = 0;
-    {
-        qv::db::TDatenmodul datenmodul;
-        qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
-        // The window has asked already; quit() would send it a second close.
-        QObject::connect(
-            &window, &qv::app::TFormMain::programEnding, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    qv::db::TDatenmodul datenmodul;
+    qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
+    // The window has asked already; quit() would send it a second close.
+    QObject::connect(
+        &window, &qv::app::TFormMain::programEnding, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
-        if (!window.startsHidden())
-            window.show();
-        code = app.exec();
-    }
-    // Every attachment has ended with the window and the data module; the
-    // engine's threads (a backup or restore leaves some) end before the
-    // program's statics go.
-    qv::db::shutdownClientLibrary();
-    return code;
+    if (!window.startsHidden())
+        window.show();
+    return app.exec();
 }

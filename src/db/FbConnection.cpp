@@ -13,16 +13,6 @@ void initialiseClientLibrary()
     fbapi::provider();
 }
 
-void shutdownClientLibrary()
-{
-    try {
-        fbapi::Status st;
-        fbapi::provider()->shutdown(&st, 0, fb_shutrsn_app_stopped);
-    } catch (...) {
-        // The program ends either way.
-    }
-}
-
 QString FbConnectionParams::connectString() const
 {
     if (server.isEmpty())

@@ -16,11 +16,6 @@ class FbConnection;
 // from any handler (see app/TerminationSignals).
 void initialiseClientLibrary();
 
-// Ends the engine's own threads before the program ends (every attachment
-// must be gone). A program that ran the backup or restore service in this
-// process must call it: the threads the service leaves would otherwise run
-// on while the program's statics go.
-void shutdownClientLibrary();
 
 // Where a database lives: a local file opened by the embedded engine when
 // server is empty, otherwise an alias or path on a Firebird server.

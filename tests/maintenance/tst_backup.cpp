@@ -313,8 +313,11 @@ void TestBackup::commandLine()
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(QStringLiteral(QV_QUORVANE_DB), args);
         tool.waitForFinished(60000);
+        const QString output = QString::fromUtf8(tool.readAll());
         if (out)
-            *out = QString::fromUtf8(tool.readAll());
+            *out = output;
+        if (tool.exitStatus() != QProcess::NormalExit)
+            qWarning().noquote() << args.join(' ') << "crashed:" << output << tool.errorString();
         return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     };
     QString said;

@@ -35,6 +35,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -125,8 +126,12 @@ int main(int argc, char **argv)
         return seed(args);
     if (!args.isEmpty() && (args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore"))) {
         const int code = args[0] == QLatin1String("backup") ? backupCommand(args.mid(1)) : restoreCommand(args.mid(1));
-        qv::db::shutdownClientLibrary();
-        return code;
+        // The service leaves threads of the embedded engine behind for a
+        // moment; an orderly end (or the engine's own shutdown) unloads the
+        // engine under them now and then. Every file is written and closed
+        // by now, so the process ends without tearing anything down.
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("import-gen5"))
         return importGen5Command(args.mid(1));
