@@ -106,8 +106,8 @@ void MainStatusBar::StatusBarMainClick()
     TimerBlink.stop();
     m_panel0Highlighted = false;
     m_panels[0]->setStyleSheet(QString());
-    // Opening the update page and recording the check come with the update check.
     m_panels[0]->setText(FixedNotice);
+    emit blinkingClicked();
 }
 
 bool MainStatusBar::eventFilter(QObject *watched, QEvent *event)

@@ -13,7 +13,7 @@ namespace qv::app {
 // The window's status bar: five panels (notice, link state, polled address,
 // messages, date and time), the clock that updates the last one every
 // second, and the blinking of the first panel that a notice can start and a
-// click on the bar stops.
+// click on the bar stops (and tells by blinkingClicked()).
 class MainStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -37,6 +37,10 @@ public:
     bool panelHighlighted() const { return m_panel0Highlighted; }
     bool isBlinking() const { return TimerBlink.isActive(); }
     void stopBlinking() { TimerBlink.stop(); }
+
+signals:
+    // The user clicked the bar while it blinked; the blinking has stopped.
+    void blinkingClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,9 +11,11 @@
 #include "db/WorkstationSettings.h"
 #include "device/DeviceLink.h"
 #include "language/SpeechTable.h"
+#include "maintenance/UpdateCheck.h"
 #include "masterdata/DisplayUnit.h"
 #include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
+#include "pages/LinkLabel.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -65,16 +67,26 @@ bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
 } // namespace
 
 PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
-    qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent)
+    qv::orders::BarcodePrinter &labelPrinter, qv::maintenance::UpdateCheck &updateCheck,
+    const qv::core::Directories &folders, QWidget *parent)
     : Page(context, parent),
       ui(std::make_unique<Ui::PageAdministration>()),
       m_link(link),
       m_options(context.options),
-      m_labelPrinter(labelPrinter)
+      m_labelPrinter(labelPrinter),
+      m_updateCheck(updateCheck)
 {
     ui->setupUi(this);
     ui->LabelProgrammverzeichnis->setText(folders.ExeProgramDirectory);
     ui->LabelUserDir->setText(folders.ProgramDataDirectory);
+    // The folders open in the file manager, the support page in the browser.
+    using qv::pages::LinkLabel;
+    for (QLabel *folder : {ui->LabelProgrammverzeichnis, ui->LabelUserDir})
+        LinkLabel::install(folder, LinkLabel::Kind::Folder, [folder] { return QUrl::fromLocalFile(folder->text()); });
+    const QString ini = context.shell.SettingsIniFile();
+    ui->LabelOnlineUpdate->setText(qv::maintenance::UpdateAddresses::read(ini).support);
+    LinkLabel::install(ui->LabelOnlineUpdate, LinkLabel::Kind::Web,
+        [ini] { return QUrl(qv::maintenance::UpdateAddresses::read(ini).support); });
     ui->ButtonSaveNewPassword->installEventFilter(this);
     connectHandlers();
 }
@@ -108,6 +120,11 @@ void PageAdministration::connectHandlers()
     connect(ui->CheckBoxPelvor, &QCheckBox::clicked, this,
         qv::core::guarded(ui->CheckBoxPelvor, this, &PageAdministration::CheckBoxPelvorClick));
 
+    connect(ui->CheckBoxCheckForUpdate, &QCheckBox::clicked, this,
+        qv::core::guarded(ui->CheckBoxCheckForUpdate, this, &PageAdministration::CheckBoxCheckForUpdateClick));
+    for (QRadioButton *b : {ui->RadioButtonUpdateCheck7days, ui->RadioButtonUpdateCheck31days})
+        whenChecked(b, &PageAdministration::RadioButtonUpdateCheck7daysClick);
+
     connect(ui->ButtonConnectToDevice, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonConnectToDevice, this, &PageAdministration::ButtonConnectToDeviceClick));
     connect(ui->ButtonConnectBarcode, &QPushButton::clicked, this,
@@ -130,6 +147,7 @@ void PageAdministration::placeTexts()
     ui->ButtonConnectBarcode->setText(
         ui->ComboBoxPortBarcode->isEnabled() ? texts.TEXT_CONNECT : texts.TEXT_DISCONNECT);
     qv::pages::placeCaptionAndValue(ui->LabelVersionText, ui->LabelVersion);
+    qv::pages::placeCaptionAndValue(ui->LabelOnlineHilfe, ui->LabelOnlineUpdate);
 }
 
 void PageAdministration::setStartMinimised(bool minimised)
@@ -196,6 +214,15 @@ void PageAdministration::applyStoredOptions(const qv::db::WorkstationRow &row)
         : decimals == 3                          ? ui->RadioButtonKomma3
                                                  : ui->RadioButtonKomma2;
     decimalsButton->setChecked(true);
+
+    // The update check: the first look 10 seconds after the start when it
+    // is switched on; any interval but 31 days is the 7 days.
+    const bool updateCheck = row.updateCheck == 1;
+    const int interval = row.updateInterval == 31 ? 31 : 7;
+    ui->CheckBoxCheckForUpdate->setChecked(updateCheck);
+    (interval == 31 ? ui->RadioButtonUpdateCheck31days : ui->RadioButtonUpdateCheck7days)->setChecked(true);
+    m_updateCheck.setIntervalDays(interval);
+    m_updateCheck.schedule(updateCheck);
 }
 
 void PageAdministration::RadioButtonLitreClick()
@@ -248,6 +275,23 @@ void PageAdministration::applyGatewayOption()
 void PageAdministration::CheckBoxPelvorClick()
 {
     m_options.storeGateway(gatewayOption());
+}
+
+// --- The online update check ----------------------------------------------------
+
+void PageAdministration::CheckBoxCheckForUpdateClick()
+{
+    const bool on = ui->CheckBoxCheckForUpdate->isChecked();
+    m_options.storeUpdateCheck(on);
+    m_updateCheck.schedule(on);
+}
+
+void PageAdministration::RadioButtonUpdateCheck7daysClick()
+{
+    // Counts from the timer's next tick.
+    const int days = ui->RadioButtonUpdateCheck31days->isChecked() ? 31 : 7;
+    m_options.storeUpdateInterval(days);
+    m_updateCheck.setIntervalDays(days);
 }
 
 // --- The controller port and the label printer's port -------------------------

@@ -19,6 +19,9 @@ class DeviceLink;
 namespace qv::orders {
 class BarcodePrinter;
 }
+namespace qv::maintenance {
+class UpdateCheck;
+}
 
 namespace qv::core {
 struct Directories;
@@ -28,13 +31,15 @@ namespace qv::app {
 
 // The administration page: password change, start-minimised option, the
 // controller and label printer ports, the display unit and decimals, the
-// order-check mode, the gateway option, the program's folders and the
-// operating system.
+// order-check mode, the gateway option, the online update check, the
+// program's folders (opened in the file manager on a click), the support
+// page and the operating system.
 class PageAdministration : public qv::pages::Page {
     Q_OBJECT
 public:
     PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
-        qv::orders::BarcodePrinter &labelPrinter, const qv::core::Directories &folders, QWidget *parent = nullptr);
+        qv::orders::BarcodePrinter &labelPrinter, qv::maintenance::UpdateCheck &updateCheck,
+        const qv::core::Directories &folders, QWidget *parent = nullptr);
     ~PageAdministration() override;
 
     // The options as loaded for the workstation: the boxes show them and
@@ -73,6 +78,8 @@ private:
     void RadioButtonKomma0Click();
     void RadioButtonCheckAllOrdersClick();
     void CheckBoxPelvorClick();
+    void CheckBoxCheckForUpdateClick();
+    void RadioButtonUpdateCheck7daysClick();
     void FillPortLists();
     void ButtonConnectToDeviceClick();
     void ButtonConnectBarcodeClick();
@@ -84,6 +91,7 @@ private:
     qv::device::DeviceLink &m_link;
     qv::masterdata::WorkstationOptions &m_options;
     qv::orders::BarcodePrinter &m_labelPrinter;
+    qv::maintenance::UpdateCheck &m_updateCheck;
 };
 
 } // namespace qv::app

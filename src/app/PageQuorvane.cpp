@@ -9,6 +9,8 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
+#include "maintenance/UpdateCheck.h"
+#include "pages/LinkLabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -75,6 +77,16 @@ PageQuorvane::PageQuorvane(const qv::pages::PageContext &context, QWidget *paren
     connect(ui->BitBtnPDF, &QPushButton::clicked, this, &PageQuorvane::helpRequested);
     connect(ui->ButtonResetPasswort, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonResetPasswort, this, &PageQuorvane::ButtonResetPasswortClick));
+
+    // Our home page in the browser; a mail to the service, its subject the
+    // window's caption.
+    using qv::pages::LinkLabel;
+    const auto addresses = qv::maintenance::UpdateAddresses::read(context.shell.SettingsIniFile());
+    ui->LabelUrl->setText(addresses.web);
+    ui->LabelMailto->setText(addresses.mail);
+    LinkLabel::install(ui->LabelUrl, LinkLabel::Kind::Web, [web = addresses.web] { return QUrl(web); });
+    LinkLabel::install(ui->LabelMailto, LinkLabel::Kind::Web,
+        [this, mail = addresses.mail] { return LinkLabel::mailUrl(mail, window()->windowTitle()); });
 }
 
 PageQuorvane::~PageQuorvane() = default;

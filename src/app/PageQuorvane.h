@@ -15,7 +15,8 @@ class QLabel;
 namespace qv::app {
 
 // The title page: caption, logo, administrator login, the service code's
-// password reset and the no-database notice.
+// password reset, our web address and mail address (opened in the browser
+// and the mail program on a click) and the no-database notice.
 class PageQuorvane : public qv::pages::Page {
     Q_OBJECT
 public:

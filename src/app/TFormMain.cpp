@@ -17,6 +17,7 @@
 #include "language/PageSpeech.h"
 #include "maintenance/DatabaseBackups.h"
 #include "maintenance/PageDataBase.h"
+#include "maintenance/UpdateCheck.h"
 #include "masterdata/PageSettings.h"
 #include "orders/PageOrders.h"
 #include "results/PageData.h"
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
@@ -53,6 +55,17 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
 
     // The link first: the administration page runs its port.
     m_link = std::make_unique<qv::device::DeviceLink>(m_dirs.UserDataDirectory, linkTimeScale);
+    m_updateCheck = std::make_unique<qv::maintenance::UpdateCheck>(
+        SettingsIniFile(), [this] { return m_username.LastUpdateCheck; },
+        [this](const QDateTime &when) {
+            try {
+                m_options.storeLastUpdateCheck(when);
+            } catch (const std::exception &e) {
+                // Not stored: this run does not ask again before the interval.
+                m_username.LastUpdateCheck = when;
+                WriteErrorLog(QStringLiteral("Update check: ") + QString::fromUtf8(e.what()));
+            }
+        });
     StatusBarMain = new MainStatusBar(COLOUR_ACCENT_GREEN, this);
     setStatusBar(StatusBarMain);
     createPages();
@@ -60,6 +73,7 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
     qv::pages::fitCaptionsToText(this);
     connectPages();
     connectLink();
+    connectUpdateCheck();
     for (int i = 1; i <= 3; ++i)
         StatusAnzeige(i, QString());
     noticeUnwritableSettingsFolder();
@@ -164,7 +178,7 @@ void TFormMain::createPages()
     TabSheetData = new qv::results::PageData(m_context);
     TabSheetOverview = new qv::tanks::PageOverview(m_context);
     TabSheetSettings = new qv::masterdata::PageSettings(m_context);
-    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, m_dirs);
+    TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, *m_updateCheck, m_dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context);
     TabSheetDataBase = new qv::maintenance::PageDataBase(m_context, m_dirs.ProgramDataDirectory);
     TabSheetLog = new PageLog(m_context);
@@ -277,6 +291,38 @@ void TFormMain::connectBackups()
             TrayIcon->showMessage(Caption, text, ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
         StatusAnzeige(3, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     });
+}
+
+// A newer version blinks on the status bar until the user clicks it, which
+// opens the update page; a failed check goes to the debug monitor and
+// error.dat.
+void TFormMain::connectUpdateCheck()
+{
+    using qv::maintenance::UpdateCheck;
+    connect(m_updateCheck.get(), &UpdateCheck::newerVersion, this, &TFormMain::showNewerVersion);
+    connect(m_updateCheck.get(), &UpdateCheck::checkFailed, this, [this](const QString &error) {
+        if (m_debugMonitorActive)
+            StatusDebugAnzeige(error);
+        WriteErrorLog(error);
+    });
+    connect(StatusBarMain, &MainStatusBar::blinkingClicked, this, [this] {
+        const QString page = m_updateCheck->supportAddress();
+        if (m_updateCheck->newerVersionSeen())
+            QDesktopServices::openUrl(QUrl(page));
+    });
+}
+
+void TFormMain::showNewerVersion(const QString &answer)
+{
+    QString text;
+    try {
+        text = GetSpeechText(NewVersionTag);
+    } catch (const std::exception &) {
+        text = QStringLiteral("New version available");
+    }
+    if (!text.endsWith(QLatin1Char(':')))
+        text += QLatin1Char(':');
+    StatusBarMain->StartBlinking(text + QLatin1Char(' ') + answer);
 }
 
 void TFormMain::noticeUnwritableSettingsFolder()
@@ -518,6 +564,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         }
     }
     storePlacement();
+    m_updateCheck->stop();
     StatusBarMain->stopBlinking();
     m_db.Disconnect();
     event->accept();

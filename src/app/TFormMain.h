@@ -42,7 +42,8 @@ class PageSettings;
 }
 namespace qv::maintenance {
 class PageDataBase;
-}
+class UpdateCheck;
+} // namespace qv::maintenance
 
 namespace qv::app {
 
@@ -69,6 +70,8 @@ public:
     static inline const QString Caption = QStringLiteral("Quorvane 6.0.3");
     // "No user manual is installed."
     static constexpr int NoManualTag = 10900;
+    // "New version available"
+    static constexpr int NewVersionTag = 9010;
 
     // Creation touches no database. programFile locates the program folder.
     // The window owns the device link (on its own thread) and ends it first,
@@ -82,6 +85,7 @@ public:
     qv::orders::BarcodePrinter &LabelPrinter() { return m_labelPrinter; }
     // The orders table's owner on the window's connection.
     qv::db::DispensingTable &dispensings() { return m_dispensings; }
+    qv::maintenance::UpdateCheck &updateCheck() const { return *m_updateCheck; }
     // Whether the window stays hidden in the tray when the program starts.
     bool startsHidden() const { return m_startMinimised; }
 
@@ -144,6 +148,8 @@ private:
     void connectPages();
     void connectLink();
     void connectBackups();
+    void connectUpdateCheck();
+    void showNewerVersion(const QString &answer);
     void noticeUnwritableSettingsFolder();
     void restorePlacement();
     void storePlacement();
@@ -175,6 +181,9 @@ private:
     qv::pages::PageContext m_context;
     qv::orders::BarcodePrinter m_labelPrinter;
     std::unique_ptr<qv::device::DeviceLink> m_link;
+    // Before the pages (the administration page runs it), gone before the
+    // settings record it reads.
+    std::unique_ptr<qv::maintenance::UpdateCheck> m_updateCheck;
     std::unique_ptr<StartUpSequence> m_startUp;
     DatabaseRestore *m_restore = nullptr;
     bool m_programmstart = true;

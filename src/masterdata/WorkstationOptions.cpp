@@ -125,6 +125,28 @@ void WorkstationOptions::storeSpeech(const QString &code)
     emit changed(Option::Speech);
 }
 
+void WorkstationOptions::storeUpdateCheck(bool on)
+{
+    storeColumn(QStringLiteral("UPDATECHECK"), qint64(on ? 1 : 0));
+    emit changed(Option::UpdateCheck);
+}
+
+void WorkstationOptions::storeUpdateInterval(int days)
+{
+    storeColumn(QStringLiteral("UPDATEINTERVALL"), qint64(days == 31 ? 31 : 7));
+    emit changed(Option::UpdateInterval);
+}
+
+void WorkstationOptions::storeLastUpdateCheck(const QDateTime &when)
+{
+    qv::db::SqlQuery q(m_db.connection(),
+        QStringLiteral(
+            "UPDATE SETTINGS SET UPDATEDATE = :UPDATEDATE WHERE IDENTIFICATIONNUMBER = :IDENTIFICATIONNUMBER"));
+    q.bind(QStringLiteral("UPDATEDATE"), when).bind(QStringLiteral("IDENTIFICATIONNUMBER"), m_username.WorkstationKey);
+    q.exec();
+    m_username.LastUpdateCheck = when;
+}
+
 bool WorkstationOptions::startMinimised() const
 {
     return qv::core::IniReadBool(m_settingsIniFile, QStringLiteral("PROGRAM"), QStringLiteral("Visible"), true);

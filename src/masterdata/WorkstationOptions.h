@@ -34,6 +34,8 @@ public:
         StartMinimised,
         CommunicationLog,
         DailyBackup,
+        UpdateCheck,
+        UpdateInterval,
     };
     Q_ENUM(Option)
 
@@ -64,6 +66,12 @@ public:
     void storeExportSeparator(int index);
     // The display language's code ("DE", "EN", ...).
     void storeSpeech(const QString &code);
+    // The online update check switched on or off.
+    void storeUpdateCheck(bool on);
+    // Its interval in days: 7 or 31.
+    void storeUpdateInterval(int days);
+    // The time of the last completed update check.
+    void storeLastUpdateCheck(const QDateTime &when);
 
     // --- The shared ADMINISTRATION row
     // The daily backup switched on (with its folder, ending with a
