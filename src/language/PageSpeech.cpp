@@ -6,6 +6,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/ImportTextFile.h"
+#include "language/LanguageCode.h"
 #include "language/SpeechLanguages.h"
 #include "language/SpeechTable.h"
 #include "masterdata/WorkstationOptions.h"

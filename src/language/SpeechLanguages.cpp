@@ -1,6 +1,7 @@
 #include "language/SpeechLanguages.h"
 
 #include "db/SqlQuery.h"
+#include "language/LanguageCode.h"
 #include "language/SpeechTable.h"
 #include "language/TranslationFile.h"
 

@@ -4,21 +4,7 @@
 
 #include "db/SqlQuery.h"
 
-#include <algorithm>
-
 namespace qv::language {
-
-bool isLanguageCode(const QString &code)
-{
-    return code.size() == 2 && std::all_of(code.begin(), code.end(), [](QChar c) {
-        return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-    });
-}
-
-bool isBaseLanguage(const QString &code)
-{
-    return code == QLatin1String("EN") || code == QLatin1String("DE");
-}
 
 QString SpeechTable::missingText(int tag)
 {

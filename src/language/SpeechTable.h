@@ -76,13 +76,6 @@ private:
 // shown, so that they follow the display language.
 qv::db::StatusDisplay statusDisplay(const SpeechTexts &texts);
 
-// A language code that may name a column of the text table: exactly two
-// capital letters A to Z. Anything else is refused before it comes near a
-// statement.
-bool isLanguageCode(const QString &code);
-// English and German: always there, never added, deleted or imported.
-bool isBaseLanguage(const QString &code);
-
 // Reads the text table: one column per language, named code + "_".
 class SpeechTable {
 public:

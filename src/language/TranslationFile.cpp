@@ -1,6 +1,6 @@
 #include "language/TranslationFile.h"
 
-#include "language/SpeechTable.h"
+#include "language/LanguageCode.h"
 
 #include <QFile>
 #include <QStringDecoder>
