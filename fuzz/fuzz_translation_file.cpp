@@ -56,6 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const TranslationFile again = TranslationFile::parse(bytes);
         require(again.languageCode == file.languageCode && again.texts == file.texts, "read twice, read differently");
+        // Written out as the export does it: no byte-order mark, CR LF after
+        // every line; read back, a file without a mark (all its characters
+        // in the code page) gives the same texts.
+        QList<QPair<int, QString>> rows;
+        for (auto it = file.texts.cbegin(); it != file.texts.cend(); ++it)
+            rows.append({it.key(), it.value()});
+        const QByteArray written = TranslationFile::write(file.languageCode, rows);
+        require(written.endsWith("\r\n") && written.count('\n') == written.count("\r\n"), "a line not ended by CR LF");
+        require(written.count("\r\n") == rows.size() + 1, "not one line per text after the code");
+        const bool marked
+            = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+        const TranslationFile back = TranslationFile::parse(written);
+        require(marked || back.texts == file.texts, "written and read back, the texts differ");
     } catch (const std::exception &e) {
         fault("an error left the reader", QString::fromLocal8Bit(e.what()));
     }

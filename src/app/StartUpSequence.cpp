@@ -12,8 +12,7 @@
 #include "db/TUsername.h"
 #include "db/WorkstationSettings.h"
 #include "device/DeviceLink.h"
-#include "language/PageSpeech.h"
-#include "language/SpeechTable.h"
+#include "language/SpeechLanguages.h"
 #include "maintenance/PageDataBase.h"
 #include "masterdata/WorkstationOptions.h"
 #include "orders/PageOrders.h"
@@ -128,8 +127,8 @@ void StartUpSequence::showSystemAndLogSwitch()
 
 void StartUpSequence::loadLanguageList()
 {
-    p.languages = qv::language::SpeechTable(p.db.connection()).languageColumns();
-    p.speech.fillLanguages(p.languages);
+    // The window's list and the speech tab's box follow the languages.
+    p.languages.load();
 }
 
 // The workstation's row (created when it is new) and the administrator's
@@ -140,8 +139,8 @@ void StartUpSequence::loadSettings(bool applyStartView)
     qv::db::TUsername &u = p.username;
     u.WorkstationKey = qv::core::GetWorkstationKey(QCoreApplication::applicationFilePath());
     qv::db::WorkstationSettings loader(p.db.connection());
-    const qv::db::WorkstationRow row = loader.LoadWorkstationSettings(
-        u, p.languages, {qv::core::GetWindowsUserName(), qv::core::GetSystemLanguage(), qv::core::Clock::today()});
+    const qv::db::WorkstationRow row = loader.LoadWorkstationSettings(u, p.languages.columns(),
+        {qv::core::GetWindowsUserName(), qv::core::GetSystemLanguage(), qv::core::Clock::today()});
     p.orders.ApplyOrderOptions({row.orderNumberZero != 0, row.orderPosition != 0, row.orderPreselection != 0,
         row.orderText != 0, row.orderQuality != 0});
     p.orders.ApplyLabelModel(row.barcode == 1);

@@ -16,7 +16,7 @@ namespace qv::device {
 class DeviceLink;
 }
 namespace qv::language {
-class PageSpeech;
+class SpeechLanguages;
 }
 namespace qv::masterdata {
 class WorkstationOptions;
@@ -47,11 +47,10 @@ struct StartUpParts {
     qv::db::TUsername &username;
     qv::masterdata::WorkstationOptions &options;
     const qv::core::Directories &dirs;
-    // The text table's language columns, filled here.
-    QStringList &languages;
+    // The text table's languages, read here.
+    qv::language::SpeechLanguages &languages;
     PageAdministration &administration;
     PageLog &log;
-    qv::language::PageSpeech &speech;
     qv::orders::PageOrders &orders;
     qv::results::PageData &data;
     qv::tanks::PageOverview &overview;

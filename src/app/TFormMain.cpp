@@ -40,6 +40,7 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
       m_dirs(qv::core::Directories::resolve(programFile)),
       m_db(datenmodul),
       m_dispensings(datenmodul.connection()),
+      m_languages(datenmodul.connection()),
       m_user(this),
       m_context{datenmodul, m_dispensings, m_username, m_options, m_texts, m_user, *this}
 {
@@ -90,8 +91,8 @@ TFormMain::TFormMain(const QString &programFile, qv::db::TDatenmodul &datenmodul
         TrayIcon->showMessage(QString(), Caption);
 
     m_startUp = std::make_unique<StartUpSequence>(
-        StartUpParts{m_db, *m_link, m_username, m_options, m_dirs, m_sprachliste, *TabSheetAdministration, *TabSheetLog,
-            *TabSheetSpeech, *TabSheetOrders, *TabSheetData, *TabSheetOverview, *TabSheetDataBase},
+        StartUpParts{m_db, *m_link, m_username, m_options, m_dirs, m_languages, *TabSheetAdministration, *TabSheetLog,
+            *TabSheetOrders, *TabSheetData, *TabSheetOverview, *TabSheetDataBase},
         static_cast<StartUpWindow &>(*this));
     connectBackups();
 
@@ -179,8 +180,8 @@ void TFormMain::createPages()
     TabSheetOverview = new qv::tanks::PageOverview(m_context);
     TabSheetSettings = new qv::masterdata::PageSettings(m_context);
     TabSheetAdministration = new PageAdministration(m_context, *m_link, m_labelPrinter, *m_updateCheck, m_dirs);
-    TabSheetSpeech = new qv::language::PageSpeech(m_context);
-    TabSheetDataBase = new qv::maintenance::PageDataBase(m_context, m_dirs.ProgramDataDirectory);
+    TabSheetSpeech = new qv::language::PageSpeech(m_context, m_languages);
+    TabSheetDataBase = new qv::maintenance::PageDataBase(m_context, m_dirs.ProgramDataDirectory, m_languages);
     TabSheetLog = new PageLog(m_context);
     const std::pair<QWidget *, const char *> pages[] = {
         {TabSheetQuorvane, "Quorvane"},
@@ -267,6 +268,7 @@ void TFormMain::connectPages()
     connect(TabSheetOverview, &qv::tanks::PageOverview::tanksLow, this, &TFormMain::showTankWarnings);
 
     connect(TabSheetSpeech, &qv::language::PageSpeech::displayLanguageChosen, this, &TFormMain::SetDisplayedSpeech);
+    connect(TabSheetSpeech, &qv::language::PageSpeech::textsRefreshRequested, this, &TFormMain::SetDisplayedSpeech);
 
     connect(TabSheetLog, &PageLog::monitorStopToggled, this, &TFormMain::toggleDebugMonitorRunning);
     connect(TabSheetLog, &PageLog::communicationLogSwitched, this, &TFormMain::switchCommunicationLog);
@@ -435,6 +437,11 @@ void TFormMain::ApplyStartView()
 void TFormMain::connectLink()
 {
     using qv::device::DeviceLink;
+    // A text file's import keeps the line quiet while the texts change.
+    m_languages.setLinkPause([link = m_link.get()] {
+        const qv::device::TFormConnection::Pause pause = link->pausePolling();
+        return std::function<void()>([link, pause] { link->resumePolling(pause); });
+    });
     connect(m_link.get(), &DeviceLink::statusText, this, &TFormMain::StatusAnzeige);
     connect(m_link.get(), &DeviceLink::debugLine, this, [this](const QString &line) {
         if (m_debugMonitorActive)

@@ -5,6 +5,7 @@
 #include "core/Directories.h"
 #include "db/DispensingTable.h"
 #include "db/TUsername.h"
+#include "language/SpeechLanguages.h"
 #include "language/SpeechTable.h"
 #include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
@@ -110,7 +111,8 @@ public:
     // --- State the pages and the link read
     qv::db::TUsername &Username() { return m_username; }
     const qv::language::SpeechTexts &Texts() const { return m_texts; }
-    QStringList Sprachliste() const { return m_sprachliste; }
+    // The language columns of the text table ("DE_", "EN_", ...).
+    QStringList Sprachliste() const { return m_languages.columns(); }
     // True from the window's creation until the start-up has run to its end.
     bool Programmstart() const { return m_programmstart; }
     QString SettingsIniFile() const override;
@@ -176,7 +178,8 @@ private:
     qv::masterdata::WorkstationOptions m_options{
         m_db, m_username, m_dirs.UserDataDirectory + QStringLiteral("settings.ini")};
     qv::language::SpeechTexts m_texts;
-    QStringList m_sprachliste;
+    // The text table's languages; the speech and the database tab change them.
+    qv::language::SpeechLanguages m_languages;
     DialogInteraction m_user;
     qv::pages::PageContext m_context;
     qv::orders::BarcodePrinter m_labelPrinter;

@@ -143,11 +143,12 @@ void TFormMain::OpenHelp()
 void TFormMain::SwitchToNextLanguage()
 {
     try {
-        if (m_sprachliste.isEmpty())
+        const QStringList languages = m_languages.columns();
+        if (languages.isEmpty())
             return;
-        const int current = m_sprachliste.indexOf(m_username.Speech + QLatin1Char('_'));
-        const int next = current < 0 ? 0 : (current + 1) % int(m_sprachliste.size());
-        m_username.Speech = qv::language::SpeechTable::codeOfColumn(m_sprachliste[next]);
+        const int current = languages.indexOf(m_username.Speech + QLatin1Char('_'));
+        const int next = current < 0 ? 0 : (current + 1) % int(languages.size());
+        m_username.Speech = qv::language::SpeechTable::codeOfColumn(languages[next]);
         SetDisplayedSpeech();
     } catch (const std::exception &) {
         // A failed switch leaves the captions as they were.

@@ -1,7 +1,12 @@
 #include "language/TranslationFile.h"
 
+#include "language/LanguageCode.h"
+
 #include <QFile>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <iterator>
 
 #include <stdexcept>
 
@@ -9,13 +14,15 @@ namespace qv::language {
 
 namespace {
 
-// Windows-1252 differs from Latin-1 in 0x80..0x9F only.
+// Windows-1252 differs from Latin-1 in 0x80..0x9F only. The five bytes the
+// code page leaves free stand for the control characters of the same number,
+// so that they come back as they were.
+constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+    0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
 QString fromWindows1252(const QByteArray &bytes)
 {
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString s;
     s.reserve(bytes.size());
     for (char c : bytes) {
@@ -23,6 +30,27 @@ QString fromWindows1252(const QByteArray &bytes)
         s += (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
     }
     return s;
+}
+
+void appendWindows1252(QByteArray &out, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(char(c));
+            continue;
+        }
+        const auto *found = std::find(std::begin(high), std::end(high), c);
+        if (found != std::end(high)) {
+            out.append(char(0x80 + (found - std::begin(high))));
+            continue;
+        }
+        // One "?" for a character outside the code page, also for one
+        // written as a pair of surrogates.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out.append('?');
+    }
 }
 
 } // namespace
@@ -52,7 +80,8 @@ TranslationFile TranslationFile::parse(const QByteArray &content)
     const QStringList lines = decodeLines(content);
     if (lines.isEmpty())
         return file;
-    file.languageCode = lines.first().left(2);
+    file.firstLine = lines.first();
+    file.languageCode = file.firstLine.left(2);
     for (int i = 1; i < lines.size(); ++i) {
         const QString &line = lines[i];
         const int eq = line.indexOf(QLatin1Char('='));
@@ -68,12 +97,34 @@ TranslationFile TranslationFile::parse(const QByteArray &content)
     return file;
 }
 
+bool TranslationFile::namesLanguage() const
+{
+    return isLanguageCode(firstLine.trimmed());
+}
+
 TranslationFile TranslationFile::read(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("cannot read text file %1: %2").arg(path, f.errorString()).toStdString());
     return parse(f.readAll());
+}
+
+QByteArray TranslationFile::write(const QString &code, const QList<QPair<int, QString>> &rows)
+{
+    QByteArray out;
+    appendWindows1252(out, code);
+    out.append("\r\n");
+    for (const auto &[tag, text] : rows) {
+        out.append(QByteArray::number(tag)).append('=');
+        QString line = text;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        appendWindows1252(out, line);
+        out.append("\r\n");
+    }
+    return out;
 }
 
 } // namespace qv::language

@@ -15,9 +15,12 @@
 
 namespace qv::maintenance {
 
-PageDataBase::PageDataBase(
-    const qv::pages::PageContext &context, const QString &programDataDirectory, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageDataBase>()), m_programDataDirectory(programDataDirectory)
+PageDataBase::PageDataBase(const qv::pages::PageContext &context, const QString &programDataDirectory,
+    qv::language::SpeechLanguages &languages, QWidget *parent)
+    : Page(context, parent),
+      ui(std::make_unique<Ui::PageDataBase>()),
+      m_programDataDirectory(programDataDirectory),
+      m_languages(languages)
 {
     ui->setupUi(this);
     m_reader = new qv::db::BackgroundRead(this);
@@ -47,6 +50,7 @@ PageDataBase::PageDataBase(
     connect(ui->ButtonSelectBackupDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectBackupDirClick);
     connect(ui->ButtonRestoreBackup, &QPushButton::clicked, this, &PageDataBase::ButtonRestoreBackupClick);
     connectImport();
+    connectTextFileImport();
 }
 
 PageDataBase::~PageDataBase() = default;

@@ -11,6 +11,9 @@ class PageDataBase;
 namespace qv::db {
 class BackgroundRead;
 }
+namespace qv::language {
+class SpeechLanguages;
+}
 
 namespace qv::maintenance {
 
@@ -20,7 +23,8 @@ enum class Gen5Kind;
 struct Gen5Progress;
 struct Gen5ImportResult;
 
-// The database tab: backup, restore, import and the database figures.
+// The database tab: backup, restore, import, the database figures and the
+// import of a language's text file.
 class PageDataBase : public qv::pages::Page {
     Q_OBJECT
 public:
@@ -36,8 +40,10 @@ public:
     static constexpr int ImportDoneTag = 10790;
 
     // programDataDirectory: where the previous generation's folder is looked
-    // for beside ours.
-    PageDataBase(const qv::pages::PageContext &context, const QString &programDataDirectory, QWidget *parent = nullptr);
+    // for beside ours; languages: the text table's languages, which a text
+    // file's import changes.
+    PageDataBase(const qv::pages::PageContext &context, const QString &programDataDirectory,
+        qv::language::SpeechLanguages &languages, QWidget *parent = nullptr);
     ~PageDataBase() override;
 
     // What the engine says about the open database, shown on demand.
@@ -68,6 +74,11 @@ public:
     void OpenImportDatabase(const QString &path);
     bool importing() const;
 
+    // Handlers of the text file import.
+    void ButtonSelectSpeechFilenameClick();
+    void EditImportSpeechFilenameChange();
+    void ButtonImportSpeechFileClick();
+
     // A restore in progress and its end, as the window's restore tells them.
     void showRestoreProgress(int lines, const QString &table);
     // detail: what went wrong, or the safety copy's name on success.
@@ -82,8 +93,12 @@ signals:
     // The import has ended and its result is shown.
     void importFinished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void readFigure(int index);
+    void connectTextFileImport();
     void showBackupProgress(int lines, const QString &table);
     void backupFinished(const BackupOutcome &outcome, bool automatic);
     void enableBackupButtons();
@@ -99,6 +114,7 @@ private:
     QString m_restoreFile;
     QString m_programDataDirectory;
     qv::db::BackgroundRead *m_importer = nullptr;
+    qv::language::SpeechLanguages &m_languages;
 };
 
 } // namespace qv::maintenance

@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("tank") << QByteArray("TabSheetOverview") << QByteArray("TankGroupBox");
         QTest::newRow("debug monitor") << QByteArray("TabSheetLog") << QByteArray("MemoDEBUG");
         QTest::newRow("status monitor") << QByteArray("TabSheetLog") << QByteArray("MemoStatus");
+        QTest::newRow("language grid") << QByteArray("TabSheetSpeech") << QByteArray("DBGridSpeech");
     }
     void pagesUseALargerWindow()
     {
