@@ -185,10 +185,13 @@ bool shootLanguage(const QString &language, const QString &quorvaneDb, const QSt
 
     fillWorkshopDay(data.path() + QStringLiteral("/database/oil.fdb"));
 
+    // The window shows its folder: the one the program is installed to, not
+    // the build's.
+    const QString installedProgram = QStringLiteral(QV_INSTALL_BINDIR "/quorvane6");
     bool ok = true;
     {
         qv::db::TDatenmodul datenmodul;
-        qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
+        qv::app::TFormMain window(installedProgram, datenmodul);
         window.resize(qv::app::TFormMain::WindowWidth, qv::app::TFormMain::WindowHeight);
         window.show();
         settle(500);
@@ -199,7 +202,7 @@ bool shootLanguage(const QString &language, const QString &quorvaneDb, const QSt
         // The workstation's language, as the Language tab stores it.
         qv::db::SqlQuery speech(datenmodul.connection(),
             QStringLiteral("UPDATE SETTINGS SET SPEECH = '%1' WHERE IDENTIFICATIONNUMBER = '%2'")
-                .arg(language, qv::core::GetWorkstationKey(QCoreApplication::applicationFilePath())));
+                .arg(language, qv::core::GetWorkstationKey(installedProgram)));
         speech.exec();
         window.Username().Speech = language;
         window.SetDisplayedSpeech();
