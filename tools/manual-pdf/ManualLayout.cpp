@@ -147,6 +147,8 @@ bool styleBody(QTextDocument &doc, const QString &imageFolder, double bodyWidth,
             cf.setFont(font(MonoFont, 8.5));
             setCharFormatOfBlock(doc, block, cf);
             bf.setBackground(QColor(0xf0, 0xf0, 0xf0));
+            // A line too long for the page wraps rather than running off it.
+            bf.setNonBreakableLines(false);
             bf.setLeftMargin(8);
             QTextCursor(block).setBlockFormat(bf);
         }
@@ -218,6 +220,11 @@ QTextDocument *newDocument(QPdfWriter &writer, const PageGeometry &g, QObject *p
     doc->setDefaultFont(font(BodyFont, BodyPoints));
     doc->setDocumentMargin(0);
     doc->setPageSize(g.body.size());
+    // A word longer than the line (a path, a long option) breaks where it
+    // must rather than running past the margin.
+    QTextOption wrap = doc->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(wrap);
     return doc;
 }
 
