@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QProcess>
 #include <QTabWidget>
@@ -162,9 +163,11 @@ void fillWorkshopDay(const QString &databaseFile)
     tra.commit();
 }
 
-bool grabTo(QWidget *window, const QString &file)
+// The picture of the window once the shown tab has settled; a tab that reads
+// on a worker (the overview, the database figures) is given longer.
+bool grabTo(QWidget *window, const QString &file, int waitMs = 700)
 {
-    settle(700);
+    settle(waitMs);
     if (!window->grab().save(file)) {
         std::fprintf(stderr, "manual-shots: cannot write %s\n", qPrintable(file));
         return false;
@@ -214,23 +217,42 @@ bool shootLanguage(const QString &language, const QString &quorvaneDb, const QSt
         ok = grabTo(&window, out + QStringLiteral("/title.png"));
         window.ToggleDebugMonitor();
         window.SetDisplayedSpeech();
-        const char *names[]
-            = {"title", "orders", "data", "overview", "settings", "administration", "language", "database", "log"};
-        for (int i = 1; i < tabs->count() && i < int(std::size(names)); ++i) {
+        // Each tab's picture is named after its page, whatever its place.
+        const QHash<QString, QString> names{{QStringLiteral("TabSheetOrders"), QStringLiteral("orders")},
+            {QStringLiteral("TabSheetData"), QStringLiteral("data")},
+            {QStringLiteral("TabSheetOverview"), QStringLiteral("overview")},
+            {QStringLiteral("TabSheetSettings"), QStringLiteral("settings")},
+            {QStringLiteral("TabSheetAdministration"), QStringLiteral("administration")},
+            {QStringLiteral("TabSheetSpeech"), QStringLiteral("language")},
+            {QStringLiteral("TabSheetDataBase"), QStringLiteral("database")},
+            {QStringLiteral("TabSheetLog"), QStringLiteral("log")}};
+        // The sub-pages below the open orders and the results, after the first.
+        const QHash<QString, std::pair<const char *, QStringList>> subPages{
+            {QStringLiteral("TabSheetOrders"),
+                {"PageControlOrder", {QStringLiteral("orders-search"), QStringLiteral("orders-status")}}},
+            {QStringLiteral("TabSheetData"),
+                {"PageControlDispensingData", {QStringLiteral("data-delete"), QStringLiteral("data-printing")}}}};
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QString page = tabs->widget(i)->objectName();
+            if (!names.contains(page))
+                continue;
             tabs->setCurrentIndex(i);
-            ok = grabTo(&window, out + QStringLiteral("/%1.png").arg(QLatin1String(names[i]))) && ok;
-            // The sub-pages below the orders and the results.
-            const char *subTabs = i == 1 ? "PageControlOrder" : i == 2 ? "PageControlDispensingData" : nullptr;
-            if (!subTabs)
+            // These two read on a worker while a busy bar shows.
+            const bool readsOnAWorker
+                = page == QLatin1String("TabSheetOverview") || page == QLatin1String("TabSheetDataBase");
+            ok = grabTo(&window, out + QStringLiteral("/%1.png").arg(names.value(page)), readsOnAWorker ? 2000 : 700)
+                && ok;
+            if (!subPages.contains(page))
                 continue;
-            auto *sub = window.findChild<QTabWidget *>(QString::fromLatin1(subTabs));
-            if (!sub)
-                continue;
-            const char *subNames[2][3]
-                = {{"orders", "orders-search", "orders-status"}, {"data", "data-delete", "data-printing"}};
-            for (int s = 1; s < sub->count() && s < 3; ++s) {
+            const auto &[control, subNames] = subPages.value(page);
+            auto *sub = window.findChild<QTabWidget *>(QString::fromLatin1(control));
+            if (!sub || sub->count() != subNames.size() + 1) {
+                std::fprintf(stderr, "manual-shots: the sub-pages of %s are not as expected\n", qPrintable(page));
+                return false;
+            }
+            for (int s = 1; s < sub->count(); ++s) {
                 sub->setCurrentIndex(s);
-                ok = grabTo(&window, out + QStringLiteral("/%1.png").arg(QLatin1String(subNames[i - 1][s]))) && ok;
+                ok = grabTo(&window, out + QStringLiteral("/%1.png").arg(subNames.at(s - 1))) && ok;
             }
             sub->setCurrentIndex(0);
         }
