@@ -280,6 +280,5 @@ int main(int argc, char **argv)
     bool ok = true;
     for (qsizetype i = 3; i < args.size() && ok; ++i)
         ok = shootLanguage(args.at(i).toUpper(), args.at(1), args.at(2));
-    qv::db::shutdownClientLibrary();
     return ok ? 0 : 1;
 }
