@@ -23,7 +23,7 @@ namespace {
 // Rows a write transaction takes before it is committed: few enough that
 // an error loses little and the engine's undo log stays small, enough that
 // the commits (each waits for the disk) cost little per row.
-constexpr qint64 RowsPerTransaction = 1000;
+constexpr qint64 RowsPerTransaction = 20000;
 // The shortest pause between two progress reports while a kind runs.
 constexpr qint64 ProgressIntervalMs = 50;
 

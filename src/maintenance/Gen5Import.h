@@ -93,8 +93,8 @@ using Gen5ProgressCallback = std::function<void(const Gen5Progress &)>;
 using Gen5StopRequest = std::function<bool()>;
 
 // Takes the asked kinds from the file at path into target, in the fixed
-// order whatever the order asked. Writes go in transactions of about a
-// thousand rows, each committed, and the last at the end of each kind.
+// order whatever the order asked. Writes go in transactions of up to
+// 20,000 rows, each committed, and the last at the end of each kind.
 //
 // An error (a table or column missing, a value the database refuses, a
 // database error) ends the whole import there: the rows before it stay
