@@ -1,6 +1,5 @@
 #include "app/DatabaseRestore.h"
 
-#include "app/DatabaseLocation.h"
 #include "app/StartUpSequence.h"
 #include "core/Directories.h"
 #include "db/TDatenmodul.h"
@@ -9,7 +8,6 @@
 #include "maintenance/DatabaseBackup.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace qv::app {
@@ -61,8 +59,8 @@ void DatabaseRestore::workDone(const QString &error)
 {
     const qv::device::TFormConnection::Pause pause{m_pollingWasActive};
     if (!error.isEmpty()) {
-        // The restore made no usable database: the open one stays.
-        QFile::remove(qv::maintenance::RestoreWorkFile(databaseFile()));
+        // The restore made no usable database (and removed its work file):
+        // the open one stays.
         m_busy = false;
         p.link.resumePolling(pause);
         emit finished(false, error);

@@ -9,6 +9,13 @@
 
 namespace qv::maintenance {
 
+QString FolderWithSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
 QString WeekdayBackupFileName(const QString &folder, const QDate &day, const QLocale &locale)
 {
     QString name = locale.dayName(day.dayOfWeek(), QLocale::ShortFormat);

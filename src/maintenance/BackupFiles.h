@@ -6,6 +6,9 @@
 
 namespace qv::maintenance {
 
+// A folder as the backup settings keep it: ending with a separator.
+QString FolderWithSeparator(const QString &folder);
+
 // The daily backup's file in folder for day: "BackupFile_" with the
 // locale's short day name as a file name can hold it ("Mo", "Mon": no
 // trailing dot, no separator) and ".fbk". Seven files, each written again a

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace qv::maintenance {
@@ -43,14 +42,9 @@ BackupOutcome MakeBackup(const qv::db::FbConnectionParams &database, const QStri
             const QFileInfo written(work);
             if (!written.isFile() || written.size() == 0)
                 throw std::runtime_error("the backup service wrote no file");
-            std::error_code error;
-            std::filesystem::rename(
-                QFile::encodeName(work).toStdString(), QFile::encodeName(file).toStdString(), error);
-            if (error)
-                throw std::runtime_error(QStringLiteral("cannot rename %1 to %2: %3")
-                                             .arg(QDir::toNativeSeparators(work), QDir::toNativeSeparators(file),
-                                                 QString::fromStdString(error.message()))
-                                             .toStdString());
+            const QString renamed = RenameReplacing(work, file);
+            if (!renamed.isEmpty())
+                throw std::runtime_error(renamed.toStdString());
             out.size = QFileInfo(file).size();
         }
         out.ok = true;

@@ -15,21 +15,10 @@ DatabaseBackups::DatabaseBackups(QObject *parent) : QObject(parent)
     connect(&TimerBackup, &QTimer::timeout, this, &DatabaseBackups::TimerBackupTimer);
 }
 
-namespace {
-
-QString withSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
-} // namespace
-
 void DatabaseBackups::load(bool active, const QString &folder, const QDateTime &lastBackup)
 {
     m_active = active;
-    m_folder = withSeparator(folder);
+    m_folder = FolderWithSeparator(folder);
     m_lastBackup = lastBackup;
     TimerBackup.stop();
     if (m_active)
@@ -39,7 +28,7 @@ void DatabaseBackups::load(bool active, const QString &folder, const QDateTime &
 void DatabaseBackups::switchOn(const QString &folder)
 {
     m_active = true;
-    m_folder = withSeparator(folder);
+    m_folder = FolderWithSeparator(folder);
     TimerBackupTimer();
 }
 

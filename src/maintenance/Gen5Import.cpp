@@ -20,9 +20,10 @@ using qv::db::ImportedDispensing;
 
 namespace {
 
-// Rows a write transaction takes before it is committed: few enough that
-// an error loses little and the engine's undo log stays small, enough that
-// the commits (each waits for the disk) cost little per row.
+// Rows a write transaction takes before it is committed: enough that the
+// commits (each waits for the disk) cost little per row, few enough that
+// the engine's undo log stays small. An error loses nothing either way:
+// what was stored before the failing row is committed.
 constexpr qint64 RowsPerTransaction = 20000;
 // The shortest pause between two progress reports while a kind runs.
 constexpr qint64 ProgressIntervalMs = 50;

@@ -115,13 +115,6 @@ void PageDataBase::placeTexts()
 
 namespace {
 
-QString withSeparator(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 const QString BackupFilter = QStringLiteral("database (*.fbk)");
 
 } // namespace
@@ -155,13 +148,13 @@ void PageDataBase::ButtonSelectBackupDirClick()
     const QString folder = context().user.existingDirectory(
         context().shell.GetSpeechText(3160), context().username.Backup.BackupDirectory);
     if (!folder.isEmpty())
-        ui->EditBackupDirectory->setText(withSeparator(QDir::fromNativeSeparators(folder)));
+        ui->EditBackupDirectory->setText(FolderWithSeparator(QDir::fromNativeSeparators(folder)));
 }
 
 void PageDataBase::CheckBoxAutoBackupClick()
 {
     const bool on = ui->CheckBoxAutoBackup->isChecked();
-    const QString folder = withSeparator(ui->EditBackupDirectory->text());
+    const QString folder = FolderWithSeparator(ui->EditBackupDirectory->text());
     if (on)
         ui->EditBackupDirectory->setText(folder);
     context().options.storeDailyBackup(on, folder);

@@ -1,4 +1,5 @@
 #include "BackupCommands.h"
+#include "CommandLine.h"
 
 #include "db/FbConnection.h"
 #include "db/FbError.h"
@@ -35,24 +36,6 @@ Arguments split(const QStringList &args, bool forceAllowed)
             out.paths << a;
     }
     return out;
-}
-
-int fail(const QString &text)
-{
-    std::fprintf(stderr, "quorvane-db: %s\n", qPrintable(text));
-    return 1;
-}
-
-// What the engine says when another process holds an embedded database.
-bool heldByAnotherProgram(const QString &why)
-{
-    return why.contains(QLatin1String("already opened"), Qt::CaseInsensitive);
-}
-
-QString heldText(const QString &database)
-{
-    return QStringLiteral("%1 is open in another program (Quorvane 6?); close it first")
-        .arg(QDir::toNativeSeparators(database));
 }
 
 // The progress on a terminal: one line written over, at most ten times a

@@ -1,4 +1,5 @@
 #include "ImportGen5Command.h"
+#include "CommandLine.h"
 
 #include "db/FbConnection.h"
 #include "db/FbError.h"
@@ -37,12 +38,6 @@ int usage()
     return 2;
 }
 
-int fail(const QString &message)
-{
-    std::fprintf(stderr, "quorvane-db: %s\n", qPrintable(message));
-    return 1;
-}
-
 QString caption(Gen5Kind kind)
 {
     QString name = Gen5KindName(kind);
@@ -69,13 +64,6 @@ public:
 private:
     bool m_terminal;
 };
-
-// The embedded engine keeps a database file to the one process that has it
-// open; another gets this kind of message.
-bool heldByAnotherProcess(const QString &message)
-{
-    return message.contains(QStringLiteral("already opened"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -137,9 +125,8 @@ int importGen5Command(const QStringList &args)
         params.database = QFileInfo(database).absoluteFilePath();
         db.attach(params);
     } catch (const qv::db::FbError &e) {
-        if (heldByAnotherProcess(e.message()))
-            return fail(QStringLiteral("%1 is open in another program; close Quorvane 6 first (%2)")
-                            .arg(database, e.message()));
+        if (heldByAnotherProgram(e.message()))
+            return fail(heldText(database) + QStringLiteral(" (%1)").arg(e.message()));
         return fail(QStringLiteral("%1: %2").arg(database, e.message()));
     }
 
