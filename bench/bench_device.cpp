@@ -98,7 +98,7 @@ public:
     QString StatusNotConnectText() override { return QStringLiteral("not connected"); }
     void SetDevicePortStatus(bool) override {}
     void ControllersOnline(quint64 mask) override { onlineReports << mask; }
-    void ShowPortError(const QString &message) override { exceptions << QStringLiteral("port: ") + message; }
+    void ShowPortError(const QString &message, const QString &) override { exceptions << QStringLiteral("port: ") + message; }
     void HandleException(QObject *, const std::exception *error, const char *) override
     {
         exceptions << QString::fromLocal8Bit(error ? error->what() : "unknown");

@@ -2,10 +2,12 @@
 
 #include "app/StartUpSequence.h"
 #include "core/Directories.h"
+#include "db/FbError.h"
 #include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/DatabaseBackup.h"
+#include "maintenance/ServerRestore.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -31,10 +33,8 @@ bool DatabaseRestore::run(const QString &backupFile)
 {
     if (m_busy)
         return false;
-    if (!p.db.connection().params().server.isEmpty()) {
-        emit finished(false, QStringLiteral("the database lies on a server: restore it there"));
-        return false;
-    }
+    if (!p.db.connection().params().server.isEmpty())
+        return runOnServer(backupFile);
     const QString database = databaseFile();
     const QString file = backupFile;
     m_busy = true; // before the worker starts: its end may come at once
@@ -55,8 +55,78 @@ bool DatabaseRestore::run(const QString &backupFile)
     return true;
 }
 
+// On a server the database is replaced under its alias by the server's own
+// restore, which needs everyone detached: other workstations are refused
+// first, and this program lets go before the work starts.
+bool DatabaseRestore::runOnServer(const QString &backupFile)
+{
+    const qv::db::FbConnectionParams where = p.db.connection().params();
+    QString serverFile;
+    try {
+        const int others = qv::maintenance::OtherProgramsAttached(p.db.connection());
+        if (others > 0) {
+            emit finished(false,
+                QStringLiteral("%1 other program(s) are connected to the database on %2; close Quorvane 6 on the "
+                               "other workstations first")
+                    .arg(others)
+                    .arg(where.server));
+            return false;
+        }
+        serverFile = qv::maintenance::ServerDatabaseFile(p.db.connection());
+    } catch (const std::exception &e) {
+        emit finished(false, qv::db::ErrorText(e));
+        return false;
+    }
+    if (m_worker.busy()) {
+        emit finished(false, QStringLiteral("a backup is running; try again when it has ended"));
+        return false;
+    }
+    m_busy = true;
+    m_serverFile = serverFile;
+    m_serverWhere = where;
+    m_backupFile = backupFile;
+    m_pollingWasActive = p.link.pausePolling().pollingWasActive;
+    emit started();
+    p.link.detachDatabase();
+    p.db.Disconnect();
+    m_worker.start([where, serverFile, backupFile](const qv::maintenance::ProgressSink &progress) {
+        return qv::maintenance::RestoreServerDatabase(where, serverFile, backupFile, progress).error;
+    });
+    return true;
+}
+
+void DatabaseRestore::serverWorkDone(const QString &error)
+{
+    const qv::device::TFormConnection::Pause pause{m_pollingWasActive};
+    const auto resume = qScopeGuard([this, pause] { p.link.resumePolling(pause); });
+    const bool reloaded = m_startUp.reloadAfterRestore();
+    m_busy = false;
+    if (!error.isEmpty()) {
+        emit finished(false, error);
+        return;
+    }
+    if (!reloaded) {
+        p.link.detachDatabase();
+        p.db.Disconnect();
+        const QString undoError = qv::maintenance::UndoServerRestore(m_serverWhere, m_serverFile);
+        m_startUp.reloadAfterRestore();
+        emit finished(false,
+            QStringLiteral("the restored database is not one of this program; the previous database is back")
+                + (undoError.isEmpty() ? QString() : QStringLiteral(": ") + undoError));
+        return;
+    }
+    emit finished(true,
+        qv::maintenance::ServerSafetyCopy(m_serverFile) + QStringLiteral(" (") + p.db.connection().params().server
+            + QLatin1Char(')'));
+}
+
 void DatabaseRestore::workDone(const QString &error)
 {
+    if (!m_serverFile.isEmpty()) {
+        serverWorkDone(error);
+        m_serverFile.clear();
+        return;
+    }
     const qv::device::TFormConnection::Pause pause{m_pollingWasActive};
     if (!error.isEmpty()) {
         // The restore made no usable database (and removed its work file):

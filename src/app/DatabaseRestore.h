@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include "db/FbConnection.h"
+
 #include <QString>
 
 namespace qv::maintenance {
@@ -38,7 +40,9 @@ signals:
     void finished(bool ok, const QString &detail);
 
 private:
+    bool runOnServer(const QString &backupFile);
     void workDone(const QString &error);
+    void serverWorkDone(const QString &error);
     QString databaseFile() const;
 
     const StartUpParts &p;
@@ -47,6 +51,8 @@ private:
     QString m_backupFile;
     bool m_busy = false;
     bool m_pollingWasActive = false; // the link's, before the pause
+    QString m_serverFile; // the database's file on the server, while a server restore runs
+    qv::db::FbConnectionParams m_serverWhere;
 };
 
 } // namespace qv::app

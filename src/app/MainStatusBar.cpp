@@ -38,10 +38,14 @@ MainStatusBar::MainStatusBar(const QColor &accent, QWidget *parent) : QStatusBar
     TimerBlink.setInterval(750);
 }
 
-void MainStatusBar::setText(int position, const QString &value)
+void MainStatusBar::setText(int position, const QString &value, const QString &reason)
 {
-    if (position >= 0 && position < int(m_panels.size()))
-        m_panels[size_t(position)]->setText(value);
+    if (position < 0 || position >= int(m_panels.size()))
+        return;
+    m_panels[size_t(position)]->setText(value);
+    // The notice panel keeps the tool tip of its own notices.
+    if (position > 0)
+        m_panels[size_t(position)]->setToolTip(reason);
 }
 
 QString MainStatusBar::text(int position) const

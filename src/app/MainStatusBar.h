@@ -21,7 +21,8 @@ public:
 
     MainStatusBar(const QColor &accent, QWidget *parent = nullptr);
 
-    void setText(int position, const QString &value);
+    // The panel's text; its tool tip tells the reason (none: no tool tip).
+    void setText(int position, const QString &value, const QString &reason = QString());
     QString text(int position) const;
     // A notice that also says why (shown as the first panel's tool tip).
     void setNotice(const QString &text, const QString &toolTip);

@@ -352,6 +352,13 @@ void PageAdministration::SetDevicePortStatus(bool connected)
         context().shell.DebugAnzeigeLog(port + (connected ? QStringLiteral(" OPEN") : QStringLiteral(" CLOSE")), true);
     context().shell.StatusAnzeige(1, QString());
     context().shell.StatusAnzeige(2, QString());
+    showDevicePortError(QString(), QString());
+}
+
+void PageAdministration::showDevicePortError(const QString &brief, const QString &message)
+{
+    ui->LabelComPortError->setText(brief);
+    ui->LabelComPortError->setToolTip(message);
 }
 
 void PageAdministration::ButtonConnectBarcodeClick()
@@ -374,8 +381,14 @@ void PageAdministration::switchLabelPrinter()
     const QString port = ui->ComboBoxPortBarcode->currentText().trimmed();
     if (port.isEmpty())
         return;
-    if (!m_labelPrinter.open(port))
+    if (!m_labelPrinter.open(port)) {
+        // Said where the user looks: in the port's box, on the status bar,
+        // and in the message.
+        ui->LabelBarcodePortError->setText(m_labelPrinter.errorBrief());
+        ui->LabelBarcodePortError->setToolTip(m_labelPrinter.errorText());
+        context().shell.StatusAnzeigeWithReason(3, m_labelPrinter.errorBrief(), m_labelPrinter.errorText());
         context().user.warning(window()->windowTitle(), m_labelPrinter.errorText());
+    }
 }
 
 void PageAdministration::SetBarcodePortStatus(bool connected)
@@ -383,6 +396,8 @@ void PageAdministration::SetBarcodePortStatus(bool connected)
     const auto &texts = context().texts;
     ui->ButtonConnectBarcode->setText(connected ? texts.TEXT_DISCONNECT : texts.TEXT_CONNECT);
     ui->ComboBoxPortBarcode->setEnabled(!connected);
+    ui->LabelBarcodePortError->clear();
+    ui->LabelBarcodePortError->setToolTip(QString());
     emit labelPortChanged(connected);
 }
 

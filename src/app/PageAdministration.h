@@ -55,6 +55,9 @@ public:
     void restorePortConnections();
     // The controller port has opened or closed.
     void SetDevicePortStatus(bool connected);
+    // The controller port did not open: the brief reason in the port's box,
+    // the whole message in its tool tip, until the port opens or closes.
+    void showDevicePortError(const QString &brief, const QString &message);
     void placeTexts() override;
 
 signals:

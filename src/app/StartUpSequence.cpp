@@ -13,6 +13,7 @@
 #include "db/WorkstationSettings.h"
 #include "device/DeviceLink.h"
 #include "language/SpeechLanguages.h"
+#include "maintenance/ServerRestore.h"
 #include "maintenance/PageDataBase.h"
 #include "masterdata/WorkstationOptions.h"
 #include "orders/PageOrders.h"
@@ -109,6 +110,18 @@ bool StartUpSequence::connectDatabase()
 void StartUpSequence::checkDatabase()
 {
     p.database.setDatabaseInformation(p.db.databaseInformation());
+    // Where a server keeps the database, so that the tab can say where its
+    // backups lie.
+    const QString server = p.db.connection().params().server;
+    QString serverFile;
+    if (!server.isEmpty()) {
+        try {
+            serverFile = qv::maintenance::ServerDatabaseFile(p.db.connection());
+        } catch (const std::exception &e) {
+            w.WriteErrorLog(QStringLiteral("Database: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    p.database.setServerLocation(server, serverFile);
     qv::db::SchemaUpgrade(p.db.connection(), [this](const QString &line) {
         w.WriteErrorLog(line);
     }).checkSchemaVersion();

@@ -469,7 +469,11 @@ void TFormMain::handOptionsToLink()
     if (!m_texts.TEXT_LINK_CHECK.isEmpty())
         orderTexts = {m_texts.TEXT_LINK_CHECK, m_texts.TEXT_LINK_ENABLE, m_texts.TEXT_LINK_REFUSE,
             m_texts.TEXT_LINK_ACTIVE, m_texts.TEXT_LINK_DISPENSE, m_texts.TEXT_LINK_FINISHED};
-    m_link->setOptions({m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT, orderTexts});
+    qv::core::PortTexts portTexts;
+    if (!m_texts.TEXT_LINK_CHECK.isEmpty())
+        portTexts = qv::core::PortTexts::from([this](int tag) { return GetSpeechText(tag); });
+    m_link->setOptions(
+        {m_username, m_texts.TEXT_STATUS_CONNECT, m_texts.TEXT_STATUS_NOT_CONNECT, orderTexts, portTexts});
 }
 
 // --- The views ---------------------------------------------------------------------
@@ -488,8 +492,10 @@ void TFormMain::SetDevicePortStatus(bool Connect)
     TabSheetOrders->setDevicePortOpen(Connect);
 }
 
-void TFormMain::ShowPortError(const QString &message)
+void TFormMain::ShowPortError(const QString &message, const QString &brief)
 {
+    StatusBarMain->setText(3, brief, message);
+    TabSheetAdministration->showDevicePortError(brief, message);
     m_user.warning(windowTitle(), message);
 }
 

@@ -94,6 +94,7 @@ public:
     void SetAdminState(bool loggedIn);
     bool IsLoggedIn() const { return m_loggedIn; }
     void StatusAnzeige(int position, const QString &value) override;
+    void StatusAnzeigeWithReason(int position, const QString &value, const QString &reason) override;
     QString StatusText(int position) const;
     void DebugAnzeigeLog(const QString &value, bool clock) override;
     void StatusDebugAnzeige(const QString &value);
@@ -128,7 +129,7 @@ public:
     MainTrayIcon *trayIcon() const { return TrayIcon; }
 
     void SetDevicePortStatus(bool Connect);
-    void ShowPortError(const QString &message);
+    void ShowPortError(const QString &message, const QString &brief);
     // Hands the link a copy of what it reads of the settings; called on
     // every change of them.
     void handOptionsToLink();

@@ -36,6 +36,11 @@ void TFormMain::StatusAnzeige(int position, const QString &value)
     StatusBarMain->setText(position, value);
 }
 
+void TFormMain::StatusAnzeigeWithReason(int position, const QString &value, const QString &reason)
+{
+    StatusBarMain->setText(position, value, reason);
+}
+
 QString TFormMain::StatusText(int position) const
 {
     return StatusBarMain->text(position);

@@ -132,8 +132,23 @@ QString machineIdKey()
 
 } // namespace
 
+QString WorkstationKeyOverride(const QString &value)
+{
+    // The key is written into statements as it stands: digits only.
+    const QString key = value.trimmed();
+    if (key.isEmpty() || key.size() > 20)
+        return {};
+    for (const QChar c : key)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+    return key;
+}
+
 QString GetWorkstationKey(const QString &programFile)
 {
+    const QString named = WorkstationKeyOverride(qEnvironmentVariable("QUORVANE_WORKSTATION"));
+    if (!named.isEmpty())
+        return named;
     if (const std::optional<QString> uuid = filesystemUuid(programFile)) {
         const QString key = WorkstationKeyFromUuid(*uuid);
         if (!key.isEmpty())

@@ -142,14 +142,30 @@ void runPrepared(FbConnection &db, const QString &sql, const std::function<void(
 
 void DeliveredDatabase::create(const QString &path, const Texts &texts, int schemaVersion)
 {
+    FbConnectionParams params;
+    params.database = path;
+    create(params, texts, schemaVersion);
+}
+
+void DeliveredDatabase::create(const FbConnectionParams &where, const Texts &texts, int schemaVersion)
+{
     if (schemaVersion != 601 && schemaVersion != SchemaUpgrade::CurrentVersion)
         throw FbError(QStringLiteral("unsupported schema version %1 (601 or 603)").arg(schemaVersion));
 
     FbConnection db;
-    FbConnectionParams params;
-    params.database = path;
-    db.create(params);
+    db.create(where);
+    try {
+        fill(db, texts, schemaVersion);
+    } catch (...) {
+        // Never a half-made database left behind, on a server or in a file.
+        db.dropQuietly();
+        throw;
+    }
+    db.detach();
+}
 
+void DeliveredDatabase::fill(FbConnection &db, const Texts &texts, int schemaVersion)
+{
     for (const QString &sql : baseTables())
         db.executeImmediate(sql);
     for (const SchemaUpgrade::Table &table : SchemaUpgrade::addedTables())
@@ -213,7 +229,6 @@ void DeliveredDatabase::create(const QString &path, const Texts &texts, int sche
         TankMovements::ensure(db, [](const QString &line) { throw FbError(line); });
         DispensingSums::ensure(db, [](const QString &line) { throw FbError(line); });
     }
-    db.detach();
 }
 
 } // namespace qv::db

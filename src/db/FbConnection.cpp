@@ -23,6 +23,28 @@ QString FbConnectionParams::connectString() const
     return s + QLatin1Char(':') + database;
 }
 
+std::optional<FbConnectionParams> FbConnectionParams::fromServerAddress(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon == text.size() - 1)
+        return std::nullopt;
+    FbConnectionParams p;
+    QString host = text.left(colon).trimmed();
+    p.database = text.mid(colon + 1).trimmed();
+    const qsizetype slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        bool ok = false;
+        p.port = host.mid(slash + 1).toInt(&ok);
+        if (!ok || p.port <= 0 || p.port > 65535)
+            return std::nullopt;
+        host.truncate(slash);
+    }
+    if (host.isEmpty() || p.database.isEmpty())
+        return std::nullopt;
+    p.server = host;
+    return p;
+}
+
 namespace {
 
 fbapi::XpbBuilderHandle makeDpb(fbapi::Status &st, const FbConnectionParams &p, int pageSize)
@@ -85,6 +107,11 @@ void FbConnection::detach()
     // A broken link (server gone) cannot be detached cleanly; the attachment
     // is then only dropped.
     fbapi::endQuietly(m_attachment, [](IAttachment *att, ThrowStatusWrapper *st) { att->detach(st); });
+}
+
+void FbConnection::dropQuietly()
+{
+    fbapi::endQuietly(m_attachment, [](IAttachment *att, ThrowStatusWrapper *st) { att->dropDatabase(st); });
 }
 
 void FbConnection::executeImmediate(const QString &sql)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace qv::db {
 
@@ -32,6 +33,11 @@ struct FbConnectionParams {
 
     // The string the client library understands: "path" or "host/port:db".
     QString connectString() const;
+    // A server database written as the client library writes it,
+    // "HOST[/PORT]:DATABASE" (DATABASE an alias or a path on the server;
+    // the port 3050 when not given). Nothing when the text is not of that
+    // form or the port is no port.
+    static std::optional<FbConnectionParams> fromServerAddress(const QString &text);
 };
 
 // A transaction; rolled back when it goes out of scope uncommitted.
@@ -73,6 +79,8 @@ public:
     // Creates a new UTF8 database file (fails when the file exists).
     void create(const FbConnectionParams &params, int pageSize = 8192);
     void detach();
+    // Deletes the attached database (a half-made one); never throws.
+    void dropQuietly();
     bool isAttached() const { return static_cast<bool>(m_attachment); }
     const FbConnectionParams &params() const { return m_params; }
 

@@ -125,7 +125,7 @@ void BackupDatabase(const FbConnectionParams &database, const QString &file, con
         QStringLiteral("the backup service ended before the backup was complete"));
 }
 
-void RestoreDatabase(const QString &file, const FbConnectionParams &target, const ServiceLine &line)
+void RestoreDatabase(const QString &file, const FbConnectionParams &target, const ServiceLine &line, RestoreMode mode)
 {
     const QByteArray source = file.toUtf8();
     const QByteArray db = target.database.toUtf8();
@@ -135,7 +135,8 @@ void RestoreDatabase(const QString &file, const FbConnectionParams &target, cons
             spb->insertTag(&st, isc_action_svc_restore);
             spb->insertString(&st, isc_spb_bkp_file, source.constData());
             spb->insertString(&st, isc_spb_dbname, db.constData());
-            spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
+            spb->insertInt(
+                &st, isc_spb_options, mode == RestoreMode::Replace ? isc_spb_res_replace : isc_spb_res_create);
             spb->insertTag(&st, isc_spb_verbose);
         },
         line, QStringLiteral("finishing, closing, and going home"),

@@ -25,6 +25,10 @@ void BackupDatabase(const FbConnectionParams &database, const QString &file, con
 // service (target must not exist). Throws FbError when the file is no
 // backup, is damaged, or the service fails otherwise; target may then be
 // left half made.
-void RestoreDatabase(const QString &file, const FbConnectionParams &target, const ServiceLine &line);
+// With Replace, an existing target is replaced (nobody may be attached to
+// it); a server database is replaced under its alias that way.
+enum class RestoreMode { Create, Replace };
+void RestoreDatabase(const QString &file, const FbConnectionParams &target, const ServiceLine &line,
+    RestoreMode mode = RestoreMode::Create);
 
 } // namespace qv::db

@@ -101,6 +101,31 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
         {10900, QStringLiteral("Es ist kein Benutzerhandbuch installiert."),
             QStringLiteral("No user manual is installed.")},
         {10910, QStringLiteral("Falsches Passwort"), QStringLiteral("Wrong password")},
+        // A serial port that did not open: no rights to it, or in use.
+        {11000,
+            QStringLiteral(
+                "%1: Zugriff verweigert. Ihr Benutzer %2 darf diese Schnittstelle nicht benutzen: Der Administrator "
+                "nimmt ihn in die Gruppe dialout auf (sudo adduser %2 dialout); danach neu anmelden."),
+            QStringLiteral("%1: permission denied. Your user %2 may not use this port: the administrator adds it to "
+                           "the group dialout (sudo adduser %2 dialout); then log in again.")},
+        {11010, QStringLiteral(" Die Schnittstelle gehört der Gruppe %1."),
+            QStringLiteral(" The port belongs to the group %1.")},
+        {11020,
+            QStringLiteral("%1: Die Schnittstelle wird von einem anderen Programm benutzt; nur ein Programm kann eine "
+                           "Leitung bedienen."),
+            QStringLiteral("%1: the port is in use by another program; only one program can serve a line.")},
+        {11030, QStringLiteral("Keine Rechte: Gruppe dialout"), QStringLiteral("No rights: group dialout")},
+        {11040, QStringLiteral("Von einem anderen Programm belegt"), QStringLiteral("In use by another program")},
+        {11050, QStringLiteral("Nicht geöffnet"), QStringLiteral("Not opened")},
+        // Where the backups of a server database lie.
+        {11060, QStringLiteral("Datensicherung auf dem Server %1"), QStringLiteral("Backup on the server %1")},
+        {11070,
+            QStringLiteral("Die Datenbank liegt auf dem Server %1 im Ordner %2. Der Server schreibt und liest die "
+                           "Sicherungsdateien selbst, in seinen Ordnern: Geben Sie Pfade auf dem Server an. Die "
+                           "Wiederherstellung behält die bisherige Datenbank als %3 auf dem Server."),
+            QStringLiteral("The database lies on the server %1 in the folder %2. The server writes and reads the "
+                           "backup files itself, in its own folders: give paths on the server. A restore keeps the "
+                           "previous database as %3 on the server.")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

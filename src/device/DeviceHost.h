@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SerialPortAccess.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -58,8 +60,11 @@ public:
 
     // The controller port has opened (true) or closed (false).
     virtual void SetDevicePortStatus(bool connect) = 0;
-    // Opening the port failed; shown to the user.
-    virtual void ShowPortError(const QString &message) = 0;
+    // Opening the port failed; shown to the user: the whole message, and
+    // the brief one for the status bar and the port's box.
+    virtual void ShowPortError(const QString &message, const QString &brief) = 0;
+    // The texts of a port that did not open, in the display language.
+    virtual qv::core::PortTexts PortErrorTexts() { return {}; }
     // The controllers that answer now changed: bit i for address index i.
     virtual void ControllersOnline(quint64 mask) { (void)mask; }
     // An error that escaped a timer tick of the link, for the error log.

@@ -67,7 +67,11 @@ public:
         m_link.m_online.store(mask);
         emit m_link.onlineControllersChanged(mask);
     }
-    void ShowPortError(const QString &message) override { emit m_link.portError(message); }
+    void ShowPortError(const QString &message, const QString &brief) override
+    {
+        emit m_link.portError(message, brief);
+    }
+    qv::core::PortTexts PortErrorTexts() override { return m_options.portTexts; }
     void HandleException(QObject *sender, const std::exception *error, const char *kind) override
     {
         emit m_link.errorOccurred(qv::core::ErrorLine(sender, error, kind));

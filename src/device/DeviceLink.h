@@ -22,6 +22,7 @@ struct LinkOptions {
     QString connectText; // the status bar's "connected"
     QString notConnectText;
     OrderStatusTexts orderTexts; // the status bar's "check: ", "enable: ", ...
+    qv::core::PortTexts portTexts; // a port that did not open
 };
 
 // The device link on a thread of its own, so that the line to the
@@ -91,7 +92,7 @@ signals:
     void openOrdersChanged();
     void portStatusChanged(bool open);
     void onlineControllersChanged(quint64 mask);
-    void portError(const QString &message);
+    void portError(const QString &message, const QString &brief);
     // A line for the error log.
     void errorOccurred(const QString &line);
 

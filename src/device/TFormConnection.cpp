@@ -157,9 +157,14 @@ void TFormConnection::ConnectToDevicePort(const QString &port, int baudrate)
     ComPortDevice.setStopBits(QSerialPort::OneStop);
     ComPortDevice.setFlowControl(QSerialPort::NoFlowControl);
     if (!ComPortDevice.open(QIODevice::ReadWrite)) {
-        const QString message = ComPortDevice.errorString();
+        const bool permission = ComPortDevice.error() == QSerialPort::PermissionError;
+        const QString systemText = ComPortDevice.errorString();
         ComPortDevice.clearError();
-        m_host.ShowPortError(port + QStringLiteral(": ") + message);
+        // No rights to the device, or another program on the line: the user
+        // is told which, and what helps.
+        const qv::core::PortRefusal why = qv::core::WhyPortRefused(port, permission);
+        const qv::core::PortTexts texts = m_host.PortErrorTexts();
+        m_host.ShowPortError(why.message(texts, port, systemText), why.brief(texts));
         return;
     }
     // A pseudo-terminal has no modem lines; the refusal is harmless there.

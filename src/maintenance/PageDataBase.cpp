@@ -7,6 +7,7 @@
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "maintenance/DatabaseBackups.h"
+#include "maintenance/ServerRestore.h"
 #include "masterdata/WorkstationOptions.h"
 #include "tanks/DatabaseFigures.h"
 
@@ -109,6 +110,30 @@ void PageDataBase::placeTexts()
     // The captions stand in a column with their figures beside them.
     for (QLabel *caption : {ui->Label12, ui->Label17, ui->Label27, ui->Label16})
         caption->setText(caption->text() + QLatin1Char(':'));
+    placeServerLocation();
+}
+
+void PageDataBase::setServerLocation(const QString &server, const QString &serverFile)
+{
+    m_server = server;
+    m_serverFile = serverFile;
+    placeServerLocation();
+}
+
+// On a server the backup's caption names it, and every control of the
+// backup says that its paths are the server's.
+void PageDataBase::placeServerLocation()
+{
+    // The local database's caption is the tagged one.
+    if (m_server.isEmpty())
+        return;
+    ui->LabelBackup->setText(context().shell.GetSpeechText(ServerBackupCaptionTag).arg(m_server));
+    const QString where = context()
+                              .shell.GetSpeechText(ServerBackupWhereTag)
+                              .arg(m_server, ServerFolderOf(m_serverFile), ServerSafetyCopy(m_serverFile));
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->LabelBackup, ui->EditBackupDirectory, ui->ButtonSaveBackup,
+             ui->ButtonRestoreBackup, ui->CheckBoxAutoBackup})
+        w->setToolTip(where);
 }
 
 // --- Backup and restore ---------------------------------------------------
@@ -215,6 +240,9 @@ void PageDataBase::ButtonRestoreBackupClick()
     if (file.isEmpty())
         return;
     m_restoreFile = file;
+    // A database on a server is let go while the server restores it; the
+    // progress line's text is read before.
+    m_restoreProgressText = context().shell.GetSpeechText(RestoreProgressTag);
     emit restoreRequested(file);
 }
 
@@ -223,10 +251,8 @@ void PageDataBase::showRestoreProgress(int lines, const QString &table)
     m_restoring = true;
     ui->ButtonRestoreBackup->setEnabled(false);
     ui->ButtonSaveBackup->setEnabled(false);
-    ui->LabelBackupStatus->setText(context()
-                                       .shell.GetSpeechText(RestoreProgressTag)
-                                       .arg(lines)
-                                       .arg(table.isEmpty() ? QStringLiteral("-") : table));
+    ui->LabelBackupStatus->setText(
+        m_restoreProgressText.arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
 }
 
 void PageDataBase::restoreEnded(bool ok, const QString &detail)

@@ -38,6 +38,8 @@ public:
     static constexpr int ImportStoppedTag = 10770;
     static constexpr int ImportBadDatesTag = 10780;
     static constexpr int ImportDoneTag = 10790;
+    static constexpr int ServerBackupCaptionTag = 11060;
+    static constexpr int ServerBackupWhereTag = 11070;
 
     // programDataDirectory: where the previous generation's folder is looked
     // for beside ours; languages: the text table's languages, which a text
@@ -48,6 +50,9 @@ public:
 
     // What the engine says about the open database, shown on demand.
     void setDatabaseInformation(const QString &information);
+    // A database on a server: its backups lie in the server's folders, and
+    // the tab says so (server empty: the local database, nothing said).
+    void setServerLocation(const QString &server, const QString &serverFile);
     // The tab is shown: the four database figures are counted anew on a
     // worker, each shown as it comes; figuresShown() follows the last (or
     // a read that failed, which error.dat notes).
@@ -97,6 +102,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeServerLocation();
     void readFigure(int index);
     void connectTextFileImport();
     void showBackupProgress(int lines, const QString &table);
@@ -112,7 +118,10 @@ private:
     DatabaseBackups *m_backups = nullptr;
     bool m_restoring = false;
     QString m_restoreFile;
+    QString m_restoreProgressText;
     QString m_programDataDirectory;
+    QString m_server;
+    QString m_serverFile;
     qv::db::BackgroundRead *m_importer = nullptr;
     qv::language::SpeechLanguages &m_languages;
 };

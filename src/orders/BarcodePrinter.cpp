@@ -26,6 +26,7 @@ BarcodePrinter::~BarcodePrinter()
 bool BarcodePrinter::open(const QString &portName)
 {
     m_errorText.clear();
+    m_errorBrief.clear();
     close();
     ComPortBarcode.setPortName(portName);
     ComPortBarcode.setBaudRate(QSerialPort::Baud9600);
@@ -36,8 +37,12 @@ bool BarcodePrinter::open(const QString &portName)
     // Write only: the printer's answers are never read, and a read side on a
     // vanished device would only wake the event loop with errors.
     if (!ComPortBarcode.open(QIODevice::WriteOnly)) {
-        m_errorText = portName + QStringLiteral(": ") + ComPortBarcode.errorString();
+        const bool permission = ComPortBarcode.error() == QSerialPort::PermissionError;
+        const QString systemText = ComPortBarcode.errorString();
         ComPortBarcode.clearError();
+        const qv::core::PortRefusal why = qv::core::WhyPortRefused(portName, permission);
+        m_errorText = why.message(m_texts.port, portName, systemText);
+        m_errorBrief = why.brief(m_texts.port);
         return false;
     }
     // Some printers' adapters want the modem lines up before they take data.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SerialPortAccess.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -20,6 +22,7 @@ public:
         QString notOpen = QStringLiteral("The port of the label printer is not open.");
         QString notHanded = QStringLiteral("The label could not be handed to the port.");
         QString noData = QStringLiteral("The printer took no data for %1 seconds."); // %1 the seconds
+        qv::core::PortTexts port; // the port did not open
 
         // From a lookup (tag -> text) of the display language.
         template <typename Lookup> static Texts from(Lookup &&text)
@@ -28,6 +31,7 @@ public:
             t.notOpen = text(10660);
             t.notHanded = text(10670);
             t.noData = text(10680);
+            t.port = qv::core::PortTexts::from(text);
             return t;
         }
     };
@@ -43,6 +47,8 @@ public:
     bool isOpen() const { return ComPortBarcode.isOpen(); }
     QString portName() const { return ComPortBarcode.portName(); }
     QString errorText() const { return m_errorText; }
+    // The brief form of why the port did not open (the port's box).
+    QString errorBrief() const { return m_errorBrief; }
     void setTexts(const Texts &texts) { m_texts = texts; }
 
     // Writes the bytes and waits until they are handed to the port. On a
@@ -60,6 +66,7 @@ signals:
 private:
     QSerialPort ComPortBarcode;
     QString m_errorText;
+    QString m_errorBrief;
     Texts m_texts;
 };
 

@@ -34,6 +34,13 @@ public:
     virtual QString SettingsIniFile() const = 0; // UserDataDirectory + settings.ini
 
     virtual void StatusAnzeige(int position, const QString &value) = 0;
+    // The same with the whole story in the panel's tool tip (a brief notice
+    // whose reason is longer than the panel).
+    virtual void StatusAnzeigeWithReason(int position, const QString &value, const QString &reason)
+    {
+        (void)reason;
+        StatusAnzeige(position, value);
+    }
     // A line for error.dat, with the time in front.
     virtual void WriteErrorLog(const QString &line) = 0;
     // The debug monitor's switch; a line on its debug log (with the time in

@@ -100,6 +100,34 @@ private slots:
         QVERIFY2(digitsOnly(missing), qPrintable(missing));
     }
 
+    // The environment may name the key; only digits reach a statement, and a
+    // value of another form leaves the machine's own key.
+    void workstationKeyNamed_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("digits") << "4711" << true;
+        QTest::newRow("blanks around") << " 4712 " << true;
+        QTest::newRow("twenty digits") << "12345678901234567890" << true;
+        QTest::newRow("twenty-one digits") << "123456789012345678901" << false;
+        QTest::newRow("a statement") << "1 OR 1=1" << false;
+        QTest::newRow("letters") << "pc7" << false;
+        QTest::newRow("negative") << "-5" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void workstationKeyNamed()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        const QString program = QCoreApplication::applicationFilePath();
+        const QString own = GetWorkstationKey(program);
+        qputenv("QUORVANE_WORKSTATION", value.toUtf8());
+        const QString key = GetWorkstationKey(program);
+        qunsetenv("QUORVANE_WORKSTATION");
+        QCOMPARE(key, taken ? value.trimmed() : own);
+    }
+
     void directories_data()
     {
         QTest::addColumn<QByteArray>("programData"); // null: not set

@@ -26,6 +26,7 @@ public:
     int refreshOpenOrdersCalls = 0;
     QList<bool> portStatus;
     QStringList portErrors;
+    QStringList portBriefs;
     QStringList exceptions; // "sender: message"
     // Every ControllersOnline mask, in order: the list from the last run as
     // the port opens, then each change.
@@ -65,7 +66,11 @@ public:
     QString StatusNotConnectText() override { return QStringLiteral("NOT CONNECTED"); }
     void SetDevicePortStatus(bool connect) override { portStatus << connect; }
     void ControllersOnline(quint64 mask) override { onlineReports << mask; }
-    void ShowPortError(const QString &message) override { portErrors << message; }
+    void ShowPortError(const QString &message, const QString &brief) override
+    {
+        portErrors << message;
+        portBriefs << brief;
+    }
     void HandleException(QObject *sender, const std::exception *error, const char *) override
     {
         exceptions << (sender ? sender->objectName() : QString()) + QStringLiteral(": ") +

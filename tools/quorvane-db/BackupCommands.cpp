@@ -3,8 +3,10 @@
 
 #include "db/FbConnection.h"
 #include "db/FbError.h"
+#include "db/FbService.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/DatabaseBackup.h"
+#include "maintenance/ServerRestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,8 +91,93 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
+namespace {
+
+// backup --server HOST[/PORT]:DATABASE FILE: FILE is written on the server.
+int backupOnServer(const qv::db::FbConnectionParams &where, const QString &file)
+{
+    ProgressLine progress("backup");
+    QElapsedTimer took;
+    took.start();
+    const qv::maintenance::BackupOutcome out
+        = qv::maintenance::MakeBackup(where, file, [&progress](const auto &p) { progress.show(p); });
+    progress.end();
+    if (!out.ok)
+        return fail(QStringLiteral("backup of %1 failed: %2").arg(where.connectString(), out.error));
+    std::printf("backed up %s into %s on the server, %d lines, %.1f s\n", qPrintable(where.connectString()),
+        qPrintable(file), out.lines, double(took.elapsed()) / 1000.0);
+    return 0;
+}
+
+// restore FILE --server HOST[/PORT]:DATABASE [--force]: FILE lies on the
+// server. A database there is replaced only with --force, and then kept as
+// the safety copy beside it; nobody else may be attached.
+int restoreOnServer(const QString &file, const qv::db::FbConnectionParams &where, bool force)
+{
+    QString serverFile;
+    try {
+        qv::db::FbConnection probe;
+        probe.attach(where);
+        const int others = qv::maintenance::OtherProgramsAttached(probe);
+        serverFile = qv::maintenance::ServerDatabaseFile(probe);
+        probe.detach();
+        if (!force)
+            return fail(QStringLiteral("%1 exists already; not overwriting it (--force replaces it and keeps it as %2 "
+                                       "on the server)")
+                            .arg(where.connectString(), qv::maintenance::ServerSafetyCopy(serverFile)));
+        if (others > 0)
+            return fail(QStringLiteral("%1 other program(s) are connected to %2; close Quorvane 6 there first")
+                            .arg(others)
+                            .arg(where.connectString()));
+    } catch (const std::exception &) {
+        // No database there yet (or none that opens): the backup is restored
+        // as a new one, which fails with the server's reason if it cannot be.
+    }
+    ProgressLine progress("restore");
+    QElapsedTimer took;
+    took.start();
+    const auto sink = [&progress](const auto &p) { progress.show(p); };
+    if (serverFile.isEmpty()) {
+        try {
+            qv::maintenance::ServiceProgress counted;
+            qv::db::RestoreDatabase(file, where, [&](const QString &line) {
+                counted.take(line);
+                sink(counted);
+            });
+        } catch (const std::exception &e) {
+            progress.end();
+            return fail(QStringLiteral("%1 was not restored: %2").arg(file, qv::db::ErrorText(e)));
+        }
+        progress.end();
+        std::printf("restored %s into %s in %.1f s\n", qPrintable(file), qPrintable(where.connectString()),
+            double(took.elapsed()) / 1000.0);
+        return 0;
+    }
+    const qv::maintenance::ServerRestoreOutcome out
+        = qv::maintenance::RestoreServerDatabase(where, serverFile, file, sink);
+    progress.end();
+    if (!out.error.isEmpty())
+        return fail(QStringLiteral("%1 was not restored: %2").arg(file, out.error));
+    std::printf("restored %s into %s in %.1f s; the previous database is kept as %s on the server\n", qPrintable(file),
+        qPrintable(where.connectString()), double(took.elapsed()) / 1000.0,
+        qPrintable(qv::maintenance::ServerSafetyCopy(serverFile)));
+    return 0;
+}
+
+} // namespace
+
 int backupCommand(const QStringList &args)
 {
+    QStringList rest = args;
+    const ServerOption server = takeServerOption(rest);
+    if (!server.error.isEmpty())
+        return fail(server.error);
+    if (server.server) {
+        const Arguments a = split(rest, false);
+        if (!a.unknown.isEmpty() || a.paths.size() != 1)
+            return fail(QStringLiteral("usage: quorvane-db backup --server HOST[/PORT]:DATABASE FILE-ON-THE-SERVER"));
+        return backupOnServer(*server.server, a.paths[0]);
+    }
     const Arguments a = split(args, false);
     if (!a.unknown.isEmpty() || a.paths.size() != 2)
         return fail(QStringLiteral("usage: quorvane-db backup DATABASE FILE"));
@@ -120,6 +207,17 @@ int backupCommand(const QStringList &args)
 
 int restoreCommand(const QStringList &args)
 {
+    QStringList rest = args;
+    const ServerOption server = takeServerOption(rest);
+    if (!server.error.isEmpty())
+        return fail(server.error);
+    if (server.server) {
+        const Arguments a = split(rest, true);
+        if (!a.unknown.isEmpty() || a.paths.size() != 1)
+            return fail(QStringLiteral(
+                "usage: quorvane-db restore FILE-ON-THE-SERVER --server HOST[/PORT]:DATABASE [--force]"));
+        return restoreOnServer(a.paths[0], *server.server, a.force);
+    }
     const Arguments a = split(args, true);
     if (!a.unknown.isEmpty() || a.paths.size() != 2)
         return fail(QStringLiteral("usage: quorvane-db restore FILE DATABASE [--force]"));

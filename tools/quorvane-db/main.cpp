@@ -2,6 +2,7 @@
 // with, and fills a master-data table of an existing one.
 //
 //   quorvane-db create PATH [--schema-version 601|603] [--texts DIR]
+//   quorvane-db create --server HOST[/PORT]:ALIAS-or-path [--password P] [...]
 //   quorvane-db seed PATH quality|qualityname|username [--force]
 //   quorvane-db backup DATABASE FILE
 //   quorvane-db restore FILE DATABASE [--force]
@@ -20,6 +21,7 @@
 // works on a database that the program holds open.
 
 #include "BackupCommands.h"
+#include "CommandLine.h"
 
 #include "ImportGen5Command.h"
 #include "db/DeliveredDatabase.h"
@@ -43,9 +45,12 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: quorvane-db create PATH [--schema-version 601|603] [--texts DIR]\n"
+        "       quorvane-db create --server HOST[/PORT]:ALIAS-or-path [--password P] [--schema-version ...]\n"
         "       quorvane-db seed PATH quality|qualityname|username [--force]\n"
         "       quorvane-db backup DATABASE FILE\n"
+        "       quorvane-db backup --server HOST[/PORT]:ALIAS FILE-ON-THE-SERVER [--password P]\n"
         "       quorvane-db restore FILE DATABASE [--force]\n"
+        "       quorvane-db restore FILE-ON-THE-SERVER --server HOST[/PORT]:ALIAS [--force] [--password P]\n"
         "       quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n");
     return 2;
 }
@@ -115,6 +120,58 @@ int seed(const QStringList &args)
     return 0;
 }
 
+// create PATH | --server HOST[/PORT]:DATABASE [--password P]
+//        [--schema-version 601|603] [--texts DIR]
+int create(QStringList args)
+{
+    const ServerOption server = takeServerOption(args);
+    if (!server.error.isEmpty()) {
+        fail(server.error);
+        return usage();
+    }
+    int version = 603;
+    QString textDir = QStringLiteral(":/texts");
+    QStringList paths;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--schema-version") && i + 1 < args.size())
+            version = args[++i].toInt();
+        else if (args[i] == QLatin1String("--texts") && i + 1 < args.size())
+            textDir = args[++i];
+        else if (!args[i].startsWith(QLatin1String("--")))
+            paths << args[i];
+        else
+            return usage();
+    }
+    // Either a file here or a database on a server.
+    if (paths.size() != (server.server ? 0 : 1))
+        return usage();
+    qv::db::FbConnectionParams where;
+    if (server.server) {
+        where = *server.server;
+    } else {
+        where.database = QFileInfo(paths[0]).absoluteFilePath();
+        if (QFileInfo::exists(where.database)) {
+            std::fprintf(stderr, "quorvane-db: %s exists already; not overwriting it\n", qPrintable(paths[0]));
+            return 1;
+        }
+    }
+    const QString shown = server.server ? where.connectString() : paths[0];
+    try {
+        qv::db::DeliveredDatabase::Texts texts;
+        texts.german = qv::language::TranslationFile::read(textDir + QStringLiteral("/DE.txt")).texts;
+        texts.english = qv::language::TranslationFile::read(textDir + QStringLiteral("/EN.txt")).texts;
+        // A database that cannot be finished is dropped again.
+        qv::db::DeliveredDatabase::create(where, texts, version);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quorvane-db: %s: %s\n", qPrintable(shown), e.what());
+        if (!server.server)
+            QFile::remove(where.database);
+        return 1;
+    }
+    std::printf("created %s (schema version %d)\n", qPrintable(shown), version);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,34 +192,7 @@ int main(int argc, char **argv)
     }
     if (!args.isEmpty() && args[0] == QLatin1String("import-gen5"))
         return importGen5Command(args.mid(1));
-    if (args.size() < 2 || args[0] != QLatin1String("create"))
+    if (args.isEmpty() || args[0] != QLatin1String("create"))
         return usage();
-    const QString path = args[1];
-    int version = 603;
-    QString textDir = QStringLiteral(":/texts");
-    for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--schema-version") && i + 1 < args.size()) {
-            version = args[++i].toInt();
-        } else if (args[i] == QLatin1String("--texts") && i + 1 < args.size()) {
-            textDir = args[++i];
-        } else {
-            return usage();
-        }
-    }
-    if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "quorvane-db: %s exists already; not overwriting it\n", qPrintable(path));
-        return 1;
-    }
-    try {
-        qv::db::DeliveredDatabase::Texts texts;
-        texts.german = qv::language::TranslationFile::read(textDir + QStringLiteral("/DE.txt")).texts;
-        texts.english = qv::language::TranslationFile::read(textDir + QStringLiteral("/EN.txt")).texts;
-        qv::db::DeliveredDatabase::create(QFileInfo(path).absoluteFilePath(), texts, version);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "quorvane-db: %s\n", e.what());
-        QFile::remove(path); // never leave a half-made database behind
-        return 1;
-    }
-    std::printf("created %s (schema version %d)\n", qPrintable(path), version);
-    return 0;
+    return create(args.mid(1));
 }
