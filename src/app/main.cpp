@@ -3,13 +3,31 @@
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
 #include "app/TerminationSignals.h"
+#include "core/Directories.h"
+#include "core/GroupShared.h"
 #include "db/FbConnection.h"
 #include "db/TDatenmodul.h"
 
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    // Answered before anything else: no window, no database, no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Quorvane 6 %s\n", QV_VERSION);
+            return 0;
+        }
+    }
+    // In a program-data folder shared by a group, what the program writes
+    // stays writable for the group's other users, and the database engine's
+    // lock files are the group's too.
+    const QString programData = qv::core::Directories::resolve(QString()).ProgramDataDirectory;
+    qv::core::KeepGroupWritable(programData);
+    qv::core::UseGroupLockFolder(programData);
     qv::app::blockTerminationSignals(); // before any thread starts
     qv::app::QuorvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane 6"));
