@@ -8,6 +8,7 @@
 #include "db/FbConnection.h"
 #include "db/TDatenmodul.h"
 
+#include <QIcon>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -32,6 +33,10 @@ int main(int argc, char **argv)
     qv::app::QuorvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane 6"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane 6"));
+    // The desktop finds the menu entry and the icon by this name (the
+    // window's application id on Wayland); an installed icon is the window's.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QV_APP_ID)));
     // The tray icon keeps the program alive while the window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     qv::db::initialiseClientLibrary();
