@@ -31,7 +31,7 @@ cleanup() {
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 quorvane6 >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
-  rm -f "$data/backup/package-test-$$.fdb" "$data/backup/package-test-$$.fbk"
+  rm -f "$data/backup/package-test-$$.fdb" "$data/backup/package-test-$$.fbk" "$data/backup/package-test-$$.old"
 }
 trap cleanup EXIT
 
@@ -55,6 +55,11 @@ done
 echo "== apt-get install"
 data_was_there=no
 [ -e "$data" ] && data_was_there=yes
+# A file from before the package, as root leaves it: the install makes it the
+# group's.
+before="$data/backup/package-test-$$.old"
+mkdir -p "$data/backup"
+(umask 022 && echo old >"$before")
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.log" 2>&1 \
   || { cat "$work/apt.log"; fail "apt-get install failed"; }
 grep -q "sudo adduser USER quorvane" "$work/apt.log" || { cat "$work/apt.log"; fail "postinst did not name the group quorvane"; }
@@ -75,6 +80,8 @@ getent group quorvane >/dev/null || fail "no group quorvane"
 for dir in "$data" "$data/settings" "$data/database" "$data/backup" "$data/lock"; do
   [ "$(stat -c '%U:%G %a' "$dir")" = "root:quorvane 2770" ] || fail "$dir is $(stat -c '%U:%G %a' "$dir")"
 done
+[ "$(stat -c '%U:%G %a' "$before")" = "root:quorvane 664" ] || fail "$before is $(stat -c '%U:%G %a' "$before")"
+rm -f "$before"
 [ -s "$data/database/oil.fdb" ] || fail "postinst made no database"
 if [ "$data_was_there" = no ]; then
   [ "$(stat -c '%G %a' "$data/database/oil.fdb")" = "quorvane 660" ] \
