@@ -47,6 +47,8 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6serialport6 libfbclient2 libcups2 firebird3.0-server-core adduser fonts-dejavu-core; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "the package does not depend on $needed"
 done
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
+  || { cat "$work/lintian.log"; fail "lintian finds errors or warnings in the package"; }
 [ "$(dpkg-deb -f "$deb" Package)" = quorvane6 ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 
@@ -55,8 +57,10 @@ done
 echo "== apt-get install"
 data_was_there=no
 [ -e "$data" ] && data_was_there=yes
-# A file from before the package, as root leaves it: the install makes it the
-# group's.
+# A file from before the package, as root leaves it: when the install makes
+# the group, it makes the file the group's.
+group_was_there=no
+getent group quorvane >/dev/null && group_was_there=yes
 before="$data/backup/package-test-$$.old"
 mkdir -p "$data/backup"
 (umask 022 && echo old >"$before")
@@ -80,7 +84,9 @@ getent group quorvane >/dev/null || fail "no group quorvane"
 for dir in "$data" "$data/settings" "$data/database" "$data/backup" "$data/lock"; do
   [ "$(stat -c '%U:%G %a' "$dir")" = "root:quorvane 2770" ] || fail "$dir is $(stat -c '%U:%G %a' "$dir")"
 done
-[ "$(stat -c '%U:%G %a' "$before")" = "root:quorvane 664" ] || fail "$before is $(stat -c '%U:%G %a' "$before")"
+if [ "$group_was_there" = no ]; then
+  [ "$(stat -c '%U:%G %a' "$before")" = "root:quorvane 664" ] || fail "$before is $(stat -c '%U:%G %a' "$before")"
+fi
 rm -f "$before"
 [ -s "$data/database/oil.fdb" ] || fail "postinst made no database"
 if [ "$data_was_there" = no ]; then
