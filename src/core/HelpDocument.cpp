@@ -1,17 +1,30 @@
 #include "core/HelpDocument.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#ifndef QV_DATADIR_FROM_BINDIR
+#define QV_DATADIR_FROM_BINDIR "../share/quorvane6"
+#endif
 
 namespace qv::core {
 
+QString InstalledDataDirectory(const QString &programDirectory)
+{
+    return QDir::cleanPath(programDirectory + QStringLiteral(QV_DATADIR_FROM_BINDIR)) + QLatin1Char('/');
+}
+
 QString HelpDocument(const QString &programDirectory, const QString &languageCode)
 {
+    const QString folders[] = {programDirectory, InstalledDataDirectory(programDirectory)};
     for (const QString &code : {languageCode.trimmed().toUpper(), QStringLiteral("EN")}) {
         if (code.isEmpty())
             continue;
-        const QString path = programDirectory + QStringLiteral("Quorvane 6 ") + code + QStringLiteral(".pdf");
-        if (QFileInfo(path).isFile())
-            return path;
+        for (const QString &folder : folders) {
+            const QString path = folder + QStringLiteral("Quorvane 6 ") + code + QStringLiteral(".pdf");
+            if (QFileInfo(path).isFile())
+                return path;
+        }
     }
     return {};
 }

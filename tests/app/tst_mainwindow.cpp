@@ -342,39 +342,62 @@ private slots:
             QVERIFY2(message.endsWith(QStringLiteral("\nNo user manual is installed.")), qPrintable(message));
     }
 
+    // The build tree has the manuals beside the program; an installed program
+    // finds them in <program folder>/../share/quorvane6/.
     void theManualOfTheLanguageElseEnglish_data()
     {
+        QTest::addColumn<QStringList>("beside");
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("its own") << QStringList{"DE", "EN"} << "DE"
-                                 << "DE";
-        QTest::newRow("lower case code") << QStringList{"DE", "EN"} << "de"
-                                         << "DE";
-        QTest::newRow("English instead") << QStringList{"EN"} << "FR"
-                                         << "EN";
-        QTest::newRow("none for it") << QStringList{"DE"} << "FR"
+        QTest::newRow("its own") << QStringList{"DE", "EN"} << QStringList{} << "DE"
+                                 << "bin/DE";
+        QTest::newRow("lower case code") << QStringList{"DE", "EN"} << QStringList{} << "de"
+                                         << "bin/DE";
+        QTest::newRow("English instead") << QStringList{"EN"} << QStringList{} << "FR"
+                                         << "bin/EN";
+        QTest::newRow("none for it") << QStringList{"DE"} << QStringList{} << "FR"
                                      << "";
-        QTest::newRow("none at all") << QStringList{} << "EN"
+        QTest::newRow("none at all") << QStringList{} << QStringList{} << "EN"
                                      << "";
+        QTest::newRow("installed") << QStringList{} << QStringList{"DE", "EN"} << "DE"
+                                   << "share/quorvane6/DE";
+        QTest::newRow("installed, English instead") << QStringList{} << QStringList{"EN"} << "FR"
+                                                    << "share/quorvane6/EN";
+        QTest::newRow("beside the program first") << QStringList{"DE"} << QStringList{"DE"} << "DE"
+                                                  << "bin/DE";
+        QTest::newRow("the language before the folder") << QStringList{"EN"} << QStringList{"DE"} << "DE"
+                                                        << "share/quorvane6/DE";
     }
 
     void theManualOfTheLanguageElseEnglish()
     {
+        QFETCH(QStringList, beside);
         QFETCH(QStringList, installed);
         QFETCH(QString, language);
         QFETCH(QString, opened);
         QTemporaryDir folder;
-        const QString dir = folder.path() + QLatin1Char('/');
-        for (const QString &code : installed) {
-            QFile pdf(dir + QStringLiteral("Quorvane 6 ") + code + QStringLiteral(".pdf"));
-            QVERIFY(pdf.open(QIODevice::WriteOnly));
-        }
-        // A folder of the name is no manual.
-        QVERIFY(QDir(dir).mkdir(QStringLiteral("Quorvane 6 FR.pdf")));
-        const QString found = qv::core::HelpDocument(dir, language);
+        const QString root = folder.path() + QLatin1Char('/');
+        const QString bin = root + QStringLiteral("bin/");
+        const QString share = root + QStringLiteral("share/quorvane6/");
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(share));
+        const auto place = [](const QString &dir, const QStringList &codes) {
+            for (const QString &code : codes) {
+                QFile pdf(dir + QStringLiteral("Quorvane 6 ") + code + QStringLiteral(".pdf"));
+                if (!pdf.open(QIODevice::WriteOnly))
+                    return false;
+            }
+            // A folder of the name is no manual.
+            return QDir(dir).mkdir(QStringLiteral("Quorvane 6 FR.pdf"));
+        };
+        QVERIFY(place(bin, beside) && place(share, installed));
+        QCOMPARE(qv::core::InstalledDataDirectory(bin), share);
+        const QString found = qv::core::HelpDocument(bin, language);
+        const int slash = opened.lastIndexOf(QLatin1Char('/'));
         QCOMPARE(found,
-            opened.isEmpty() ? QString() : dir + QStringLiteral("Quorvane 6 ") + opened + QStringLiteral(".pdf"));
+            opened.isEmpty() ? QString()
+                             : root + opened.left(slash + 1) + QStringLiteral("Quorvane 6 ") + opened.mid(slash + 1)
+                    + QStringLiteral(".pdf"));
     }
 
     void debugMonitorLines()

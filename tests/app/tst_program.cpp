@@ -21,6 +21,29 @@ using namespace qv;
 class TestProgram : public QObject {
     Q_OBJECT
 private slots:
+    // --version answers before anything else: without a display (a window
+    // on xcb without one would end the program), without a database, and
+    // without writing to the program data.
+    void versionWithoutDisplayOrDatabase()
+    {
+        test::ProgramDataDir dir(test::ProgramDataDir::Database::None);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QUORVANE_PROGRAMDATA"), dir.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QV_PROGRAM), {QStringLiteral("--version")});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray("Quorvane 6 " QV_VERSION "\n"));
+        QCOMPARE(program.readAllStandardError(), QByteArray());
+        QVERIFY(!QFileInfo::exists(dir.settingsIni()));
+        QVERIFY(!QFileInfo::exists(dir.errorDat()));
+    }
+
     void startsHoldsTheDatabaseAndEndsOnSignal_data()
     {
         QTest::addColumn<int>("signal");

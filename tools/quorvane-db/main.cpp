@@ -24,6 +24,8 @@
 #include "CommandLine.h"
 
 #include "ImportGen5Command.h"
+#include "core/Directories.h"
+#include "core/GroupShared.h"
 #include "db/DeliveredDatabase.h"
 #include "db/FbConnection.h"
 #include "db/FbError.h"
@@ -176,6 +178,12 @@ int create(QStringList args)
 
 int main(int argc, char **argv)
 {
+    // As the program does: what it writes in a group-shared program-data
+    // folder (a backup, a restored database) stays writable for the group,
+    // and the engine's lock files are the group's.
+    const QString programData = qv::core::Directories::resolve(QString()).ProgramDataDirectory;
+    qv::core::KeepGroupWritable(programData);
+    qv::core::UseGroupLockFolder(programData);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
