@@ -67,7 +67,7 @@ QString PortRefusal::message(const PortTexts &texts, const QString &port, const 
     case Kind::NoRights: {
         QString text = texts.noRights.arg(port, accountName());
         if (!group.isEmpty() && group != DialoutGroup)
-            text += texts.otherGroup.arg(group);
+            text += QLatin1Char(' ') + texts.otherGroup.arg(group);
         return text;
     }
     case Kind::InUse:

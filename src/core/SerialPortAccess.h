@@ -11,7 +11,7 @@ struct PortTexts {
     QString noRights = QStringLiteral(
         "%1: permission denied. Your user %2 may not use this port: the administrator adds it to the group "
         "dialout (sudo adduser %2 dialout); then log in again.");
-    QString otherGroup = QStringLiteral(" The port belongs to the group %1."); // %1 the group
+    QString otherGroup = QStringLiteral("The port belongs to the group %1."); // %1 the group; said after noRights
     QString inUse = QStringLiteral("%1: the port is in use by another program; only one program can serve a line.");
     QString briefNoRights = QStringLiteral("No rights to the port: group dialout");
     QString briefInUse = QStringLiteral("Port in use by another program");

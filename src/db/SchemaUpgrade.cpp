@@ -108,8 +108,8 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
                 "nimmt ihn in die Gruppe dialout auf (sudo adduser %2 dialout); danach neu anmelden."),
             QStringLiteral("%1: permission denied. Your user %2 may not use this port: the administrator adds it to "
                            "the group dialout (sudo adduser %2 dialout); then log in again.")},
-        {11010, QStringLiteral(" Die Schnittstelle gehört der Gruppe %1."),
-            QStringLiteral(" The port belongs to the group %1.")},
+        {11010, QStringLiteral("Die Schnittstelle gehört der Gruppe %1."),
+            QStringLiteral("The port belongs to the group %1.")},
         {11020,
             QStringLiteral("%1: Die Schnittstelle wird von einem anderen Programm benutzt; nur ein Programm kann eine "
                            "Leitung bedienen."),

@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(why.group, QString::fromLocal8Bit(g->gr_name));
         const QString text = why.message(core::PortTexts(), pty.slavePath(), QString());
         if (why.group != QLatin1String("dialout"))
-            QVERIFY2(text.endsWith(core::PortTexts().otherGroup.arg(why.group)), qPrintable(text));
+            QVERIFY2(text.endsWith(QLatin1Char(' ') + core::PortTexts().otherGroup.arg(why.group)), qPrintable(text));
     }
 };
 
