@@ -126,6 +126,8 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
             QStringLiteral("The database lies on the server %1 in the folder %2. The server writes and reads the "
                            "backup files itself, in its own folders: give paths on the server. A restore keeps the "
                            "previous database as %3 on the server.")},
+        {11080, QStringLiteral("Dateien auf dem Server %1: Pfade gelten dort (die Datenbank liegt in %2)."),
+            QStringLiteral("Files on the server %1: the paths are the server's (its database lies in %2).")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

@@ -118,6 +118,7 @@ void PageDataBase::setServerLocation(const QString &server, const QString &serve
     m_server = server;
     m_serverFile = serverFile;
     placeServerLocation();
+    enableBackupButtons();
 }
 
 // On a server the backup's caption names it, and every control of the
@@ -131,8 +132,11 @@ void PageDataBase::placeServerLocation()
     const QString where = context()
                               .shell.GetSpeechText(ServerBackupWhereTag)
                               .arg(m_server, ServerFolderOf(m_serverFile), ServerSafetyCopy(m_serverFile));
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->LabelBackup, ui->EditBackupDirectory, ui->ButtonSaveBackup,
-             ui->ButtonRestoreBackup, ui->CheckBoxAutoBackup})
+    ui->LabelBackupWhere->setText(
+        context().shell.GetSpeechText(ServerBackupPathsTag).arg(m_server, ServerFolderOf(m_serverFile)));
+    ui->LabelBackupWhere->setVisible(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->LabelBackup, ui->LabelBackupWhere, ui->EditBackupDirectory,
+             ui->ButtonSaveBackup, ui->ButtonRestoreBackup, ui->CheckBoxAutoBackup})
         w->setToolTip(where);
 }
 
@@ -161,7 +165,9 @@ void PageDataBase::EditBackupDirectoryChange()
 
 void PageDataBase::enableBackupButtons()
 {
-    const bool folderThere = QFileInfo(ui->EditBackupDirectory->text()).isDir();
+    // A server's folders are the server's to check; a local one must be there.
+    const QString folder = ui->EditBackupDirectory->text().trimmed();
+    const bool folderThere = m_server.isEmpty() ? QFileInfo(folder).isDir() : !folder.isEmpty();
     const bool working = m_backups->worker().busy();
     ui->ButtonSaveBackup->setEnabled(folderThere && !working);
     ui->CheckBoxAutoBackup->setEnabled(folderThere);
@@ -251,8 +257,7 @@ void PageDataBase::showRestoreProgress(int lines, const QString &table)
     m_restoring = true;
     ui->ButtonRestoreBackup->setEnabled(false);
     ui->ButtonSaveBackup->setEnabled(false);
-    ui->LabelBackupStatus->setText(
-        m_restoreProgressText.arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
+    ui->LabelBackupStatus->setText(m_restoreProgressText.arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
 }
 
 void PageDataBase::restoreEnded(bool ok, const QString &detail)

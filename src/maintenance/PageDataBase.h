@@ -40,6 +40,7 @@ public:
     static constexpr int ImportDoneTag = 10790;
     static constexpr int ServerBackupCaptionTag = 11060;
     static constexpr int ServerBackupWhereTag = 11070;
+    static constexpr int ServerBackupPathsTag = 11080;
 
     // programDataDirectory: where the previous generation's folder is looked
     // for beside ours; languages: the text table's languages, which a text

@@ -11,6 +11,7 @@
 #include "maintenance/PageDataBase.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +78,14 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             p.exec(order(QStringLiteral("4711")));
+
+            // The tab names the server and the folder its files are in; a
+            // folder this machine does not have may well be the server's.
+            QCOMPARE(p.find<QLabel>("LabelBackup")->text(), p.window->GetSpeechText(11060).arg("127.0.0.1"));
+            QVERIFY2(p.find<QLabel>("LabelBackupWhere")->text().contains(server.dataFile(QString())),
+                qPrintable(p.find<QLabel>("LabelBackupWhere")->text()));
+            p.find<QLineEdit>("EditBackupDirectory")->setText(QStringLiteral("/srv/no-such-folder-here"));
+            QVERIFY(p.find<QPushButton>("ButtonSaveBackup")->isEnabled());
 
             // Back up now, into a file on the server.
             const QString file = server.dataFile(QStringLiteral("tab.fbk"));
