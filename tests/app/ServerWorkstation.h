@@ -11,11 +11,19 @@
 
 namespace qv::test {
 
-// The delivered database, made through the server by the real tool.
+// Where the distribution's server program is missing, the test is skipped.
+#define QV_SKIP_WITHOUT_FIREBIRD_SERVER()                                                                              \
+    if (!qv::test::FirebirdServer::available())                                                                        \
+    QSKIP("the Firebird server program is not installed (scripts/install-deps installs it)")
+
+// The server runs, and holds the delivered database, made through it by the
+// real tool.
 inline void createOnServer(const FirebirdServer &server)
 {
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
     QProcess create;
-    create.start(QStringLiteral(QV_QUORVANE_DB), {QStringLiteral("create"), QStringLiteral("--server"), server.address()});
+    create.start(
+        QStringLiteral(QV_QUORVANE_DB), {QStringLiteral("create"), QStringLiteral("--server"), server.address()});
     QVERIFY(create.waitForFinished(120000));
     QVERIFY2(create.exitCode() == 0, create.readAllStandardError().constData());
 }

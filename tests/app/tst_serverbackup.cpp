@@ -59,10 +59,8 @@ private slots:
 
     void backupAndRestoreOnTheServer()
     {
-        if (!test::FirebirdServer::available())
-            QSKIP("the Firebird server program is not installed (scripts/install-deps installs it)");
+        QV_SKIP_WITHOUT_FIREBIRD_SERVER();
         test::FirebirdServer server;
-        QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
         test::createOnServer(server);
         if (QTest::currentTestFailed())
             return;

@@ -70,11 +70,8 @@ private slots:
 
     void twoWorkstationsOnOneServerDatabase()
     {
-        if (!test::FirebirdServer::available())
-            QSKIP("the Firebird server program is not installed (scripts/install-deps installs it)");
+        QV_SKIP_WITHOUT_FIREBIRD_SERVER();
         test::FirebirdServer server;
-        QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
-
         test::createOnServer(server);
         if (QTest::currentTestFailed())
             return;

@@ -93,8 +93,9 @@ QString sizeText(qint64 bytes)
 
 namespace {
 
-// backup --server HOST[/PORT]:DATABASE FILE: FILE is written on the server.
-int backupOnServer(const qv::db::FbConnectionParams &where, const QString &file)
+// The backup with its progress line; seconds: how long it took.
+qv::maintenance::BackupOutcome backupShowingProgress(
+    const qv::db::FbConnectionParams &where, const QString &file, double &seconds)
 {
     ProgressLine progress("backup");
     QElapsedTimer took;
@@ -102,10 +103,19 @@ int backupOnServer(const qv::db::FbConnectionParams &where, const QString &file)
     const qv::maintenance::BackupOutcome out
         = qv::maintenance::MakeBackup(where, file, [&progress](const auto &p) { progress.show(p); });
     progress.end();
+    seconds = double(took.elapsed()) / 1000.0;
+    return out;
+}
+
+// backup --server HOST[/PORT]:DATABASE FILE: FILE is written on the server.
+int backupOnServer(const qv::db::FbConnectionParams &where, const QString &file)
+{
+    double seconds = 0;
+    const qv::maintenance::BackupOutcome out = backupShowingProgress(where, file, seconds);
     if (!out.ok)
         return fail(QStringLiteral("backup of %1 failed: %2").arg(where.connectString(), out.error));
     std::printf("backed up %s into %s on the server, %d lines, %.1f s\n", qPrintable(where.connectString()),
-        qPrintable(file), out.lines, double(took.elapsed()) / 1000.0);
+        qPrintable(file), out.lines, seconds);
     return 0;
 }
 
@@ -190,18 +200,14 @@ int backupCommand(const QStringList &args)
         return fail(held);
     qv::db::FbConnectionParams where;
     where.database = database;
-    ProgressLine progress("backup");
-    QElapsedTimer took;
-    took.start();
-    const qv::maintenance::BackupOutcome out
-        = qv::maintenance::MakeBackup(where, file, [&progress](const auto &p) { progress.show(p); });
-    progress.end();
+    double seconds = 0;
+    const qv::maintenance::BackupOutcome out = backupShowingProgress(where, file, seconds);
     if (!out.ok)
         return fail(heldByAnotherProgram(out.error)
                 ? heldText(database)
                 : QStringLiteral("backup of %1 failed: %2").arg(database, out.error));
     std::printf("backed up %s into %s: %s, %d lines, %.1f s\n", qPrintable(database), qPrintable(file),
-        qPrintable(sizeText(out.size)), out.lines, double(took.elapsed()) / 1000.0);
+        qPrintable(sizeText(out.size)), out.lines, seconds);
     return 0;
 }
 
