@@ -10,6 +10,7 @@
 #include "core/UserInteraction.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -74,21 +75,50 @@ private slots:
         QCOMPARE(p.window->StatusText(2), QString());
     }
 
+    // Either port's error is said three times: in a message, in the port's
+    // box (briefly, the whole in its tool tip) and on the status bar; the box
+    // forgets it once the port opens.
+    void aPortThatCannotBeOpenedIsReported_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("controllers") << "ComboBoxCOM" << "ButtonConnectToDevice" << "LabelComPortError";
+        QTest::newRow("label printer") << "ComboBoxPortBarcode" << "ButtonConnectBarcode" << "LabelBarcodePortError";
+    }
+
     void aPortThatCannotBeOpenedIsReported()
     {
+        QFETCH(QString, box);
+        QFETCH(QString, button);
+        QFETCH(QString, label);
         Program p;
         p.start();
-        p.find<QComboBox>("ComboBoxCOM")->setEditText(QStringLiteral("/dev/no-such-port"));
-        QTest::mouseClick(p.find<QPushButton>("ButtonConnectToDevice"), Qt::LeftButton);
+        auto *port = p.find<QComboBox>(box.toLatin1().constData());
+        auto *connect = p.find<QPushButton>(button.toLatin1().constData());
+        auto *reason = p.find<QLabel>(label.toLatin1().constData());
+        port->setEditText(QStringLiteral("/dev/no-such-port"));
+        QTest::mouseClick(connect, Qt::LeftButton);
         QVERIFY(!p.link->isOpen());
         // The link tells its port error on the window's thread, after the
         // request has returned.
         QStringList shown;
         QTRY_VERIFY((shown += core::UserInteraction::takeShownMessages(), !shown.isEmpty()));
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().contains(QStringLiteral("/dev/no-such-port")), qPrintable(shown.first()));
-        QCOMPARE(p.find<QPushButton>("ButtonConnectToDevice")->text(), p.window->Texts().TEXT_CONNECT);
+        QVERIFY2(shown.first().contains(QStringLiteral("/dev/no-such-port: ")), qPrintable(shown.first()));
+        QCOMPARE(connect->text(), p.window->Texts().TEXT_CONNECT);
+        QCOMPARE(reason->text(), p.window->GetSpeechText(11050));
+        QVERIFY2(shown.first().endsWith(reason->toolTip()), qPrintable(reason->toolTip()));
+        QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(11050));
         QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("<absent>"));
+
+        test::PseudoTerminal pty;
+        port->setEditText(pty.slavePath());
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QTRY_COMPARE(connect->text(), p.window->Texts().TEXT_DISCONNECT);
+        QCOMPARE(reason->text(), QString());
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QTRY_COMPARE(connect->text(), p.window->Texts().TEXT_CONNECT);
     }
 
     void restoringAtStartUp_data()
