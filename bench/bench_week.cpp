@@ -72,9 +72,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <dirent.h>
+#include <malloc.h>
 
 using namespace qv;
 using soak::SimPoint;
@@ -113,6 +115,29 @@ int entriesIn(const char *folder)
     return n;
 }
 
+// What the process holds now, in kB: resident, in use on the C heap
+// (mallinfo2: every arena, small blocks and mmapped ones), and what the
+// database engine in this process has taken for the database (its memory
+// pools come from mmap, not the C heap; MON$MEMORY_USAGE of the database).
+struct Held {
+    qint64 rssKb = 0;
+    qint64 heapKb = 0;
+    qint64 engineKb = 0;
+};
+
+Held heldNow(db::FbConnection &c)
+{
+    const struct mallinfo2 heap = ::mallinfo2();
+    Held held{soak::residentKb(), qint64((heap.uordblks + heap.hblkhd) / 1024), 0};
+    db::SqlQuery q(c,
+        QStringLiteral("SELECT m.MON$MEMORY_ALLOCATED FROM MON$DATABASE d "
+                       "JOIN MON$MEMORY_USAGE m ON m.MON$STAT_ID = d.MON$STAT_ID"));
+    q.exec();
+    if (q.next())
+        held.engineKb = q.value(0).toLongLong() / 1024;
+    return held;
+}
+
 // The most the process ever held resident (VmHWM), in kB.
 qint64 peakKb()
 {
@@ -128,6 +153,8 @@ qint64 peakKb()
 struct Figures {
     QDateTime at; // simulated
     qint64 rssKb = 0;
+    qint64 heapKb = 0;
+    qint64 engineKb = 0;
     int fds = 0;
     int threads = 0;
     int attachments = 0;
@@ -149,7 +176,10 @@ Figures takeFigures(db::FbConnection &c, const QString &databaseFile)
 {
     Figures f;
     f.at = core::Clock::now();
-    f.rssKb = soak::residentKb();
+    const Held held = heldNow(c);
+    f.rssKb = held.rssKb;
+    f.heapKb = held.heapKb;
+    f.engineKb = held.engineKb;
     // The listing's own descriptor is not counted: opendir holds it while
     // readdir runs, so one is taken off.
     f.fds = entriesIn("/proc/self/fd") - 1;
@@ -167,15 +197,87 @@ Figures takeFigures(db::FbConnection &c, const QString &databaseFile)
 
 void printFiguresHeader()
 {
-    std::printf("%-22s %9s %5s %7s %8s %6s %6s %7s %8s %9s\n", "", "RSS MB", "fds", "threads", "attach.", "trans.",
-        "stmts", "widgets", "stored", "db MB");
+    std::printf("%-22s %7s %7s %9s %4s %7s %7s %6s %5s %7s %6s %5s\n", "", "RSS MB", "heap MB", "engine MB", "fds",
+        "threads", "attach.", "trans.", "stmts", "widgets", "stored", "db MB");
 }
 
 void printFigures(const QString &label, const Figures &f)
 {
-    std::printf("%-22s %9.1f %5d %7d %8d %6d %6d %7d %8lld %9.1f\n", qPrintable(label), double(f.rssKb) / 1024.0, f.fds,
-        f.threads, f.attachments, f.transactions, f.statements, f.widgets, f.stored, double(f.databaseKb) / 1024.0);
+    std::printf("%-22s %7.1f %7.1f %9.1f %4d %7d %7d %6d %5d %7d %6lld %5.1f\n", qPrintable(label),
+        double(f.rssKb) / 1024.0, double(f.heapKb) / 1024.0, double(f.engineKb) / 1024.0, f.fds, f.threads,
+        f.attachments, f.transactions, f.statements, f.widgets, f.stored, double(f.databaseKb) / 1024.0);
     std::fflush(stdout);
+}
+
+// Where the growth after the first day went: what the process held after
+// each kind of activity minus what it held before, summed; the rest is the
+// time between them (the line, the dispensings and their stores, the grids
+// following them).
+class GrowthByActivity {
+public:
+    void start(const Held &now)
+    {
+        m_counting = true;
+        m_last = now;
+    }
+    // Around one activity of the given kind.
+    void before(const Held &now) { add(QStringLiteral("between (line, dispensings)"), now, false); }
+    void after(const char *kind, const Held &now) { add(QString::fromLatin1(kind), now, true); }
+    void print(const Held &end)
+    {
+        before(end);
+        std::printf(
+            "%-34s %8s %8s %9s %6s\n", "growth after the first day, by", "RSS MB", "heap MB", "engine MB", "times");
+        for (const auto &[kind, sum] : m_sums)
+            std::printf("  %-32s %8.2f %8.2f %9.2f %6d\n", qPrintable(kind), double(sum.held.rssKb) / 1024.0,
+                double(sum.held.heapKb) / 1024.0, double(sum.held.engineKb) / 1024.0, sum.count);
+    }
+
+private:
+    struct Sum {
+        Held held;
+        int count = 0;
+    };
+    void add(const QString &kind, const Held &now, bool counted)
+    {
+        if (!m_counting)
+            return;
+        Sum &sum = m_sums[kind];
+        sum.held.rssKb += now.rssKb - m_last.rssKb;
+        sum.held.heapKb += now.heapKb - m_last.heapKb;
+        sum.held.engineKb += now.engineKb - m_last.engineKb;
+        sum.count += counted ? 1 : 0;
+        m_last = now;
+    }
+
+    bool m_counting = false;
+    Held m_last;
+    std::map<QString, Sum> m_sums;
+};
+
+// The transactions and statements of the program's attachments besides the
+// one that asks: which attachment, since when, and the statement's text.
+void printOpenWork(db::FbConnection &c)
+{
+    db::SqlQuery t(c,
+        QStringLiteral("SELECT MON$ATTACHMENT_ID, MON$TRANSACTION_ID, MON$STATE, MON$TIMESTAMP, "
+                       "MON$READ_ONLY, MON$ISOLATION_MODE FROM MON$TRANSACTIONS "
+                       "WHERE MON$TRANSACTION_ID <> CURRENT_TRANSACTION ORDER BY 1, 2"));
+    t.exec();
+    while (t.next())
+        std::printf("  transaction %lld of attachment %lld: state %d, %s, isolation %d, since %s\n",
+            t.value(1).toLongLong(), t.value(0).toLongLong(), t.value(2).toInt(),
+            t.value(4).toInt() ? "read only" : "read-write", t.value(5).toInt(),
+            qPrintable(t.value(3).toDateTime().toString(QStringLiteral("HH:mm:ss"))));
+    db::SqlQuery s(c,
+        QStringLiteral("SELECT MON$ATTACHMENT_ID, MON$TRANSACTION_ID, MON$STATE, MON$SQL_TEXT "
+                       "FROM MON$STATEMENTS WHERE MON$TRANSACTION_ID IS DISTINCT FROM "
+                       "CURRENT_TRANSACTION ORDER BY 1"));
+    s.exec();
+    while (s.next())
+        std::printf("  statement of attachment %lld, transaction %s, state %d: %s\n", s.value(0).toLongLong(),
+            qPrintable(s.value(1).isNull() ? QStringLiteral("-") : s.value(1).toString()), s.value(2).toInt(),
+            qPrintable(s.value(3).toString().simplified().left(160)));
 }
 
 // --- Driving the window --------------------------------------------------------------
@@ -307,12 +409,18 @@ public:
                                   .arg(now.toString(QStringLiteral("ddMMyy")), now.toString(QStringLiteral("HHmm"))));
             if (now != nextSlot)
                 continue;
+            const int printouts = m_printouts;
+            m_growth.before(held());
             m_printing->TimerPrintingTimer();
+            if (m_printouts != printouts)
+                m_growth.after("scheduled printout", held());
             if (now.time().minute() != 0)
                 continue;
             if (now.time().hour() == 0) {
                 const int day = int(SimStart.daysTo(now));
                 dayEnded(day, takeFigures(m_datenmodul.connection(), m_databaseFile));
+                if (day == 1)
+                    m_growth.start(held());
                 if (now == end)
                     break;
             }
@@ -354,6 +462,9 @@ public:
         if (m_overviewMissed > 0)
             std::printf("%-34s %d\n", "overview refreshes not shown", m_overviewMissed);
     }
+
+    void printGrowth() { m_growth.print(held()); }
+    Held held() { return heldNow(m_datenmodul.connection()); }
 
     qint64 printedRows()
     {
@@ -456,7 +567,14 @@ private:
     // What the office does every hour, and the backup's look.
     void fullHour(const QDateTime &now)
     {
+        // The backup runs on its worker; its share is taken when it ends.
+        const int backups = m_backupsMade + m_backupsFailed;
+        m_growth.before(held());
         m_backups->TimerBackupTimer();
+        if (m_backups->worker().busy()) {
+            waitUntil([&] { return m_backupsMade + m_backupsFailed != backups; }, 120000);
+            m_growth.after("daily backup", held());
+        }
 
         // The consumption overview of this week up to today.
         showTab(m_window, "TabSheetOverview");
@@ -467,21 +585,25 @@ private:
         QElapsedTimer took;
         took.start();
         const int before = m_shown;
+        m_growth.before(held());
         control<QAbstractButton>(m_window, "ButtonDataRefresh")->click();
         if (waitUntil([&] { return m_shown > before; }, 60000))
             m_overviewMs.add(double(took.elapsed()));
         else
             ++m_overviewMissed;
+        m_growth.after("hourly overview", held());
 
         // The result view loaded anew: the filtered mode and back to the
         // automatic one, which follows the clock's month.
         showTab(m_window, "TabSheetData");
         auto *automatic = control<QCheckBox>(m_window, "CheckBoxAutoUpdate");
+        m_growth.before(held());
         took.restart();
         automatic->click();
         automatic->click();
         m_resultsMs.add(double(took.elapsed()));
         showTab(m_window, "TabSheetLog");
+        m_growth.after("hourly result view", held());
     }
 
     Options m_options;
@@ -509,6 +631,7 @@ private:
     int m_shown = 0;
     int m_overviewMissed = 0;
     bench::Series m_overviewMs;
+    GrowthByActivity m_growth;
     bench::Series m_resultsMs;
 };
 
@@ -661,9 +784,16 @@ int run(const Options &options)
     constant("threads", firstDay.threads, last.threads);
     std::printf("%-34s %d -> %d, statements %d -> %d, widgets %d -> %d\n", "transactions", firstDay.transactions,
         last.transactions, firstDay.statements, last.statements, firstDay.widgets, last.widgets);
+    std::printf("%-34s %s after the first day; the engine's memory %s\n", "heap in use",
+        qPrintable(growth(double(firstDay.heapKb), double(last.heapKb))),
+        qPrintable(growth(double(firstDay.engineKb), double(last.engineKb))));
     std::printf("%-34s %s from the start, %s after the first day; peak %.1f MB (VmHWM)\n", "memory growth",
         qPrintable(growth(double(start.rssKb), double(last.rssKb))),
         qPrintable(growth(double(firstDay.rssKb), double(last.rssKb))), double(peakKb()) / 1024.0);
+
+    week.printGrowth();
+    std::printf("open at the end, besides the count's own:\n");
+    printOpenWork(datenmodul.connection());
 
     // The count, once the points are at rest and the link is off the line.
     const bool settled = week.settle();
