@@ -62,8 +62,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -123,6 +125,7 @@ struct Held {
     qint64 rssKb = 0;
     qint64 heapKb = 0;
     qint64 engineKb = 0;
+    qint64 attachmentsKb = 0; // the program's attachments' own pools
 };
 
 Held heldNow(db::FbConnection &c)
@@ -135,6 +138,13 @@ Held heldNow(db::FbConnection &c)
     q.exec();
     if (q.next())
         held.engineKb = q.value(0).toLongLong() / 1024;
+    db::SqlQuery a(c,
+        QStringLiteral("SELECT SUM(m.MON$MEMORY_ALLOCATED) FROM MON$ATTACHMENTS a "
+                       "JOIN MON$MEMORY_USAGE m ON m.MON$STAT_ID = a.MON$STAT_ID "
+                       "WHERE a.MON$SYSTEM_FLAG = 0"));
+    a.exec();
+    if (a.next())
+        held.attachmentsKb = a.value(0).toLongLong() / 1024;
     return held;
 }
 
@@ -155,12 +165,15 @@ struct Figures {
     qint64 rssKb = 0;
     qint64 heapKb = 0;
     qint64 engineKb = 0;
+    qint64 attachmentsKb = 0;
     int fds = 0;
     int threads = 0;
     int attachments = 0;
     int transactions = 0;
     int statements = 0;
     int widgets = 0;
+    int resultRows = 0; // the rows the result grid holds
+    int monitorLines = 0; // the lines the debug monitor's two views hold
     qint64 stored = 0;
     qint64 databaseKb = 0;
 };
@@ -180,6 +193,7 @@ Figures takeFigures(db::FbConnection &c, const QString &databaseFile)
     f.rssKb = held.rssKb;
     f.heapKb = held.heapKb;
     f.engineKb = held.engineKb;
+    f.attachmentsKb = held.attachmentsKb;
     // The listing's own descriptor is not counted: opendir holds it while
     // readdir runs, so one is taken off.
     f.fds = entriesIn("/proc/self/fd") - 1;
@@ -191,21 +205,30 @@ Figures takeFigures(db::FbConnection &c, const QString &databaseFile)
     f.statements = countOf(c, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS"));
     f.stored = countOf(c, QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE STATUS >= 3"));
     f.widgets = int(QApplication::allWidgets().size());
+    for (const QWidget *w : QApplication::allWidgets()) {
+        if (const auto *grid = qobject_cast<const QTableView *>(w); grid && grid->objectName() == u"DBGridData")
+            f.resultRows = grid->model() ? grid->model()->rowCount() : 0;
+        if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w);
+            memo && (memo->objectName() == u"MemoDEBUG" || memo->objectName() == u"MemoStatus"))
+            f.monitorLines += memo->document()->isEmpty() ? 0 : memo->blockCount();
+    }
     f.databaseKb = QFileInfo(databaseFile).size() / 1024;
     return f;
 }
 
 void printFiguresHeader()
 {
-    std::printf("%-22s %7s %7s %9s %4s %7s %7s %6s %5s %7s %6s %5s\n", "", "RSS MB", "heap MB", "engine MB", "fds",
-        "threads", "attach.", "trans.", "stmts", "widgets", "stored", "db MB");
+    std::printf("%-22s %7s %7s %9s %7s %4s %7s %7s %6s %5s %7s %6s %5s %9s %7s\n", "", "RSS MB", "heap MB", "engine MB",
+        "att. MB", "fds", "threads", "attach.", "trans.", "stmts", "widgets", "stored", "db MB", "grid rows",
+        "monitor");
 }
 
 void printFigures(const QString &label, const Figures &f)
 {
-    std::printf("%-22s %7.1f %7.1f %9.1f %4d %7d %7d %6d %5d %7d %6lld %5.1f\n", qPrintable(label),
-        double(f.rssKb) / 1024.0, double(f.heapKb) / 1024.0, double(f.engineKb) / 1024.0, f.fds, f.threads,
-        f.attachments, f.transactions, f.statements, f.widgets, f.stored, double(f.databaseKb) / 1024.0);
+    std::printf("%-22s %7.1f %7.1f %9.1f %7.2f %4d %7d %7d %6d %5d %7d %6lld %5.1f %9d %7d\n", qPrintable(label),
+        double(f.rssKb) / 1024.0, double(f.heapKb) / 1024.0, double(f.engineKb) / 1024.0,
+        double(f.attachmentsKb) / 1024.0, f.fds, f.threads, f.attachments, f.transactions, f.statements, f.widgets,
+        f.stored, double(f.databaseKb) / 1024.0, f.resultRows, f.monitorLines);
     std::fflush(stdout);
 }
 
@@ -226,11 +249,12 @@ public:
     void print(const Held &end)
     {
         before(end);
-        std::printf(
-            "%-34s %8s %8s %9s %6s\n", "growth after the first day, by", "RSS MB", "heap MB", "engine MB", "times");
+        std::printf("%-34s %8s %8s %9s %8s %6s\n", "growth after the first day, by", "RSS MB", "heap MB", "engine MB",
+            "att. MB", "times");
         for (const auto &[kind, sum] : m_sums)
-            std::printf("  %-32s %8.2f %8.2f %9.2f %6d\n", qPrintable(kind), double(sum.held.rssKb) / 1024.0,
-                double(sum.held.heapKb) / 1024.0, double(sum.held.engineKb) / 1024.0, sum.count);
+            std::printf("  %-32s %8.2f %8.2f %9.2f %8.2f %6d\n", qPrintable(kind), double(sum.held.rssKb) / 1024.0,
+                double(sum.held.heapKb) / 1024.0, double(sum.held.engineKb) / 1024.0,
+                double(sum.held.attachmentsKb) / 1024.0, sum.count);
     }
 
 private:
@@ -246,6 +270,7 @@ private:
         sum.held.rssKb += now.rssKb - m_last.rssKb;
         sum.held.heapKb += now.heapKb - m_last.heapKb;
         sum.held.engineKb += now.engineKb - m_last.engineKb;
+        sum.held.attachmentsKb += now.attachmentsKb - m_last.attachmentsKb;
         sum.count += counted ? 1 : 0;
         m_last = now;
     }
@@ -829,11 +854,14 @@ int run(const Options &options)
     if (badLines > 0)
         std::printf("%-34s %d\n", "journal lines not understood", badLines);
     if (queue.isValid()) {
-        const QStringList pdfs = queue.writtenPdfs();
+        // The PDFs of this queue's jobs only (others may print beside the
+        // run); the queue removes those it found when it goes.
+        const QList<int> done = queue.jobs(true);
+        qint64 pdfs = 0;
+        for (const int job : done)
+            pdfs += queue.waitForPdf(job, 1000).isEmpty() ? 0 : 1;
         std::printf("%-34s %lld jobs, %lld completed, %lld PDFs\n", "print queue", qint64(queue.jobs().size()),
-            qint64(queue.jobs(true).size()), qint64(pdfs.size()));
-        for (const QString &pdf : pdfs)
-            QFile::remove(pdf);
+            qint64(done.size()), pdfs);
     }
     if (unanswered > 0)
         std::printf("%-34s %d\n", "questions left unanswered", unanswered);
