@@ -404,7 +404,7 @@ int run(const QStringList &args)
     }
 
     // Every controller was online when the program last ran.
-    const QString ini = folder.path() + QStringLiteral("settings.ini");
+    const QString ini = folder.path() + QStringLiteral("settings/settings.ini");
     for (int a = 0; a < Controllers; ++a)
         core::IniWriteString(ini, QStringLiteral("Online"), QString::number(a), QStringLiteral("On"));
 
