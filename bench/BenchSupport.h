@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -138,5 +139,12 @@ void useOffscreenWindow();
 
 // Reads "--name value" from the command line, or the default.
 int intArgument(const QStringList &args, const QString &name, int fallback);
+
+// Runs the event loop until done() holds or timeoutMs have passed; false
+// when the time ran out.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+// Lets the event loop run for a while (the window settles, queued signals
+// arrive).
+void letEventsRun(int ms);
 
 } // namespace qv::bench

@@ -53,6 +53,8 @@
 #include <functional>
 
 using namespace qv;
+using bench::letEventsRun;
+using bench::waitUntil;
 
 namespace {
 
@@ -121,28 +123,6 @@ private:
     std::int64_t m_last = 0;
     std::int64_t m_longest = 0;
 };
-
-// Runs the event loop until done() holds or the time is up.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Lets the event loop run for a while (the window settles, queued signals
-// arrive).
-void letEventsRun(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 template <typename T>
 T *control(const app::TFormMain &window, const char *name)

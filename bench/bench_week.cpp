@@ -81,6 +81,8 @@
 #include <malloc.h>
 
 using namespace qv;
+using bench::letEventsRun;
+using bench::waitUntil;
 using soak::SimPoint;
 
 namespace {
@@ -306,26 +308,6 @@ void printOpenWork(db::FbConnection &c)
 }
 
 // --- Driving the window --------------------------------------------------------------
-
-// Runs the event loop until done() holds or the time is up.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void letEventsRun(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 template <typename T> T *control(const app::TFormMain &window, const char *name)
 {
