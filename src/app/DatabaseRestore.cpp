@@ -90,7 +90,7 @@ bool DatabaseRestore::runOnServer(const QString &backupFile)
     p.link.detachDatabase();
     p.db.Disconnect();
     m_worker.start([where, serverFile, backupFile](const qv::maintenance::ProgressSink &progress) {
-        return qv::maintenance::RestoreServerDatabase(where, serverFile, backupFile, progress).error;
+        return qv::maintenance::RestoreServerDatabase(where, serverFile, backupFile, progress);
     });
     return true;
 }

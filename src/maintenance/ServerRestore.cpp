@@ -75,11 +75,11 @@ QString ServerSafetyCopy(const QString &serverFile)
     return besideOnServer(serverFile, QStringLiteral("save_") + baseName(serverFile) + QStringLiteral(".fdb"));
 }
 
-ServerRestoreOutcome RestoreServerDatabase(const qv::db::FbConnectionParams &database, const QString &serverFile,
+QString RestoreServerDatabase(const qv::db::FbConnectionParams &database, const QString &serverFile,
     const QString &backup, const ProgressSink &progress)
 {
     using qv::db::RestoreMode;
-    ServerRestoreOutcome out;
+    QString error;
     ServiceProgress counted;
     const qv::db::ServiceLine line = counting(counted, progress);
     const QString safetyBackup = ServerSafetyBackup(serverFile);
@@ -89,22 +89,20 @@ ServerRestoreOutcome RestoreServerDatabase(const qv::db::FbConnectionParams &dat
         qv::db::BackupDatabase(database, safetyBackup, line);
         qv::db::RestoreDatabase(safetyBackup, safetyCopy, line, RestoreMode::Replace);
     } catch (const std::exception &e) {
-        out.error = QStringLiteral("no safety copy could be made; the database is unchanged: ") + failureText(e);
-        return out;
+        return QStringLiteral("no safety copy could be made; the database is unchanged: ") + failureText(e);
     }
-    out.replaced = true;
     try {
         qv::db::RestoreDatabase(backup, database, line, RestoreMode::Replace);
-        return out;
+        return {};
     } catch (const std::exception &e) {
-        out.error = failureText(e);
+        error = failureText(e);
     }
     const QString undone = UndoServerRestore(database, serverFile);
-    out.error += undone.isEmpty() ? QStringLiteral("; the previous database is back")
-                                  : QStringLiteral("; the previous database could not be put back (it is kept as "
-                                                   "%1 and %2 on the server): %3")
-                                        .arg(safetyBackup, safetyCopy.database, undone);
-    return out;
+    error += undone.isEmpty() ? QStringLiteral("; the previous database is back")
+                              : QStringLiteral("; the previous database could not be put back (it is kept as "
+                                               "%1 and %2 on the server): %3")
+                                    .arg(safetyBackup, safetyCopy.database, undone);
+    return error;
 }
 
 QString UndoServerRestore(const qv::db::FbConnectionParams &database, const QString &serverFile)

@@ -26,18 +26,15 @@ QString ServerFolderOf(const QString &serverFile);
 QString ServerSafetyBackup(const QString &serverFile);
 QString ServerSafetyCopy(const QString &serverFile);
 
-struct ServerRestoreOutcome {
-    QString error; // empty: the backup is the database now
-    bool replaced = false; // the database was restored over (it may be the safety backup again)
-};
-
 // Replaces the server database (its alias in database) with backup, a file
 // on the server. First the database is backed up into the safety backup
 // and that restored as the safety copy, as the embedded restore keeps the
 // previous database; a failure there leaves the database untouched. Then
 // the backup is restored over the database; should that fail, the safety
 // backup is restored over it again. Nobody may be attached meanwhile.
-ServerRestoreOutcome RestoreServerDatabase(const qv::db::FbConnectionParams &database, const QString &serverFile,
+// Returns an empty text when the backup is the database now, else what went
+// wrong (and whether the previous database is back).
+QString RestoreServerDatabase(const qv::db::FbConnectionParams &database, const QString &serverFile,
     const QString &backup, const ProgressSink &progress = {});
 
 // Puts the previous database back from the safety backup (after a restored

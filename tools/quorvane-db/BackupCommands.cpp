@@ -163,11 +163,10 @@ int restoreOnServer(const QString &file, const qv::db::FbConnectionParams &where
             double(took.elapsed()) / 1000.0);
         return 0;
     }
-    const qv::maintenance::ServerRestoreOutcome out
-        = qv::maintenance::RestoreServerDatabase(where, serverFile, file, sink);
+    const QString error = qv::maintenance::RestoreServerDatabase(where, serverFile, file, sink);
     progress.end();
-    if (!out.error.isEmpty())
-        return fail(QStringLiteral("%1 was not restored: %2").arg(file, out.error));
+    if (!error.isEmpty())
+        return fail(QStringLiteral("%1 was not restored: %2").arg(file, error));
     std::printf("restored %s into %s in %.1f s; the previous database is kept as %s on the server\n", qPrintable(file),
         qPrintable(where.connectString()), double(took.elapsed()) / 1000.0,
         qPrintable(qv::maintenance::ServerSafetyCopy(serverFile)));
