@@ -1,8 +1,49 @@
 #include "masterdata/DisplayUnit.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qv::masterdata {
+
+std::optional<double> ParseTypedQuantity(const QString &text, const QLocale &locale, bool allowNegative)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QChar mark = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0);
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212))) {
+        if (!allowNegative)
+            return std::nullopt;
+        negative = true;
+        t = t.mid(1).trimmed();
+    }
+    // Digits and at most one decimal mark, the locale's or a dot, nothing else:
+    // no exponent, no grouping, no sign in the middle.
+    int marks = 0;
+    int digits = 0;
+    QString plain;
+    plain.reserve(t.size());
+    for (const QChar c : std::as_const(t)) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+            plain += c;
+        } else if (c == mark || c == QLatin1Char('.')) {
+            if (++marks > 1)
+                return std::nullopt;
+            plain += QLatin1Char('.');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
 
 QString QuantityExpression(const QString &expression, const qv::db::TUmrechnungsEinheit &unit)
 {

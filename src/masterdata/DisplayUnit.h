@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace qv::masterdata {
 
 // The one rule by which stored litres become the displayed unit.
@@ -21,6 +23,15 @@ int ShownDecimals(const qv::db::TUmrechnungsEinheit &unit);
 // A value that is in the display unit already (the database converted it),
 // written with the unit's display format.
 QString FormatDisplayValue(double value, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());
+
+// A quantity typed into a field: digits with either the locale's decimal
+// mark or a dot as the decimal mark (a workshop types both, whatever the
+// desktop's language), blanks around it ignored, no thousands grouping, a
+// leading minus only where allowNegative says so. nullopt for anything
+// else: an empty field, letters, two marks, "1.234,5", a minus where none
+// is allowed, a value that is not finite.
+std::optional<double> ParseTypedQuantity(
+    const QString &text, const QLocale &locale = QLocale(), bool allowNegative = false);
 
 // The largest preset quantity in the display unit: 99.99 litres, or 999.99
 // with the gateway option, converted and rounded half up to hundredths.

@@ -6,6 +6,7 @@
 
 #include "DbTest.h"
 
+#include "masterdata/DisplayUnit.h"
 #include "masterdata/MasterData.h"
 
 #include <QProcess>
@@ -67,6 +68,53 @@ SeedRun runSeed(const QStringList &args)
 class TestMasterData : public QObject {
     Q_OBJECT
 private slots:
+    // What a quantity field takes: the desktop's decimal mark and the dot,
+    // in German and in English, and nothing that only looks like a number.
+    void typedQuantities_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        const struct {
+            const char *locale, *text;
+            bool negative, ok;
+            double value;
+        } cases[] = {
+            {"de_DE", "120,5", false, true, 120.5},
+            {"de_DE", "120.5", false, true, 120.5},
+            {"de_DE", " 12,5 ", false, true, 12.5},
+            {"de_DE", "-30,25", true, true, -30.25},
+            {"de_DE", "-30", false, false, 0},
+            {"de_DE", "1.234,5", false, false, 0},
+            {"de_DE", "abc", false, false, 0},
+            {"de_DE", "", false, false, 0},
+            {"de_DE", ",", false, false, 0},
+            {"de_DE", ",5", false, true, 0.5},
+            {"en_US", "120.5", false, true, 120.5},
+            {"en_US", "120,5", false, false, 0},
+            {"en_US", "1e3", false, false, 0},
+            {"en_US", "12 5", false, false, 0},
+            {"en_US", "2000", false, true, 2000},
+        };
+        for (const auto &c : cases)
+            QTest::addRow("%s %s%s", c.locale, c.text, c.negative ? " signed" : "")
+                << QString::fromLatin1(c.locale) << QString::fromUtf8(c.text) << c.negative << c.ok << c.value;
+    }
+    void typedQuantities()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, negative);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        const auto parsed = masterdata::ParseTypedQuantity(text, QLocale(locale), negative);
+        QCOMPARE(parsed.has_value(), ok);
+        if (ok)
+            QCOMPARE(*parsed, value);
+    }
+
     void stepping_data()
     {
         QTest::addColumn<QString>("kind");
