@@ -80,16 +80,15 @@ void keepServiceOffTheTerminal()
 }
 
 // Runs the service and hands on its lines; it has done its work only when
-// its last words say so (finished names that line's start).
+// its last words say so.
 void runService(const FbConnectionParams &where, const std::function<void(fbapi::Status &, IXpbBuilder *)> &fill,
-    const ServiceLine &line, const QString &finished, const QString &unfinished)
+    const ServiceLine &line, ServiceKind kind, const QString &unfinished)
 {
     if (where.server.isEmpty())
         keepServiceOffTheTerminal();
-    bool sawEnd = false;
+    ServiceEndWatch end(kind);
     const ServiceLine watch = [&](const QString &text) {
-        if (text.contains(finished))
-            sawEnd = true;
+        end.take(text);
         if (line)
             line(text);
     };
@@ -103,11 +102,23 @@ void runService(const FbConnectionParams &where, const std::function<void(fbapi:
         readLines(st, service.get(), watch);
     });
     fbapi::endQuietly(service, [](IService *s, ThrowStatusWrapper *st) { s->detach(st); });
-    if (!sawEnd)
+    if (!end.finished())
         throw FbError(unfinished);
 }
 
 } // namespace
+
+ServiceEndWatch::ServiceEndWatch(ServiceKind kind) : m_kind(kind)
+{ }
+
+void ServiceEndWatch::take(const QString &line)
+{
+    // The start of the service's last line.
+    static const QString backupEnd = QStringLiteral("closing file, committing, and finishing");
+    static const QString restoreEnd = QStringLiteral("finishing, closing, and going home");
+    if (line.contains(m_kind == ServiceKind::Backup ? backupEnd : restoreEnd))
+        m_finished = true;
+}
 
 void BackupDatabase(const FbConnectionParams &database, const QString &file, const ServiceLine &line)
 {
@@ -121,8 +132,7 @@ void BackupDatabase(const FbConnectionParams &database, const QString &file, con
             spb->insertString(&st, isc_spb_bkp_file, target.constData());
             spb->insertTag(&st, isc_spb_verbose);
         },
-        line, QStringLiteral("closing file, committing, and finishing"),
-        QStringLiteral("the backup service ended before the backup was complete"));
+        line, ServiceKind::Backup, QStringLiteral("the backup service ended before the backup was complete"));
 }
 
 void RestoreDatabase(const QString &file, const FbConnectionParams &target, const ServiceLine &line, RestoreMode mode)
@@ -139,7 +149,7 @@ void RestoreDatabase(const QString &file, const FbConnectionParams &target, cons
                 &st, isc_spb_options, mode == RestoreMode::Replace ? isc_spb_res_replace : isc_spb_res_create);
             spb->insertTag(&st, isc_spb_verbose);
         },
-        line, QStringLiteral("finishing, closing, and going home"),
+        line, ServiceKind::Restore,
         QStringLiteral("the backup file ends before its data does: it is incomplete or damaged"));
 }
 

@@ -12,6 +12,22 @@ namespace qv::db {
 // ("gbak:writing data for table TANK", "gbak:    1000 records written").
 using ServiceLine = std::function<void(const QString &line)>;
 
+// Whether the output of a backup or a restore has come to the closing
+// words the service says only once its work is complete. A service whose
+// output stops before them has not done its work, even when it reports no
+// error (the embedded engine ends a restore of a cut backup that way).
+enum class ServiceKind { Backup, Restore };
+class ServiceEndWatch {
+public:
+    explicit ServiceEndWatch(ServiceKind kind);
+    void take(const QString &line);
+    bool finished() const { return m_finished; }
+
+private:
+    ServiceKind m_kind;
+    bool m_finished = false;
+};
+
 // Backs the database up into file, in the engine's transportable format,
 // through the engine's own backup service: in this process for a local file
 // (the embedded engine lets it read a database this process holds open),

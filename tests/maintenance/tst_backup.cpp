@@ -6,6 +6,7 @@
 #include "DbTest.h"
 
 #include "core/Clock.h"
+#include "db/FbService.h"
 #include "db/SchemaUpgrade.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/DatabaseBackup.h"
@@ -66,6 +67,8 @@ private slots:
     void damagedBackupsLeaveTheDatabase_data();
     void damagedBackupsLeaveTheDatabase();
     void failedBackupKeepsLastWeeksFile();
+    void backupCountsOnlyWithItsClosingWords_data();
+    void backupCountsOnlyWithItsClosingWords();
     void failedSwapPutsThePreviousDatabaseBack();
     void olderBackupIsBroughtUpToDate();
     void dailyBackupWithTheTestClock();
@@ -210,6 +213,49 @@ void TestBackup::failedBackupKeepsLastWeeksFile()
     const BackupOutcome noFolder = MakeBackup(local(database()), m_dir.filePath(QStringLiteral("nowhere/x.fbk")));
     QVERIFY(!noFolder.ok);
     QVERIFY2(noFolder.error.contains(QLatin1String("does not exist")), qPrintable(noFolder.error));
+}
+
+// The backup's own check of its service's output: a real backup's lines
+// pass it only whole; cut before the closing words, or a restore's output,
+// they do not.
+void TestBackup::backupCountsOnlyWithItsClosingWords_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("the whole backup") << "whole" << true;
+    QTest::newRow("without its last line") << "cut at the end" << false;
+    QTest::newRow("cut half-way") << "half" << false;
+    QTest::newRow("nothing said") << "none" << false;
+    QTest::newRow("a whole restore") << "restore" << false;
+}
+
+void TestBackup::backupCountsOnlyWithItsClosingWords()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, done);
+    freshDatabase();
+    QStringList backupLines;
+    const QString file = m_dir.filePath(QStringLiteral("said.fbk"));
+    db::BackupDatabase(local(database()), file, [&backupLines](const QString &line) { backupLines << line; });
+    QVERIFY(backupLines.size() > 10);
+    QStringList lines = backupLines;
+    if (output == QLatin1String("cut at the end"))
+        lines.removeLast();
+    else if (output == QLatin1String("half"))
+        lines = lines.mid(0, lines.size() / 2);
+    else if (output == QLatin1String("none"))
+        lines.clear();
+    else if (output == QLatin1String("restore")) {
+        lines.clear();
+        const QString restored = m_dir.filePath(QStringLiteral("said.fdb"));
+        QFile::remove(restored);
+        db::RestoreDatabase(file, local(restored), [&lines](const QString &line) { lines << line; });
+        QVERIFY(lines.size() > 10);
+    }
+    db::ServiceEndWatch watch(db::ServiceKind::Backup);
+    for (const QString &line : lines)
+        watch.take(line);
+    QVERIFY2(watch.finished() == done, qPrintable(lines.mid(lines.size() - 3).join('\n')));
 }
 
 void TestBackup::failedSwapPutsThePreviousDatabaseBack()
