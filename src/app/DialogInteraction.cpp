@@ -16,9 +16,11 @@ bool DialogInteraction::canShowDialogs() const
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-bool DialogInteraction::askUser(const QString &title, const QString &text)
+bool DialogInteraction::askUser(const QString &title, const QString &text, DefaultAnswer byDefault)
 {
-    return QMessageBox::question(m_owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(m_owner, title, text, QMessageBox::Yes | QMessageBox::No,
+               byDefault == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes)
+        == QMessageBox::Yes;
 }
 
 void DialogInteraction::showMessage(MessageKind kind, const QString &title, const QString &text)
@@ -37,6 +39,8 @@ QString DialogInteraction::chooseFile(FileKind kind, const QString &caption, con
         return QFileDialog::getOpenFileName(m_owner, caption, dir, filter);
     case FileKind::Save:
         return QFileDialog::getSaveFileName(m_owner, caption, dir, filter);
+    case FileKind::SaveCallerAsks:
+        return QFileDialog::getSaveFileName(m_owner, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     case FileKind::Directory:
         return QFileDialog::getExistingDirectory(m_owner, caption, dir);
     }

@@ -285,6 +285,13 @@ void TFormMain::connectBackups()
     using qv::maintenance::PageDataBase;
     m_restore = new DatabaseRestore(m_startUp->parts(), *m_startUp, TabSheetDataBase->backups().worker(), this);
     connect(TabSheetDataBase, &PageDataBase::restoreRequested, m_restore, &DatabaseRestore::run);
+    // Unlocked before the database tab shows how it ended, so its message
+    // finds the pages usable again.
+    connect(m_restore, &DatabaseRestore::started, this, [this] { lockPagesForRestore(true); });
+    connect(m_restore, &DatabaseRestore::finished, this, [this](bool ok) {
+        lockPagesForRestore(false);
+        StatusAnzeige(3, GetSpeechText(ok ? PageDataBase::RestoredStatusTag : PageDataBase::RestoreFailedStatusTag));
+    });
     connect(m_restore, &DatabaseRestore::started, TabSheetDataBase,
         [this] { TabSheetDataBase->showRestoreProgress(0, QString()); });
     connect(m_restore, &DatabaseRestore::finished, TabSheetDataBase, &PageDataBase::restoreEnded);
@@ -293,6 +300,20 @@ void TFormMain::connectBackups()
             TrayIcon->showMessage(Caption, text, ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
         StatusAnzeige(3, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     });
+}
+
+// Nothing typed while a restore runs may land in the database it replaces
+// (it would live on only in the safety copy): the pages that write are
+// disabled until the restored database is in place. The tabs still switch
+// and the window repaints; the database tab locks its own controls and
+// shows the progress, the first tab keeps the login and the help.
+void TFormMain::lockPagesForRestore(bool locked)
+{
+    for (QWidget *page : std::initializer_list<QWidget *>{
+             TabSheetOrders, TabSheetData, TabSheetOverview, TabSheetSettings, TabSheetAdministration, TabSheetSpeech})
+        page->setEnabled(!locked);
+    if (locked)
+        StatusAnzeige(3, GetSpeechText(qv::maintenance::PageDataBase::RestoreLockedTag));
 }
 
 // A newer version blinks on the status bar until the user clicks it, which

@@ -151,6 +151,7 @@ private:
     void connectPages();
     void connectLink();
     void connectBackups();
+    void lockPagesForRestore(bool locked);
     void connectUpdateCheck();
     void showNewerVersion(const QString &answer);
     void noticeUnwritableSettingsFolder();

@@ -1,5 +1,6 @@
 #include "core/UserInteraction.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
 #include <deque>
@@ -14,6 +15,7 @@ struct Queues {
     std::deque<QString> fileNames;
     std::deque<std::optional<QString>> inputs;
     QStringList shown;
+    QList<UserInteraction::AskedQuestion> asked;
     UserInteraction::UnansweredHandler unanswered;
 };
 
@@ -53,8 +55,9 @@ void unanswered(const char *kind, const QString &title, const char *takenAs)
 
 } // namespace
 
-bool UserInteraction::question(const QString &title, const QString &text)
+bool UserInteraction::question(const QString &title, const QString &text, DefaultAnswer byDefault)
 {
+    queues().asked.append({title, text, byDefault});
     bool yes = false;
     if (take(queues().answers, yes))
         return yes;
@@ -62,7 +65,7 @@ bool UserInteraction::question(const QString &title, const QString &text)
         unanswered("question", title, "No");
         return false;
     }
-    return askUser(title, text);
+    return askUser(title, text, byDefault);
 }
 
 void UserInteraction::information(const QString &title, const QString &text)
@@ -82,8 +85,13 @@ void UserInteraction::warning(const QString &title, const QString &text)
 QString UserInteraction::fileName(FileKind kind, const QString &caption, const QString &dir, const QString &filter)
 {
     QString name;
-    if (take(queues().fileNames, name))
+    if (take(queues().fileNames, name)) {
+        // The save dialog the queued name stands for would have asked
+        // before giving back an existing file.
+        if (kind == FileKind::Save && QFileInfo::exists(name))
+            queues().asked.append({caption, name + QStringLiteral(" exists already. Replace it?"), DefaultAnswer::No});
         return name;
+    }
     if (!canShowDialogs()) {
         unanswered("file choice", caption, "cancelled");
         return QString();
@@ -96,9 +104,11 @@ QString UserInteraction::openFileName(const QString &caption, const QString &dir
     return fileName(FileKind::Open, caption, dir, filter);
 }
 
-QString UserInteraction::saveFileName(const QString &caption, const QString &dir, const QString &filter)
+QString UserInteraction::saveFileName(
+    const QString &caption, const QString &dir, const QString &filter, OverwriteQuestion overwrite)
 {
-    return fileName(FileKind::Save, caption, dir, filter);
+    return fileName(
+        overwrite == OverwriteQuestion::ByDialog ? FileKind::Save : FileKind::SaveCallerAsks, caption, dir, filter);
 }
 
 QString UserInteraction::existingDirectory(const QString &caption, const QString &dir)
@@ -147,6 +157,13 @@ QStringList UserInteraction::takeShownMessages()
     return shown;
 }
 
+QList<UserInteraction::AskedQuestion> UserInteraction::takeAskedQuestions()
+{
+    QList<AskedQuestion> asked;
+    asked.swap(queues().asked);
+    return asked;
+}
+
 UserInteraction::UnansweredHandler UserInteraction::setUnansweredHandler(UnansweredHandler handler)
 {
     std::swap(queues().unanswered, handler);
@@ -160,6 +177,7 @@ void UserInteraction::clearQueued()
     q.fileNames.clear();
     q.inputs.clear();
     q.shown.clear();
+    q.asked.clear();
 }
 
 bool ConfirmByTypedWord(UserInteraction &user, const TextLookup &text)

@@ -22,12 +22,19 @@ class UserInteraction {
 public:
     virtual ~UserInteraction() = default;
 
+    // The answer that Enter gives: No where Yes would replace or destroy
+    // something that cannot be had back.
+    enum class DefaultAnswer { Yes, No };
     // True for Yes.
-    bool question(const QString &title, const QString &text);
+    bool question(const QString &title, const QString &text, DefaultAnswer byDefault = DefaultAnswer::Yes);
     void information(const QString &title, const QString &text);
     void warning(const QString &title, const QString &text);
     QString openFileName(const QString &caption, const QString &dir, const QString &filter);
-    QString saveFileName(const QString &caption, const QString &dir, const QString &filter);
+    // Who asks before an existing file is replaced: the save dialog, or the
+    // caller afterwards (which asks once, also for a name it completed).
+    enum class OverwriteQuestion { ByDialog, ByCaller };
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+        OverwriteQuestion overwrite = OverwriteQuestion::ByDialog);
     QString existingDirectory(const QString &caption, const QString &dir);
     // A line of text typed by the user, at most MaxInputLength characters
     // of it; nullopt when cancelled.
@@ -44,6 +51,15 @@ public:
     static bool takeNextInput(std::optional<QString> &text); // false when none queued
     // Messages shown since the last call (title + "\n" + text), for tests.
     static QStringList takeShownMessages();
+    // Questions put to the user since the last call, answered from the
+    // queue or not; a save dialog that would ask before replacing the
+    // existing file it was answered with counts as one. For tests.
+    struct AskedQuestion {
+        QString title;
+        QString text;
+        DefaultAnswer byDefault = DefaultAnswer::Yes;
+    };
+    static QList<AskedQuestion> takeAskedQuestions();
     static void clearQueued();
 
     // Told of every question, file choice or input that needed an answer
@@ -58,11 +74,12 @@ public:
 
 protected:
     enum class MessageKind { Information, Warning };
-    enum class FileKind { Open, Save, Directory };
+    // SaveCallerAsks: a save dialog that does not ask before replacing.
+    enum class FileKind { Open, Save, SaveCallerAsks, Directory };
 
     // Whether a real dialog can be shown at all.
     virtual bool canShowDialogs() const = 0;
-    virtual bool askUser(const QString &title, const QString &text) = 0;
+    virtual bool askUser(const QString &title, const QString &text, DefaultAnswer byDefault) = 0;
     virtual void showMessage(MessageKind kind, const QString &title, const QString &text) = 0;
     virtual QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,

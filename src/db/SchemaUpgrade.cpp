@@ -128,6 +128,18 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
                            "previous database as %3 on the server.")},
         {11080, QStringLiteral("Dateien auf dem Server %1: Pfade gelten dort (die Datenbank liegt in %2)."),
             QStringLiteral("Files on the server %1: the paths are the server's (its database lies in %2).")},
+        // The restore's question, and what the status bar says while it runs and after.
+        {11300,
+            QStringLiteral("Die Datenbank durch die Sicherung „%1“ vom %2 ersetzen? Die jetzigen Daten bleiben als "
+                           "Sicherheitskopie „%3“ erhalten."),
+            QStringLiteral("Replace the database by the backup \"%1\" of %2? The present data are kept as the safety "
+                           "copy \"%3\".")},
+        {11310, QStringLiteral("Wiederherstellung läuft: Eingaben sind bis zu ihrem Ende gesperrt"),
+            QStringLiteral("Restore running: input is locked until it has ended")},
+        {11320, QStringLiteral("Datenbank wiederhergestellt"), QStringLiteral("Database restored")},
+        {11330, QStringLiteral("Wiederherstellung fehlgeschlagen"), QStringLiteral("Restore failed")},
+        {11340, QStringLiteral("Ein Import läuft; die Datenbank kann erst nach seinem Ende wiederhergestellt werden."),
+            QStringLiteral("An import is running; the database can be restored only after it has ended.")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

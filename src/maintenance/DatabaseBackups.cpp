@@ -29,7 +29,12 @@ void DatabaseBackups::switchOn(const QString &folder)
 {
     m_active = true;
     m_folder = FolderWithSeparator(folder);
-    TimerBackupTimer();
+    // The user sees at once that the folder takes a backup, also when
+    // today's is done already. Only when something else runs on the worker
+    // does the first look come a little later.
+    TimerBackup.start(LookIntervalMs);
+    if (!start(WeekdayBackupFileName(m_folder, qv::core::Clock::today(), QLocale()), true))
+        TimerBackup.start(FirstLookMs);
 }
 
 void DatabaseBackups::switchOff()

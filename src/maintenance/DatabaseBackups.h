@@ -12,9 +12,9 @@ namespace qv::maintenance {
 
 // The backups of the database: one on demand into a file the user chose,
 // and the daily one. While the daily backup is on, a timer looks every 15
-// minutes (the first time 15 seconds after the start, or at once when the
-// user switches it on) whether today's backup is done, and starts it into
-// the folder's file of the weekday when not. Only a backup that succeeded
+// minutes (the first time 15 seconds after the start) whether today's
+// backup is done, and starts it into the folder's file of the weekday when
+// not. Switched on by the user, it backs up at once, done today or not. Only a backup that succeeded
 // counts as the day's: its time is stored through the store function; a
 // failed one is tried again at the next look. One backup or restore runs at
 // a time, on the worker, so the window and the line never wait for it.
@@ -35,7 +35,8 @@ public:
     // What is stored, at start-up and after a restore: the timer runs
     // exactly while the daily backup is on, its first look 15 seconds on.
     void load(bool active, const QString &folder, const QDateTime &lastBackup);
-    // Switched on by the user: the first look comes at once.
+    // Switched on by the user (or given another folder while on): one
+    // backup into folder at once, then the looks every 15 minutes.
     void switchOn(const QString &folder);
     void switchOff();
 

@@ -4,8 +4,10 @@
 
 #include "core/UserInteraction.h"
 #include "db/BackgroundRead.h"
+#include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "maintenance/BackupFiles.h"
 #include "maintenance/DatabaseBackups.h"
 #include "maintenance/ServerRestore.h"
 #include "masterdata/WorkstationOptions.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace qv::maintenance {
 
@@ -41,13 +44,9 @@ PageDataBase::PageDataBase(const qv::pages::PageContext &context, const QString 
 
     connect(ui->ButtonSaveBackup, &QPushButton::clicked, this, &PageDataBase::ButtonSaveBackupClick);
     connect(ui->CheckBoxAutoBackup, &QCheckBox::clicked, this, &PageDataBase::CheckBoxAutoBackupClick);
-    // The folder is chosen while the daily backup is off; it is stored when
-    // the daily backup is switched on.
-    connect(ui->CheckBoxAutoBackup, &QCheckBox::toggled, this, [this](bool on) {
-        ui->EditBackupDirectory->setEnabled(!on);
-        ui->ButtonSelectBackupDir->setEnabled(!on);
-    });
+    connect(ui->CheckBoxAutoBackup, &QCheckBox::toggled, this, &PageDataBase::enableBackupButtons);
     connect(ui->EditBackupDirectory, &QLineEdit::textChanged, this, &PageDataBase::EditBackupDirectoryChange);
+    connect(ui->EditBackupDirectory, &QLineEdit::editingFinished, this, &PageDataBase::dailyBackupFolderChosen);
     connect(ui->ButtonSelectBackupDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectBackupDirClick);
     connect(ui->ButtonRestoreBackup, &QPushButton::clicked, this, &PageDataBase::ButtonRestoreBackupClick);
     connectImport();
@@ -163,29 +162,56 @@ void PageDataBase::EditBackupDirectoryChange()
     enableBackupButtons();
 }
 
-void PageDataBase::enableBackupButtons()
+bool PageDataBase::folderUsable(const QString &folder) const
 {
     // A server's folders are the server's to check; a local one must be there.
-    const QString folder = ui->EditBackupDirectory->text().trimmed();
-    const bool folderThere = m_server.isEmpty() ? QFileInfo(folder).isDir() : !folder.isEmpty();
+    return m_server.isEmpty() ? QFileInfo(folder).isDir() : !folder.isEmpty();
+}
+
+// The daily backup's controls stay usable whatever became of its folder (a
+// removed stick): it can always be switched off or given another folder;
+// it is switched on only into a folder there is.
+void PageDataBase::enableBackupButtons()
+{
+    const bool folderThere = folderUsable(ui->EditBackupDirectory->text().trimmed());
     const bool working = m_backups->worker().busy();
-    ui->ButtonSaveBackup->setEnabled(folderThere && !working);
-    ui->CheckBoxAutoBackup->setEnabled(folderThere);
-    ui->ButtonRestoreBackup->setEnabled(!working);
+    const bool daily = ui->CheckBoxAutoBackup->isChecked();
+    ui->ButtonSaveBackup->setEnabled(folderThere && !working && !m_restoring);
+    ui->CheckBoxAutoBackup->setEnabled((folderThere || daily) && !m_restoring);
+    ui->EditBackupDirectory->setEnabled(!m_restoring);
+    ui->ButtonSelectBackupDir->setEnabled(!m_restoring);
+    ui->ButtonRestoreBackup->setEnabled(!working && !m_restoring);
 }
 
 void PageDataBase::ButtonSelectBackupDirClick()
 {
     const QString folder = context().user.existingDirectory(
         context().shell.GetSpeechText(3160), context().username.Backup.BackupDirectory);
-    if (!folder.isEmpty())
-        ui->EditBackupDirectory->setText(FolderWithSeparator(QDir::fromNativeSeparators(folder)));
+    if (folder.isEmpty())
+        return;
+    ui->EditBackupDirectory->setText(FolderWithSeparator(QDir::fromNativeSeparators(folder)));
+    dailyBackupFolderChosen();
+}
+
+// Another folder given while the daily backup is on becomes its folder at
+// once and takes a backup; one that is not there changes nothing stored.
+void PageDataBase::dailyBackupFolderChosen()
+{
+    if (!ui->CheckBoxAutoBackup->isChecked() || m_restoring)
+        return;
+    const QString folder = FolderWithSeparator(ui->EditBackupDirectory->text().trimmed());
+    if (!folderUsable(folder) || folder == context().username.Backup.BackupDirectory)
+        return;
+    ui->EditBackupDirectory->setText(folder);
+    context().options.storeDailyBackup(true, folder);
+    m_backups->setDatabase(context().datenmodul.connection().params());
+    m_backups->switchOn(folder);
 }
 
 void PageDataBase::CheckBoxAutoBackupClick()
 {
     const bool on = ui->CheckBoxAutoBackup->isChecked();
-    const QString folder = FolderWithSeparator(ui->EditBackupDirectory->text());
+    const QString folder = FolderWithSeparator(ui->EditBackupDirectory->text().trimmed());
     if (on)
         ui->EditBackupDirectory->setText(folder);
     context().options.storeDailyBackup(on, folder);
@@ -199,13 +225,18 @@ void PageDataBase::CheckBoxAutoBackupClick()
 void PageDataBase::ButtonSaveBackupClick()
 {
     const QString caption = context().shell.GetSpeechText(3160);
-    QString file = context().user.saveFileName(
-        caption, context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"), BackupFilter);
+    // One question before a file is replaced: this one, which also covers
+    // the name completed with ".fbk" that the dialog never saw.
+    QString file
+        = context().user.saveFileName(caption, context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"),
+            BackupFilter, qv::core::UserInteraction::OverwriteQuestion::ByCaller);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".fbk");
-    if (QFileInfo::exists(file) && !context().user.question(caption, context().shell.GetSpeechText(9020)))
+    if (QFileInfo::exists(file)
+        && !context().user.question(
+            caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + context().shell.GetSpeechText(9020)))
         return;
     m_backups->setDatabase(context().datenmodul.connection().params());
     if (!m_backups->backUpNow(file))
@@ -241,9 +272,27 @@ void PageDataBase::backupFinished(const BackupOutcome &outcome, bool automatic)
 
 void PageDataBase::ButtonRestoreBackupClick()
 {
-    const QString file = context().user.openFileName(context().shell.GetSpeechText(5210),
-        context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"), BackupFilter);
+    // An import writes into the database the restore would replace.
+    if (importing()) {
+        context().shell.StatusAnzeige(3, context().shell.GetSpeechText(RestoreWhileImportTag));
+        return;
+    }
+    const QString caption = context().shell.GetSpeechText(5210);
+    const QString file = context().user.openFileName(
+        caption, context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"), BackupFilter);
     if (file.isEmpty())
+        return;
+    // The dialog offers the last backup, and Enter takes it: the data are
+    // replaced only after the user has read which backup, of when, replaces
+    // them and where the present data stay. No is the default.
+    const QFileInfo backup(file);
+    const QString when = backup.exists() ? qv::db::dateTimeText(QLocale(), backup.lastModified()) : QStringLiteral("?");
+    const QString safetyCopy = m_server.isEmpty()
+        ? QDir::toNativeSeparators(SafetyCopyFile(context().datenmodul.connection().params().database))
+        : ServerSafetyCopy(m_serverFile) + QStringLiteral(" (") + m_server + QLatin1Char(')');
+    if (!context().user.question(caption,
+            context().shell.GetSpeechText(RestoreQuestionTag).arg(QDir::toNativeSeparators(file), when, safetyCopy),
+            qv::core::UserInteraction::DefaultAnswer::No))
         return;
     m_restoreFile = file;
     // A database on a server is let go while the server restores it; the
@@ -254,17 +303,23 @@ void PageDataBase::ButtonRestoreBackupClick()
 
 void PageDataBase::showRestoreProgress(int lines, const QString &table)
 {
-    m_restoring = true;
-    ui->ButtonRestoreBackup->setEnabled(false);
-    ui->ButtonSaveBackup->setEnabled(false);
+    if (!m_restoring)
+        lockForRestore(true);
     ui->LabelBackupStatus->setText(m_restoreProgressText.arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
+}
+
+void PageDataBase::lockForRestore(bool locked)
+{
+    m_restoring = locked;
+    ui->GroupBoxImport->setEnabled(!locked);
+    ui->GroupBoxSpeechFile->setEnabled(!locked);
+    enableBackupButtons();
 }
 
 void PageDataBase::restoreEnded(bool ok, const QString &detail)
 {
-    m_restoring = false;
+    lockForRestore(false);
     ui->LabelBackupStatus->clear();
-    enableBackupButtons();
     const QString file = QDir::toNativeSeparators(m_restoreFile);
     const QString caption = context().shell.GetSpeechText(5210);
     if (ok) {

@@ -41,6 +41,14 @@ public:
     static constexpr int ServerBackupCaptionTag = 11060;
     static constexpr int ServerBackupWhereTag = 11070;
     static constexpr int ServerBackupPathsTag = 11080;
+    // The question before a restore: the backup file, its date, the safety copy.
+    static constexpr int RestoreQuestionTag = 11300;
+    // The status bar while a restore runs, and after it.
+    static constexpr int RestoreLockedTag = 11310;
+    static constexpr int RestoredStatusTag = 11320;
+    static constexpr int RestoreFailedStatusTag = 11330;
+    // A restore asked for while an import writes into the database.
+    static constexpr int RestoreWhileImportTag = 11340;
 
     // programDataDirectory: where the previous generation's folder is looked
     // for beside ours; languages: the text table's languages, which a text
@@ -86,6 +94,8 @@ public:
     void ButtonImportSpeechFileClick();
 
     // A restore in progress and its end, as the window's restore tells them.
+    // Meanwhile every control of the tab that writes or starts work is
+    // locked; only the progress line lives.
     void showRestoreProgress(int lines, const QString &table);
     // detail: what went wrong, or the safety copy's name on success.
     void restoreEnded(bool ok, const QString &detail);
@@ -109,6 +119,9 @@ private:
     void showBackupProgress(int lines, const QString &table);
     void backupFinished(const BackupOutcome &outcome, bool automatic);
     void enableBackupButtons();
+    bool folderUsable(const QString &folder) const;
+    void dailyBackupFolderChosen();
+    void lockForRestore(bool locked);
     void connectImport();
     QString kindCaption(Gen5Kind kind) const;
     void showImportProgress(const Gen5Progress &progress);

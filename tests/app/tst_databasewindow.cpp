@@ -1,7 +1,9 @@
 // The Database tab's backup half, driven through the real window by object
-// names: the backup on demand with its overwrite question, the daily backup
-// switched on, and the restore with the link polling vrk-sim meanwhile,
-// from a good backup, an older program's backup and a damaged one.
+// names: the backup on demand with its one overwrite question, the daily
+// backup switched on, off and on again and with its folder gone, and the
+// restore: asked first, the pages locked while it runs, with the link
+// polling vrk-sim meanwhile, from a good backup, an older program's backup
+// and a damaged one.
 
 #include "ProgramFixture.h"
 #include "SimulatorLink.h"
@@ -16,11 +18,13 @@
 #include "orders/PageOrders.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +52,38 @@ bool makeSqliteFile(const QString &path, const char *script)
     return ok;
 }
 
+// A backup of a database holding order 4711, in folder.
+QString backupWith4711(const QTemporaryDir &folder)
+{
+    const QString file = folder.filePath(QStringLiteral("restore.fbk"));
+    const QString source = folder.filePath(QStringLiteral("source.fdb"));
+    if (!test::copyTemplateDatabase(source))
+        return QString();
+    db::FbConnection db;
+    test::attachFile(db, source);
+    test::run(db, order("4711"));
+    const maintenance::BackupOutcome made = maintenance::MakeBackup(db.params(), file);
+    if (!made.ok)
+        qWarning() << made.error;
+    return made.ok ? file : QString();
+}
+
+// Creates an order through the order entry, as the user types it.
+void createOrder(Program &p, const QString &number)
+{
+    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
+    p.find<QLineEdit>("EditAuftragsnummer")->setText(number);
+    p.find<QComboBox>("ComboBoxQuality")->setCurrentText(QStringLiteral("011"));
+    QTest::mouseClick(p.find<QPushButton>("ButtonAuftragSenden"), Qt::LeftButton);
+}
+
+QString ordersIn(const QString &databaseFile)
+{
+    db::FbConnection db;
+    test::attachFile(db, databaseFile);
+    return test::scalar(db, QStringLiteral("SELECT LIST(ORDERNUMBER) FROM DISPENSINGDATA")).toString();
+}
+
 // The backups' worker has ended and its end has been shown.
 void waitForWorker(Program &p)
 {
@@ -64,9 +100,15 @@ class TestDatabaseWindow : public QObject {
 private slots:
     void init() { test::resetWindowTest(); }
     void backupOnDemand();
+    void backupOnDemandAsksOnce_data();
+    void backupOnDemandAsksOnce();
     void dailyBackupSwitchedOn();
+    void dailyBackupOffAndOnTheSameDay();
+    void dailyBackupWithItsFolderGone_data();
+    void dailyBackupWithItsFolderGone();
     void restore_data();
     void restore();
+    void restoreAsksAndLocksThePages();
     void importFromThePreviousGeneration();
 };
 
@@ -114,6 +156,49 @@ void TestDatabaseWindow::backupOnDemand()
     QVERIFY(p.errorLog().contains(QLatin1String("gone/backup.fbk")));
 }
 
+// One question before an existing file is replaced (the save dialog leaves
+// it to the page), none for a new file.
+void TestDatabaseWindow::backupOnDemandAsksOnce_data()
+{
+    QTest::addColumn<QString>("chosen"); // as the dialog gives it back
+    QTest::addColumn<bool>("exists"); // backup.fbk is there before
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("existing file, No") << "backup.fbk" << true << false << 1;
+    QTest::newRow("existing file, Yes") << "backup.fbk" << true << true << 1;
+    QTest::newRow("extension completed, existing") << "backup" << true << true << 1;
+    QTest::newRow("new file") << "backup.fbk" << false << true << 0;
+}
+
+void TestDatabaseWindow::backupOnDemandAsksOnce()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, exists);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    Program p;
+    p.start();
+    QTemporaryDir folder;
+    p.find<QLineEdit>("EditBackupDirectory")->setText(folder.path());
+    const QString file = folder.filePath(QStringLiteral("backup.fbk"));
+    if (exists) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week's");
+    }
+    core::UserInteraction::takeAskedQuestions();
+    core::UserInteraction::setNextFileName(folder.filePath(chosen));
+    if (questions > 0)
+        core::UserInteraction::setNextAnswer(answer);
+    p.find<QPushButton>("ButtonSaveBackup")->click();
+    waitForWorker(p);
+    const auto asked = core::UserInteraction::takeAskedQuestions();
+    QCOMPARE(asked.size(), questions);
+    if (questions > 0)
+        QVERIFY2(asked.first().text.contains(QDir::toNativeSeparators(file)), qPrintable(asked.first().text));
+    QCOMPARE(QFileInfo(file).size() > 1000, answer);
+}
+
 void TestDatabaseWindow::dailyBackupSwitchedOn()
 {
     Program p;
@@ -130,11 +215,106 @@ void TestDatabaseWindow::dailyBackupSwitchedOn()
         core::Clock::today());
     const QStringList written = QDir(folder.path()).entryList({QStringLiteral("BackupFile_*.fbk")});
     QCOMPARE(written.size(), 1);
-    QVERIFY(!p.find<QLineEdit>("EditBackupDirectory")->isEnabled());
+    // The folder stays open to change while the daily backup is on.
+    QVERIFY(p.find<QLineEdit>("EditBackupDirectory")->isEnabled());
 
     daily->click();
     QCOMPARE(p.scalar(QStringLiteral("SELECT BACKUP_ACTIVE FROM ADMINISTRATION WHERE ID = 1")).toInt(), 0);
     QVERIFY(p.find<QLineEdit>("EditBackupDirectory")->isEnabled());
+}
+
+// Switched off and on again the same day: a backup at once each time it is
+// switched on, also when the day's backup is done.
+void TestDatabaseWindow::dailyBackupOffAndOnTheSameDay()
+{
+    Program p;
+    p.start();
+    QTemporaryDir folder;
+    p.find<QLineEdit>("EditBackupDirectory")->setText(folder.path());
+    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    QSignalSpy finished(&backups, &maintenance::DatabaseBackups::backupFinished);
+    auto *daily = p.find<QCheckBox>("CheckBoxAutoBackup");
+    daily->click();
+    waitForWorker(p);
+    QCOMPARE(finished.count(), 1);
+    daily->click();
+    QVERIFY(!backups.timer().isActive());
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    daily->click();
+    waitForWorker(p);
+    QCOMPARE(finished.count(), 2);
+    QVERIFY(finished.at(1).at(0).value<maintenance::BackupOutcome>().ok);
+    QVERIFY(finished.at(1).at(1).toBool());
+    QCOMPARE(p.scalar(QStringLiteral("SELECT BACKUP_ACTIVE FROM ADMINISTRATION WHERE ID = 1")).toInt(), 1);
+    // The day's backup is done: the looks of the timer start no third.
+    QVERIFY(backups.timer().isActive());
+    backups.TimerBackupTimer();
+    QVERIFY(!backups.worker().busy());
+}
+
+// The daily backup's folder went away (a removed stick): its controls stay
+// usable, so the user can switch it off or give it another folder.
+void TestDatabaseWindow::dailyBackupWithItsFolderGone_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("switched off") << "off";
+    QTest::newRow("another folder chosen") << "choose";
+    QTest::newRow("another folder typed") << "type";
+}
+
+void TestDatabaseWindow::dailyBackupWithItsFolderGone()
+{
+    QFETCH(QString, action);
+    QTemporaryDir folder;
+    const QString gone = folder.filePath(QStringLiteral("stick/"));
+    const QString other = folder.filePath(QStringLiteral("other/"));
+    QVERIFY(QDir().mkpath(other));
+    Program p;
+    test::prepare(p,
+        {QStringLiteral("UPDATE ADMINISTRATION SET BACKUP_ACTIVE = 1, BACKUP_DIRECTORY = '%1', "
+                        "BACKUP_DATE = DATEADD(-1 DAY TO CURRENT_TIMESTAMP) WHERE ID = 1")
+                .arg(gone)});
+    p.start();
+    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    auto *daily = p.find<QCheckBox>("CheckBoxAutoBackup");
+    auto *edit = p.find<QLineEdit>("EditBackupDirectory");
+    auto *choose = p.find<QPushButton>("ButtonSelectBackupDir");
+    QVERIFY(daily->isChecked());
+    QCOMPARE(edit->text(), gone);
+    // The look of the timer fails and says so; nothing is locked.
+    backups.TimerBackupTimer();
+    waitForWorker(p);
+    QVERIFY(p.errorLog().contains(QLatin1String("stick")));
+    for (QWidget *control : std::initializer_list<QWidget *>{daily, edit, choose})
+        QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+
+    const QString stored = QStringLiteral("SELECT BACKUP_ACTIVE || ' ' || BACKUP_DIRECTORY FROM ADMINISTRATION");
+    if (action == QLatin1String("off")) {
+        daily->click();
+        QCOMPARE(p.scalar(stored).toString(), QStringLiteral("0 ") + gone);
+        QVERIFY(!backups.timer().isActive());
+        QVERIFY(!backups.worker().busy());
+        // Off into a folder that is not there: it stays off.
+        QVERIFY(!daily->isEnabled());
+        return;
+    }
+    if (action == QLatin1String("choose")) {
+        core::UserInteraction::setNextFileName(other);
+        choose->click();
+    } else {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, other);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // The new folder is stored and takes today's backup at once.
+    waitForWorker(p);
+    QCOMPARE(p.scalar(stored).toString(), QStringLiteral("1 ") + other);
+    QCOMPARE(QDir(other).entryList({QStringLiteral("BackupFile_*.fbk")}).size(), 1);
+    QCOMPARE(p.scalar(QStringLiteral("SELECT BACKUP_DATE FROM ADMINISTRATION WHERE ID = 1")).toDateTime().date(),
+        core::Clock::today());
+    QVERIFY(backups.timer().isActive());
 }
 
 void TestDatabaseWindow::restore_data()
@@ -177,6 +357,7 @@ void TestDatabaseWindow::restore()
         return;
 
     core::UserInteraction::setNextFileName(file);
+    core::UserInteraction::setNextAnswer(true);
     p.find<QPushButton>("ButtonRestoreBackup")->click();
     QStringList shown;
     QTRY_VERIFY_WITH_TIMEOUT(!(shown += core::UserInteraction::takeShownMessages()).isEmpty(), 30000);
@@ -209,6 +390,83 @@ void TestDatabaseWindow::restore()
     QVERIFY2(!sim.waitFor(QStringLiteral("END 0 1 3")).isEmpty(), qPrintable(sim.lines.join('\n')));
     QTRY_COMPARE_WITH_TIMEOUT(
         p.scalar(QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE STATUS >= 3")).toInt(), 1, 10000);
+}
+
+// The restore names the backup, its date and the safety copy and asks
+// first; No leaves everything. While it runs nothing can be typed into the
+// database it replaces: the order entry is locked and creates nothing, and
+// the order typed before is kept in the safety copy.
+void TestDatabaseWindow::restoreAsksAndLocksThePages()
+{
+    QTemporaryDir folder;
+    const QString file = backupWith4711(folder);
+    QVERIFY(!file.isEmpty());
+    {
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::ReadWrite));
+        QVERIFY(made.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(9, 30)), QFileDevice::FileModificationTime));
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Program p;
+    p.start();
+    const QString databaseFile = p.dir.databaseFile();
+    const QString safety = QFileInfo(databaseFile).path() + QStringLiteral("/save_oil.fdb");
+    createOrder(p, QStringLiteral("4712"));
+    QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER) FROM DISPENSINGDATA")).toString(), "4712");
+    auto *restore = p.find<QPushButton>("ButtonRestoreBackup");
+    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    core::UserInteraction::takeAskedQuestions();
+
+    // No: nothing happens.
+    core::UserInteraction::setNextFileName(file);
+    core::UserInteraction::setNextAnswer(false);
+    restore->click();
+    auto asked = core::UserInteraction::takeAskedQuestions();
+    QCOMPARE(asked.size(), 1);
+    const QString question = asked.first().text;
+    for (const QString &named : {QDir::toNativeSeparators(file), QStringLiteral("14.12.2026"), QStringLiteral("09:30"),
+             QDir::toNativeSeparators(safety)})
+        QVERIFY2(question.contains(named), qPrintable(named + QStringLiteral(" not in: ") + question));
+    QVERIFY(asked.first().byDefault == core::UserInteraction::DefaultAnswer::No);
+    QVERIFY(!backups.worker().busy());
+    QTest::qWait(100);
+    QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
+    QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER) FROM DISPENSINGDATA")).toString(), "4712");
+    QVERIFY(!QFileInfo::exists(safety));
+
+    // Yes: it runs, and the pages that write are locked meanwhile.
+    core::UserInteraction::setNextFileName(file);
+    core::UserInteraction::setNextAnswer(true);
+    restore->click();
+    QVERIFY(backups.worker().busy());
+    auto *send = p.find<QPushButton>("ButtonAuftragSenden");
+    QVERIFY(!send->isEnabled());
+    for (const char *page : {"TabSheetOrders", "TabSheetData", "TabSheetOverview", "TabSheetSettings",
+             "TabSheetAdministration", "TabSheetSpeech"})
+        QVERIFY2(!p.find<QWidget>(page)->isEnabled(), page);
+    QVERIFY(!p.find<QCheckBox>("CheckBoxAutoBackup")->isEnabled());
+    QVERIFY(!p.find<QPushButton>("ButtonImportQuorvane5Data")->isEnabled());
+    QVERIFY(p.window->pageControl()->isEnabled());
+    QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(maintenance::PageDataBase::RestoreLockedTag));
+    createOrder(p, QStringLiteral("4713"));
+    QVERIFY(backups.worker().busy());
+
+    QStringList shown;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shown += core::UserInteraction::takeShownMessages()).isEmpty(), 30000);
+    QVERIFY2(shown.first().contains(QLatin1String("save_oil.fdb")), qPrintable(shown.join('\n')));
+    QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(maintenance::PageDataBase::RestoredStatusTag));
+    QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER) FROM DISPENSINGDATA")).toString(), "4711");
+    // The order typed before the restore is in the safety copy; the one
+    // tried during it is nowhere.
+    QCOMPARE(ordersIn(safety), "4712");
+
+    // Usable again once the restored database is in place.
+    QVERIFY(send->isEnabled());
+    createOrder(p, QStringLiteral("4714"));
+    QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER) FROM (SELECT ORDERNUMBER FROM DISPENSINGDATA "
+                                     "ORDER BY ORDERNUMBER)"))
+                 .toString(),
+        "4711,4714");
 }
 
 void TestDatabaseWindow::importFromThePreviousGeneration()

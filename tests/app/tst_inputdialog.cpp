@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -315,6 +317,65 @@ private slots:
         DialogInteraction user;
         QVERIFY(
             !qv::core::ConfirmByTypedWord(user, [](int tag) { return tag == 1090 ? QString() : deletionText(tag); }));
+    }
+
+    // The real question box: Enter gives the default the caller asked for,
+    // so a question whose Yes replaces data is not answered by a stray Enter.
+    void questionDefault_data()
+    {
+        QTest::addColumn<bool>("defaultNo");
+        QTest::newRow("Yes by default") << false;
+        QTest::newRow("No by default") << true;
+    }
+
+    void questionDefault()
+    {
+        QFETCH(bool, defaultNo);
+        QWidget owner;
+        ShownDialogs user(&owner);
+        QString text;
+        whenModal([&text](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                text = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        const bool yes = user.question(QStringLiteral("Restore"), QStringLiteral("Replace the data?"),
+            defaultNo ? UserInteraction::DefaultAnswer::No : UserInteraction::DefaultAnswer::Yes);
+        QCOMPARE(text, QStringLiteral("Replace the data?"));
+        QCOMPARE(yes, !defaultNo);
+        const QList<UserInteraction::AskedQuestion> asked = UserInteraction::takeAskedQuestions();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().byDefault == UserInteraction::DefaultAnswer::No, defaultNo);
+    }
+
+    // The real save dialog asks before replacing a file unless its caller
+    // asks instead; never both.
+    void saveDialogAsksOrLeavesItToTheCaller_data()
+    {
+        QTest::addColumn<bool>("callerAsks");
+        QTest::newRow("the dialog asks") << false;
+        QTest::newRow("the caller asks") << true;
+    }
+
+    void saveDialogAsksOrLeavesItToTheCaller()
+    {
+        QFETCH(bool, callerAsks);
+        QWidget owner;
+        ShownDialogs user(&owner);
+        bool seen = false;
+        bool dialogConfirms = false;
+        whenModal([&](QDialog *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                seen = true;
+                dialogConfirms = !files->testOption(QFileDialog::DontConfirmOverwrite);
+            }
+        });
+        const QString chosen = user.saveFileName(QStringLiteral("Backup"), QString(), QStringLiteral("*.fbk"),
+            callerAsks ? UserInteraction::OverwriteQuestion::ByCaller : UserInteraction::OverwriteQuestion::ByDialog);
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(seen);
+        QCOMPARE(dialogConfirms, !callerAsks);
     }
 
     // The real modal dialog, driven by keys as a user would: it carries the

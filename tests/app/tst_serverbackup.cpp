@@ -105,6 +105,7 @@ private slots:
             // again, the one before (with 4712) is the safety copy.
             p.exec(order(QStringLiteral("4712")));
             core::UserInteraction::setNextFileName(file);
+            core::UserInteraction::setNextAnswer(true);
             p.find<QPushButton>("ButtonRestoreBackup")->click();
             QStringList shown;
             QTRY_VERIFY_WITH_TIMEOUT(!(shown += core::UserInteraction::takeShownMessages()).isEmpty(), 60000);
