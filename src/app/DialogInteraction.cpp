@@ -16,9 +16,11 @@ bool DialogInteraction::canShowDialogs() const
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-bool DialogInteraction::askUser(const QString &title, const QString &text)
+bool DialogInteraction::askUser(const QString &title, const QString &text, Answer defaultAnswer)
 {
-    return QMessageBox::question(m_owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(m_owner, title, text, QMessageBox::Yes | QMessageBox::No,
+               defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes)
+        == QMessageBox::Yes;
 }
 
 void DialogInteraction::showMessage(MessageKind kind, const QString &title, const QString &text)

@@ -14,6 +14,7 @@ struct Queues {
     std::deque<QString> fileNames;
     std::deque<std::optional<QString>> inputs;
     QStringList shown;
+    QList<UserInteraction::AskedQuestion> asked;
     UserInteraction::UnansweredHandler unanswered;
 };
 
@@ -53,8 +54,9 @@ void unanswered(const char *kind, const QString &title, const char *takenAs)
 
 } // namespace
 
-bool UserInteraction::question(const QString &title, const QString &text)
+bool UserInteraction::question(const QString &title, const QString &text, Answer defaultAnswer)
 {
+    queues().asked.append({title, text, defaultAnswer});
     bool yes = false;
     if (take(queues().answers, yes))
         return yes;
@@ -62,7 +64,7 @@ bool UserInteraction::question(const QString &title, const QString &text)
         unanswered("question", title, "No");
         return false;
     }
-    return askUser(title, text);
+    return askUser(title, text, defaultAnswer);
 }
 
 void UserInteraction::information(const QString &title, const QString &text)
@@ -147,6 +149,13 @@ QStringList UserInteraction::takeShownMessages()
     return shown;
 }
 
+QList<UserInteraction::AskedQuestion> UserInteraction::takeAskedQuestions()
+{
+    QList<AskedQuestion> asked;
+    asked.swap(queues().asked);
+    return asked;
+}
+
 UserInteraction::UnansweredHandler UserInteraction::setUnansweredHandler(UnansweredHandler handler)
 {
     std::swap(queues().unanswered, handler);
@@ -160,6 +169,7 @@ void UserInteraction::clearQueued()
     q.fileNames.clear();
     q.inputs.clear();
     q.shown.clear();
+    q.asked.clear();
 }
 
 bool ConfirmByTypedWord(UserInteraction &user, const TextLookup &text)

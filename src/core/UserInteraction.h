@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,11 @@ class UserInteraction {
 public:
     virtual ~UserInteraction() = default;
 
+    // What Enter gives in a question: Yes where going on is the usual
+    // answer, No before something the user should not do by accident.
+    enum class Answer { Yes, No };
     // True for Yes.
-    bool question(const QString &title, const QString &text);
+    bool question(const QString &title, const QString &text, Answer defaultAnswer = Answer::Yes);
     void information(const QString &title, const QString &text);
     void warning(const QString &title, const QString &text);
     QString openFileName(const QString &caption, const QString &dir, const QString &filter);
@@ -44,6 +48,13 @@ public:
     static bool takeNextInput(std::optional<QString> &text); // false when none queued
     // Messages shown since the last call (title + "\n" + text), for tests.
     static QStringList takeShownMessages();
+    // Questions asked since the last call, queued answer or not, for tests.
+    struct AskedQuestion {
+        QString title;
+        QString text;
+        Answer defaultAnswer = Answer::Yes;
+    };
+    static QList<AskedQuestion> takeAskedQuestions();
     static void clearQueued();
 
     // Told of every question, file choice or input that needed an answer
@@ -62,7 +73,7 @@ protected:
 
     // Whether a real dialog can be shown at all.
     virtual bool canShowDialogs() const = 0;
-    virtual bool askUser(const QString &title, const QString &text) = 0;
+    virtual bool askUser(const QString &title, const QString &text, Answer defaultAnswer) = 0;
     virtual void showMessage(MessageKind kind, const QString &title, const QString &text) = 0;
     virtual QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,

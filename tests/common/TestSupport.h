@@ -53,7 +53,7 @@ void failUnanswered(const QString &what);
 class QueuedOnlyInteraction : public core::UserInteraction {
 protected:
     bool canShowDialogs() const override { return false; }
-    bool askUser(const QString &, const QString &) override { return false; }
+    bool askUser(const QString &, const QString &, Answer) override { return false; }
     void showMessage(MessageKind, const QString &, const QString &) override { }
     QString chooseFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
     std::optional<QString> askText(const QString &, const QString &, const QString &, const QString &,
