@@ -110,9 +110,8 @@ void bindRow(db::FbStatement &st, int i, int rows, const TimeLine &time)
 
 void fill(db::FbConnection &c, int rows, const TimeLine &time)
 {
-    bench::fillRows(c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) {
-        bindRow(st, i, rows, time);
-    });
+    bench::fillRows(
+        c, InsertRow, rows + OpenOrders, FillBatch, [&](db::FbStatement &st, int i) { bindRow(st, i, rows, time); });
 }
 
 long long checksum = 0;
@@ -338,8 +337,9 @@ int run(const QStringList &args)
         const std::int64_t t0 = bench::nowNs();
         fill(c, rows, time);
         std::printf("filled DISPENSINGDATA with %d dispensings (%s .. %s) and %d open orders in %.1f s; file %.0f MB\n",
-            rows, qPrintable(time.from.date().toString(Qt::ISODate)), qPrintable(time.upTo.date().toString(Qt::ISODate)),
-            OpenOrders, double(bench::nowNs() - t0) / 1e9, double(QFileInfo(copy.databaseFile()).size()) / 1048576.0);
+            rows, qPrintable(time.from.date().toString(Qt::ISODate)),
+            qPrintable(time.upTo.date().toString(Qt::ISODate)), OpenOrders, double(bench::nowNs() - t0) / 1e9,
+            double(QFileInfo(copy.databaseFile()).size()) / 1048576.0);
     }
     {
         const std::int64_t t0 = bench::nowNs();
@@ -385,14 +385,16 @@ int run(const QStringList &args)
         "ACTUALVALUE,\n  TANK.ACTUALDATE,\n  ROUND(TANK.FUELLING * 1, 2) AS FUELLING,\n  TANK.FUELLINGDATE\nFROM "
         "TANK\nWHERE TANK.QUALITY = :QUALITY");
     // What each stored run took out of the tank, a movement each (written
-    // by the orders table's trigger during the fill).
+    // by the orders table's trigger during the fill, as history by its time;
+    // the link's stores that no level has taken in yet beside them).
     const QString dispensedSql = QStringLiteral(
         "SELECT ROUND(-Sum(TANKMOVEMENT.QUANTITY) * 1, 2) AS LITER\nFROM TANKMOVEMENT\nWHERE TANKMOVEMENT.QUALITY = "
-        ":QUALITY\nAND TANKMOVEMENT.KIND = :KIND\nAND TANKMOVEMENT.MOVEDATETIME >= :DATE");
+        ":QUALITY\nAND (TANKMOVEMENT.KIND = :HISTORY AND TANKMOVEMENT.MOVEDATETIME >= :DATE\n  OR TANKMOVEMENT.KIND "
+        "= :STORED AND TANKMOVEMENT.LEVELDATETIME IS NULL)");
     const QVector<Statement> tankBare{{tankSql, {{QStringLiteral("QUALITY"), QStringLiteral("011")}}},
         {dispensedSql,
-            {{QStringLiteral("QUALITY"), QStringLiteral("011")}, {QStringLiteral("KIND"), 1},
-                {QStringLiteral("DATE"), levelDate}}}};
+            {{QStringLiteral("QUALITY"), QStringLiteral("011")}, {QStringLiteral("HISTORY"), 1},
+                {QStringLiteral("DATE"), levelDate}, {QStringLiteral("STORED"), 3}}}};
 
     // The statements over the rows (before) and over the sums (bare).
     const auto overviewStatements = [&](const tanks::ConsumptionStatements &s, const QDate &from) {
@@ -423,8 +425,8 @@ int run(const QStringList &args)
     // What the month's overview finds, to show the work is real.
     const tanks::ConsumptionOverview month = tanks::ReadConsumptionOverview(c, monthFrom, today, litres);
     const tanks::ConsumptionOverview year = tanks::ReadConsumptionOverview(c, yearFrom, today, litres);
-    std::printf("\nmonth: %lld dispensings, %zu products, %zu operators; year: %lld dispensings\n",
-        month.count, size_t(month.products.size()), size_t(month.operators.size()), year.count);
+    std::printf("\nmonth: %lld dispensings, %zu products, %zu operators; year: %lld dispensings\n", month.count,
+        size_t(month.products.size()), size_t(month.operators.size()), year.count);
     const tanks::TankDisplay tank = tanks::ShowTankData(c, QStringLiteral("011"), litres);
     std::printf("tank 011: dispensed since the level was set %.2f ltr\n", tank.dispensed);
     std::printf("after a warm-up of %d: %d runs each, ours and bare interleaved\n\n", warmup, runs);

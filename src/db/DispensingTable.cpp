@@ -3,6 +3,7 @@
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/SqlQuery.h"
+#include "db/TankMovements.h"
 
 #include <optional>
 
@@ -238,6 +239,9 @@ QList<RunningOrder> DispensingTable::openRowsAtPoint(
 
 void DispensingTable::finishRow(qint64 dispensing, const EndedDispensing &ended, FbTransaction &tra)
 {
+    // The tank counts what the link stores in the order of storing, not by
+    // the controller's clock.
+    TankMovements::markLinkStore(m_db, tra);
     SqlQuery q(m_db,
         QStringList{
             QStringLiteral("UPDATE DISPENSINGDATA SET QUALITY = :QUALITY, QUALITYNAME = :QUALITYNAME,"),
@@ -261,6 +265,7 @@ void DispensingTable::finishRow(qint64 dispensing, const EndedDispensing &ended,
 
 qint64 DispensingTable::insertEnded(const EndedDispensing &ended, FbTransaction &tra)
 {
+    TankMovements::markLinkStore(m_db, tra);
     SqlQuery q(m_db,
         QStringList{
             QStringLiteral("INSERT INTO DISPENSINGDATA ( ORDERNUMBER, ORDERPOSITION, QUALITY, QUALITYNAME, VRK,"),

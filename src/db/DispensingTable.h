@@ -127,7 +127,8 @@ public:
     QList<RunningOrder> openRowsAtPoint(
         const QString &orderNumber, int addressIndex, int point, FbTransaction &tra);
     // The ended dispensing into its order row, inside tra; it is printed
-    // again with its new total.
+    // again with its new total. Both stores mark tra as the link's, so the
+    // tanks count them in the order they are stored.
     void finishRow(qint64 dispensing, const EndedDispensing &ended, FbTransaction &tra);
     // An ended dispensing without order row as a row of its own, inside
     // tra; returns its key.

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace qv::tanks {
 
@@ -49,6 +50,12 @@ TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, QWidget *paren
             ui->DateTimePickerFuelTime->setTime(now.time());
         },
         this);
+    // The tab may stay open for hours: while it is shown the moment keeps
+    // following the clock, so a refill is not booked at the time the tab
+    // was opened.
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, qv::core::guarded(this, this, &TankGroupBox::followClock));
     ui->GaugeTankInhalt->setStyleSheet(
         QStringLiteral("QProgressBar { border: 1px solid #7a8794; background: white; text-align: center; }"
                        "QProgressBar::chunk { background-color: #1f5fbf; }"));
@@ -101,6 +108,18 @@ bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
             ui->ButtonTankCapacity->setText(context().shell.GetSpeechText(10120));
     }
     return Page::eventFilter(watched, event);
+}
+
+void TankGroupBox::showEvent(QShowEvent *event)
+{
+    m_clockTimer->start();
+    Page::showEvent(event);
+}
+
+void TankGroupBox::hideEvent(QHideEvent *event)
+{
+    m_clockTimer->stop();
+    Page::hideEvent(event);
 }
 
 void TankGroupBox::placeTexts()
@@ -182,7 +201,11 @@ void TankGroupBox::setAdminMode(bool loggedIn)
 
 void TankGroupBox::followClock()
 {
-    if (m_refillMoment->follow())
+    // A first refill's preview takes off what was dispensed since the
+    // moment; it is worked out again when the moment moved under a refill
+    // being typed.
+    const QDateTime before = refillTime();
+    if (m_refillMoment->follow() && refillTime() != before && !ui->EditTankZugang->text().isEmpty())
         EditTankZugangChange();
 }
 
@@ -272,6 +295,48 @@ QString TankGroupBox::quantityText(double value) const
     return qv::masterdata::FormatDisplayValue(value, context().username.Einheit);
 }
 
+QString TankGroupBox::quantityWithUnit(double value) const
+{
+    return quantityText(value) + QLatin1Char(' ') + context().username.Einheit.Einheit;
+}
+
+void TankGroupBox::refuseInput(const QString &caption, const QString &typed, TankInputError error, int outOfRangeTag)
+{
+    auto &shell = context().shell;
+    const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
+    QString why;
+    if (error == TankInputError::OutOfRange) {
+        why = shell.GetSpeechText(outOfRangeTag)
+                  .arg(wholeUnits(MaxTankCapacity(unit)) + QLatin1Char(' ') + unit.Einheit);
+    } else {
+        // Either mark is taken; the example shows the ones this workstation
+        // takes.
+        const QString dotted = QStringLiteral("120.5");
+        const QString local = QLocale().toString(120.5, 'f', 1);
+        why = local == dotted ? shell.GetSpeechText(11210).arg(typed, dotted)
+                              : shell.GetSpeechText(11200).arg(typed, local, dotted);
+    }
+    QString field = caption.trimmed();
+    if (field.endsWith(QLatin1Char(':')))
+        field.chop(1);
+    context().user.warning(context().texts.TEXT_ERROR, field + QStringLiteral(": ") + why);
+}
+
+bool TankGroupBox::confirmBooking(const BookingCheck &check)
+{
+    auto &shell = context().shell;
+    QString question;
+    if (check.belowZero)
+        question = shell.GetSpeechText(11240).arg(quantityWithUnit(check.levelAfter));
+    else if (check.aboveCapacity)
+        question = shell.GetSpeechText(11250).arg(quantityWithUnit(check.levelAfter),
+            wholeUnits(check.capacity) + QLatin1Char(' ') + context().username.Einheit.Einheit);
+    else
+        return true;
+    // Booking it anyway is the exception: Enter keeps the tank as it is.
+    return context().user.question(ui->Label64->text(), question, qv::core::UserInteraction::DefaultAnswer::No);
+}
+
 // Short date, two blanks, long time and a trailing blank; empty for a moment
 // the row does not hold.
 QString TankGroupBox::momentText(const QDateTime &moment) const
@@ -310,23 +375,35 @@ void TankGroupBox::EditTankZugangEnter()
     m_askingCapacity = false;
 }
 
+QString TankGroupBox::capacityPrompt() const
+{
+    return context().shell.GetSpeechText(3110) + QLatin1Char(' ') + context().username.Einheit.Einheit;
+}
+
 TankGroupBox::TypedCapacity TankGroupBox::askCapacity()
 {
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     const auto &texts = context().texts;
     TypedCapacity answer;
-    answer.typed = context().user.input(context().shell.GetSpeechText(3100),
-        context().shell.GetSpeechText(3110) + QLatin1Char(' ') + unit.Einheit, texts.TEXT_OK, texts.TEXT_ABORT);
-    if (answer.typed)
-        answer.capacity = AcceptTankCapacity(*answer.typed, unit);
+    answer.typed
+        = context().user.input(context().shell.GetSpeechText(3100), capacityPrompt(), texts.TEXT_OK, texts.TEXT_ABORT);
+    if (answer.typed) {
+        const TankInput capacity = ParseTankCapacity(*answer.typed, unit);
+        answer.capacity = capacity.value;
+        answer.error = capacity.error;
+    }
     return answer;
 }
 
 void TankGroupBox::AskTankCapacity()
 {
-    const std::optional<double> capacity = askCapacity().capacity;
+    const TypedCapacity answer = askCapacity();
+    const std::optional<double> capacity = answer.capacity;
     if (!capacity) {
-        // Refused or cancelled: the refill field is left without a word.
+        // Refused or cancelled: the refill field is left; what was refused
+        // is said.
+        if (answer.typed)
+            refuseInput(capacityPrompt(), *answer.typed, answer.error, 11220);
         ui->ComboBoxTankQuality->setFocus();
         return;
     }
@@ -373,34 +450,34 @@ void TankGroupBox::ButtonSaveTankdataClick()
         ui->EditTankZugang->setFocus();
         return;
     }
-    bool ok = false;
-    const double refill = QLocale().toDouble(typed, &ok);
-    if (!ok) {
+    const TankInput booking = ParseTankBooking(typed);
+    if (!booking.accepted()) {
         // "1.2.3" is no quantity: nothing is stored, rather than a refill
         // of 0 that would overwrite the last real one.
-        context().user.warning(context().texts.TEXT_ERROR, ui->Label71->text() + QStringLiteral(": ") + typed);
+        refuseInput(ui->Label71->text(), typed, booking.error, 0);
         ui->EditTankZugang->setFocus();
         ui->EditTankZugang->selectAll();
         return;
     }
+    const double refill = *booking.value;
     const QString quality = shownQuality();
     qv::db::FbConnection &db = context().datenmodul.connection();
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
-    const BookingCheck check = CheckTankBooking(db, quality, refill, unit);
+    const double capacity = TypedNumber(ui->LabelMaxInhalt->text());
+    // The moment of the click, unless the user set one.
+    m_refillMoment->follow();
+    const BookingCheck check = CheckTankBooking(db, quality, refill, unit, capacity, refillTime());
     if (check.refused) {
         // An empty tank gives nothing: its first booking fills it.
         context().user.warning(context().texts.TEXT_ERROR, context().shell.GetSpeechText(10140));
         ui->EditTankZugang->setFocus();
         return;
     }
-    if (check.belowZero
-        && !context().user.question(ui->Label64->text(),
-            context().shell.GetSpeechText(10130) + QStringLiteral(": ") + quantityText(check.levelAfter)
-                + QLatin1Char(' ') + unit.Einheit)) {
+    if (!confirmBooking(check)) {
         ui->EditTankZugang->setFocus();
         return;
     }
-    SaveTankRefill(db, quality, refill, refillTime(), TypedNumber(ui->LabelMaxInhalt->text()), unit);
+    SaveTankRefill(db, quality, refill, refillTime(), capacity, unit);
     ui->ButtonSaveTankdata->setText(context().texts.TEXT_OK);
     // The next booking starts at the present again.
     m_refillMoment->release();
@@ -418,8 +495,7 @@ void TankGroupBox::ButtonTankCapacityClick()
     if (!answer.capacity) {
         // A tank that exists keeps its capacity; what was refused is said.
         if (answer.typed)
-            context().user.warning(
-                context().texts.TEXT_ERROR, context().shell.GetSpeechText(3110) + QStringLiteral(": ") + *answer.typed);
+            refuseInput(capacityPrompt(), *answer.typed, answer.error, 11220);
         return;
     }
     ChangeTankCapacity(context().datenmodul.connection(), quality, *answer.capacity, context().username.Einheit);
@@ -449,8 +525,7 @@ void TankGroupBox::EditTankWarnLevelExit()
     if (!input.accepted) {
         // Back to the stored level; a typo must not become a warning level.
         ui->EditTankWarnLevel->setText(m_shownWarnLevel);
-        context().user.warning(
-            context().texts.TEXT_ERROR, ui->LabelTankWarnLevel->text() + QStringLiteral(": ") + typed);
+        refuseInput(ui->LabelTankWarnLevel->text(), typed, input.error, 11230);
         return;
     }
     const QString quality = shownQuality();

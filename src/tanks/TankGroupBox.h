@@ -2,6 +2,7 @@
 
 #include "pages/FollowedMoment.h"
 #include "pages/PageContext.h"
+#include "tanks/TankStock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 
 namespace Ui {
 class TankGroupBox;
@@ -39,7 +41,8 @@ public:
     QString shownQuality() const;
     void setAdminMode(bool loggedIn);
     // The refill's date and time show the present again, unless the user
-    // has set them since the last booking; the tab calls it when shown.
+    // has set them since the last booking; the tab calls it when shown, and
+    // while the group is shown it runs every second.
     void followClock();
     // The unit's name beside the fields, and the tank shown anew in it.
     void displayUnitChanged();
@@ -53,6 +56,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void connectHandlers();
@@ -69,8 +74,11 @@ private:
     struct TypedCapacity {
         std::optional<QString> typed;
         std::optional<double> capacity;
+        TankInputError error = TankInputError::None;
     };
     TypedCapacity askCapacity();
+    // "Tank capacity in ltr"
+    QString capacityPrompt() const;
     void AskTankCapacity();
     void PreviewFirstTankFilling();
     void clearValues();
@@ -79,6 +87,14 @@ private:
     void placeRows();
     QDateTime refillTime() const;
     QString quantityText(double value) const;
+    // The quantity with the unit's name after it.
+    QString quantityWithUnit(double value) const;
+    // Why the tank's field captioned `caption` does not take `typed`, in
+    // the display language; outOfRangeTag words the range of that field.
+    void refuseInput(const QString &caption, const QString &typed, TankInputError error, int outOfRangeTag);
+    // Asks before a booking that takes the tank below zero or above its
+    // capacity; true when it is to be booked.
+    bool confirmBooking(const BookingCheck &check);
     QString momentText(const QDateTime &moment) const;
 
     std::unique_ptr<Ui::TankGroupBox> ui;
@@ -91,6 +107,7 @@ private:
     QHash<QLabel *, QString> m_captions;
     QHash<QLabel *, QString> m_shownCaptions;
     qv::pages::FollowedMoment *m_refillMoment = nullptr;
+    QTimer *m_clockTimer = nullptr;
 };
 
 } // namespace qv::tanks

@@ -98,11 +98,16 @@ WarnLevelInput ParseWarnLevel(const QString &input, const TUmrechnungsEinheit &u
         result.accepted = true;
         return result;
     }
-    // Unlike the refill field, a typo must not silently become a level of 0.
-    bool ok = false;
-    const double level = locale.toDouble(text, &ok);
-    if (!ok || level < 0 || level / unit.FaktorZahl > MaxTankCapacityLitres)
+    // A typo must not silently become a level of 0.
+    const std::optional<double> level = qv::masterdata::ParseTypedQuantity(text, locale, true);
+    if (!level) {
+        result.error = TankInputError::NotAQuantity;
         return result;
+    }
+    if (*level < 0 || *level / unit.FaktorZahl > MaxTankCapacityLitres) {
+        result.error = TankInputError::OutOfRange;
+        return result;
+    }
     result.accepted = true;
     result.level = level;
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/TUsername.h"
+#include "tanks/TankStock.h"
 
 #include <QHash>
 #include <QLocale>
@@ -75,11 +76,12 @@ bool SaveWarnLevel(qv::db::FbConnection &db, const QString &quality, std::option
     const qv::db::TUmrechnungsEinheit &unit, qv::db::FbTransaction *tra = nullptr);
 
 // A typed warning level: an empty field removes it (accepted, no level); a
-// number from 0 up to the largest tank capacity is accepted; anything else
-// is refused.
+// number (the locale's decimal mark or a dot) from 0 up to the largest tank
+// capacity is accepted; anything else is refused, and error says why.
 struct WarnLevelInput {
     bool accepted = false;
     std::optional<double> level; // display unit
+    TankInputError error = TankInputError::None;
 };
 WarnLevelInput ParseWarnLevel(
     const QString &input, const qv::db::TUmrechnungsEinheit &unit, const QLocale &locale = QLocale());

@@ -369,6 +369,185 @@ private slots:
         QCOMPARE(balloons.count(), 1);
     }
 
+    // Left open for hours, the refill's date and time follow the program's
+    // clock; a refill saved without touching them is booked at the moment
+    // of the click, and a first refill takes off only what was dispensed
+    // since then.
+    void theRefillMomentFollowsTheClockWhileShown()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(8, 0)));
+        Program p;
+        test::prepare(p, {dispensed("013", 40, "2026-05-04 10:00:00")});
+        p.start();
+        showOverview(p);
+        showProduct(p, QStringLiteral("013"));
+        auto *date = p.find<QDateEdit>("DateTimePickerFuelDate");
+        auto *time = p.find<QTimeEdit>("DateTimePickerFuelTime");
+        auto *refill = p.find<QLineEdit>("EditTankZugang");
+        core::UserInteraction::setNextInput(QStringLiteral("2500"));
+        refill->setFocus();
+        QTest::keyClicks(refill, QStringLiteral("1000"));
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("960"));
+
+        clock.set(QDateTime(QDate(2026, 5, 4), QTime(14, 0)));
+        QTRY_COMPARE(QDateTime(date->date(), time->time()), core::Clock::now());
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("1000"));
+
+        // Clicked before the fields moved on to it.
+        clock.set(QDateTime(QDate(2026, 5, 4), QTime(14, 0, 30)));
+        QTest::mouseClick(p.find<QPushButton>("ButtonSaveTankdata"), Qt::LeftButton);
+        QCOMPARE(p.scalar("SELECT FUELLINGDATE FROM TANK WHERE QUALITY = '013'").toDateTime(), core::Clock::now());
+        QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK WHERE QUALITY = '013'").toDouble(), 1000.0);
+    }
+
+    // Every quantity field of the tank takes the workstation's decimal mark
+    // and the dot; anything else books nothing and says what is wrong, in
+    // the display language.
+    void quantityFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored"); // litres; invalid: refused
+        QTest::addColumn<QString>("message"); // what the refusal says
+
+        const QVariant refused;
+        const QString germanAbc = QStringLiteral(
+            "\"abc\" is not a quantity. Use digits with at most one decimal mark, such as 120,5 or 120.5.");
+        QTest::newRow("booking, German, comma") << "booking"
+                                                << "de_DE"
+                                                << "120,5" << QVariant(120.5) << QString();
+        QTest::newRow("booking, German, dot") << "booking"
+                                              << "de_DE"
+                                              << "120.5" << QVariant(120.5) << QString();
+        QTest::newRow("booking, English, dot") << "booking"
+                                               << "en_US"
+                                               << "120.5" << QVariant(120.5) << QString();
+        QTest::newRow("booking, English, comma")
+            << "booking"
+            << "en_US"
+            << "120,5" << refused
+            << "Stock change (+/-): \"120,5\" is not a quantity. Use digits with at most one decimal mark, such as "
+               "120.5.";
+        QTest::newRow("booking, letters") << "booking"
+                                          << "de_DE"
+                                          << "abc" << refused << QStringLiteral("Stock change (+/-): ") + germanAbc;
+        QTest::newRow("capacity, German, comma") << "capacity"
+                                                 << "de_DE"
+                                                 << "6000,5" << QVariant(6000.5) << QString();
+        QTest::newRow("capacity, letters") << "capacity"
+                                           << "de_DE"
+                                           << "abc" << refused << QStringLiteral("Tank capacity in ltr: ") + germanAbc;
+        QTest::newRow("capacity, 0") << "capacity"
+                                     << "en_US"
+                                     << "0" << refused
+                                     << "Tank capacity in ltr: The capacity must be above 0 and at most 9999999 ltr.";
+        QTest::newRow("warning level, German, comma") << "warn"
+                                                      << "de_DE"
+                                                      << "95,5" << QVariant(95.5) << QString();
+        QTest::newRow("warning level, letters")
+            << "warn"
+            << "en_US"
+            << "abc" << refused
+            << "Warning level: \"abc\" is not a quantity. Use digits with at most one decimal mark, such as 120.5.";
+        QTest::newRow("warning level, negative")
+            << "warn"
+            << "en_US"
+            << "-1" << refused << "Warning level: The warning level must lie between 0 and 9999999 ltr.";
+    }
+
+    void quantityFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, message);
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+        Program p;
+        test::prepare(p, {tank("011", 5000, 1000, "2026-05-04 08:00:00")});
+        p.start();
+        showOverview(p);
+        QLocale::setDefault(QLocale(locale));
+
+        QString column;
+        if (field == QLatin1String("booking")) {
+            column = QStringLiteral("FUELLING");
+            p.find<QLineEdit>("EditTankZugang")->setText(typed);
+            QTest::mouseClick(p.find<QPushButton>("ButtonSaveTankdata"), Qt::LeftButton);
+        } else if (field == QLatin1String("capacity")) {
+            column = QStringLiteral("CAPACITY");
+            core::UserInteraction::setNextInput(typed);
+            QTest::mouseClick(p.find<QPushButton>("ButtonTankCapacity"), Qt::LeftButton);
+        } else {
+            column = QStringLiteral("WARNLEVEL");
+            auto *warn = p.find<QLineEdit>("EditTankWarnLevel");
+            warn->setText(typed);
+            emit warn->editingFinished();
+        }
+        const QVariant value = p.scalar(QStringLiteral("SELECT %1 FROM TANK").arg(column));
+        const QStringList shown = core::UserInteraction::takeShownMessages();
+        if (stored.isValid()) {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+            QCOMPARE(value.toDouble(), stored.toDouble());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0], p.window->GetSpeechText(1030) + QLatin1Char('\n') + message);
+            const QVariant before = field == QLatin1String("booking")
+                ? QVariant(300.0)
+                : (field == QLatin1String("capacity") ? QVariant(5000.0) : QVariant());
+            QCOMPARE(value.isNull(), before.isNull());
+            if (!before.isNull())
+                QCOMPARE(value.toDouble(), before.toDouble());
+            QCOMPARE(p.scalar("SELECT COUNT(*) FROM TANKMOVEMENT WHERE KIND = 2").toInt(), 0);
+        }
+    }
+
+    // A withdrawal below zero and a refill above the capacity are real
+    // questions, naming the level they would leave (and the capacity), with
+    // No as the default; No books nothing.
+    void bookingsOutsideTheTankAsk_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<double>("level");
+        QTest::newRow("below zero") << "-950"
+                                    << "This would take the tank level below zero, to -50.00 ltr. Book it anyway?"
+                                    << -50.0;
+        QTest::newRow("above the capacity")
+            << "200"
+            << "This would raise the tank level to 1100.00 ltr, above the capacity of 1000 ltr. Book it anyway?"
+            << 1100.0;
+    }
+
+    void bookingsOutsideTheTankAsk()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, question);
+        QFETCH(double, level);
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+        Program p;
+        test::prepare(p, {tank("011", 1000, 900, "2026-05-04 08:00:00")});
+        p.start();
+        showOverview(p);
+        auto *save = p.find<QPushButton>("ButtonSaveTankdata");
+        p.find<QLineEdit>("EditTankZugang")->setText(typed);
+
+        core::UserInteraction::setNextAnswer(false);
+        QTest::mouseClick(save, Qt::LeftButton);
+        const auto asked = core::UserInteraction::takeAskedQuestions();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].title, text(p, "Label64"));
+        QCOMPARE(asked[0].text, question);
+        QVERIFY(asked[0].byDefault == core::UserInteraction::DefaultAnswer::No);
+        QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK").toDouble(), 900.0);
+        QCOMPARE(p.scalar("SELECT COUNT(*) FROM TANKMOVEMENT WHERE KIND = 2").toInt(), 0);
+
+        core::UserInteraction::setNextAnswer(true);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK").toDouble(), level);
+    }
+
     // A tank that is low when the program starts is told once at start-up.
     void aLowTankIsToldAtStartUp()
     {

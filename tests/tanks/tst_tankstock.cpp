@@ -5,12 +5,14 @@
 #include "DbTest.h"
 
 #include "core/Clock.h"
+#include "db/DispensingTable.h"
 #include "db/SchemaUpgrade.h"
 #include "db/SqlQuery.h"
 #include "db/TankMovements.h"
 #include "tanks/TankStock.h"
 #include "tanks/TankWarning.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
 
@@ -43,8 +45,7 @@ struct Fixture {
     test::ProgramDataDir dir;
     db::FbConnection db;
 
-    explicit Fixture(test::ProgramDataDir::Database version = test::ProgramDataDir::Database::Current)
-        : dir(version)
+    explicit Fixture(test::ProgramDataDir::Database version = test::ProgramDataDir::Database::Current) : dir(version)
     {
         test::attachFile(db, dir.databaseFile());
     }
@@ -61,7 +62,10 @@ struct Fixture {
         q.bind(QStringLiteral("D"), dispensing);
         q.exec();
     }
-    qint64 lastDispensing() { return test::scalar(db, QStringLiteral("SELECT MAX(DISPENSING) FROM DISPENSINGDATA")).toLongLong(); }
+    qint64 lastDispensing()
+    {
+        return test::scalar(db, QStringLiteral("SELECT MAX(DISPENSING) FROM DISPENSINGDATA")).toLongLong();
+    }
 
     void dispense(const QString &quality, double litres, const QDateTime &when)
     {
@@ -98,6 +102,47 @@ struct Fixture {
         q.exec();
     }
 
+    // A dispensing stored as the device link stores it ("link"), or taken
+    // over from the previous generation ("import"), on its own attachment
+    // when one is given; committed unless tra is handed back open.
+    static void store(db::FbConnection &on, db::FbTransaction &tra, const QString &how, const QString &quality,
+        double litres, const QDateTime &when)
+    {
+        db::DispensingTable table(on);
+        if (how == QLatin1String("link")) {
+            db::EndedDispensing ended;
+            ended.orderNumber = QStringLiteral("4711");
+            ended.orderPosition = QStringLiteral("0000");
+            ended.point = 1;
+            ended.productNumber = quality;
+            ended.productName = quality;
+            ended.operatorNumber = QStringLiteral("001");
+            ended.ist = litres;
+            ended.when = when;
+            table.insertEnded(ended, tra);
+        } else {
+            QVERIFY(how == QLatin1String("import"));
+            db::ImportedDispensing row;
+            row.orderNumber = QStringLiteral("4711");
+            row.quality = quality;
+            row.status = 6;
+            row.ist = litres;
+            row.when = when;
+            table.insertImported(row, tra);
+        }
+    }
+    // "link 30 10:05:00" per entry: how, litres, time of day today.
+    void store(const QStringList &entries)
+    {
+        for (const QString &e : entries) {
+            const QStringList f = e.split(QLatin1Char(' '));
+            db::FbTransaction tra(db, db::FbTransaction::Kind::Write);
+            store(db, tra, f[0], QStringLiteral("011"), f[1].toDouble(),
+                QDateTime(kToday, QTime::fromString(f[2], QStringLiteral("hh:mm:ss"))));
+            tra.commit();
+        }
+    }
+
     double stored(const QString &column, const QString &quality = QStringLiteral("011"))
     {
         return test::scalar(db, QStringLiteral("SELECT %1 FROM TANK WHERE QUALITY = '%2'").arg(column, quality))
@@ -126,6 +171,7 @@ bool near(double actual, double expected)
 
 using Change = TankWarning::Change;
 Q_DECLARE_METATYPE(TankWarning::Change)
+Q_DECLARE_METATYPE(qv::tanks::TankInputError)
 
 class TestTankStock : public QObject {
     Q_OBJECT
@@ -151,6 +197,13 @@ private slots:
     void levelCountsWhatEachRunTookOut();
     void bookingsAndCapacity();
     void anUpgradeKeepsTheLevelShown();
+    void whatCountsAgainstALevel_data();
+    void whatCountsAgainstALevel();
+    void aStoreCommittedWhileTheBookingRunsCountsOnce();
+    void anUpgradeOfTheMovementsKeepsTheLevels();
+    void typedQuantities_data();
+    void typedQuantities();
+    void bookingsOutsideTheTank();
 };
 
 void TestTankStock::showTankData_data()
@@ -588,7 +641,6 @@ void TestTankStock::warnLevelInput()
         QCOMPARE(*r.level, level.toDouble());
 }
 
-
 // What a tank loses is what each run of a dispensing took out, as it was
 // stored: an order dispensed again counts only its new run, deleting
 // results gives nothing back, and rows written as the previous
@@ -617,8 +669,9 @@ void TestTankStock::levelCountsWhatEachRunTookOut()
         Fixture f;
         f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
         db::FbTransaction tra(f.db, db::FbTransaction::Kind::Write);
-        db::SqlQuery mark(f.db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '%1', '1') FROM RDB$DATABASE")
-                                     .arg(db::TankMovements::NoTankMovementVariable));
+        db::SqlQuery mark(f.db,
+            QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '%1', '1') FROM RDB$DATABASE")
+                .arg(db::TankMovements::NoTankMovementVariable));
         mark.exec(tra);
         db::SqlQuery q(f.db,
             QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, QUALITY, STATUS, IST, DISPENSINGDATETIME) "
@@ -701,6 +754,287 @@ void TestTankStock::anUpgradeKeepsTheLevelShown()
     db::SchemaUpgrade(f.db, [&](const QString &line) { errors << line; }).checkSchemaVersion();
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QCOMPARE(test::count(f.db, QStringLiteral("TANKMOVEMENT")), 5);
+}
+
+void TestTankStock::whatCountsAgainstALevel_data()
+{
+    QTest::addColumn<bool>("firstRefill"); // else a tank of 1000 l at 08:00, refilled by 500
+    QTest::addColumn<QStringList>("before"); // stored before the level is set at 10:05:20
+    QTest::addColumn<QStringList>("after"); // stored after it, at 10:06
+    QTest::addColumn<double>("level");
+    QTest::addColumn<double>("dispensed");
+
+    // The link: what it stores after the level was set counts, whatever
+    // the controller's clock said; what it stored before never counts
+    // again.
+    QTest::newRow("stored after, stamped a minute earlier")
+        << false << QStringList{} << QStringList{"link 30 10:05:00"} << 1470.0 << 30.0;
+    QTest::newRow("stored after, the controller an hour behind")
+        << false << QStringList{} << QStringList{"link 30 09:05:00"} << 1470.0 << 30.0;
+    QTest::newRow("stored before, stamped later")
+        << false << QStringList{"link 30 10:06:00"} << QStringList{} << 1470.0 << 0.0;
+    QTest::newRow("stored before and after")
+        << false << QStringList{"link 20 09:00:00"} << QStringList{"link 30 10:04:00"} << 1450.0 << 30.0;
+    QTest::newRow("first refill: stored after, stamped earlier")
+        << true << QStringList{} << QStringList{"link 30 10:05:00"} << 1470.0 << 30.0;
+    // Its refill time is now: what was dispensed since has left the tank.
+    QTest::newRow("first refill: stored before, stamped later")
+        << true << QStringList{"link 30 10:06:00"} << QStringList{} << 1470.0 << 0.0;
+    // The previous generation's rows are history: a level set before
+    // their time goes down by them, one set after it does not.
+    QTest::newRow("taken over after, dated before the level")
+        << false << QStringList{} << QStringList{"import 30 10:05:00"} << 1500.0 << 0.0;
+    QTest::newRow("taken over after, dated after the level")
+        << false << QStringList{} << QStringList{"import 30 10:06:00"} << 1470.0 << 30.0;
+}
+
+void TestTankStock::whatCountsAgainstALevel()
+{
+    QFETCH(bool, firstRefill);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(double, level);
+    QFETCH(double, dispensed);
+    Fixture f;
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    core::FixedClock clock(today(10, 4));
+    if (!firstRefill)
+        f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    f.store(before);
+
+    const QDateTime levelSet(kToday, QTime(10, 5, 20));
+    clock.set(levelSet);
+    SaveTankRefill(f.db, QStringLiteral("011"), firstRefill ? 1500 : 500, levelSet, 5000, unit);
+    clock.set(today(10, 6));
+    f.store(after);
+
+    const TankDisplay d = ShowTankData(f.db, QStringLiteral("011"), unit);
+    QCOMPARE(d.levelDate, levelSet);
+    QCOMPARE_NEAR(d.level, level);
+    QCOMPARE_NEAR(d.dispensed, dispensed);
+}
+
+// Several workstations share the database: the link stores on its own
+// attachment while the office books. A store the booking did not see, since
+// it was not committed yet, counts against the new level, once; and the
+// store never waits for a booking's tank row.
+void TestTankStock::aStoreCommittedWhileTheBookingRunsCountsOnce()
+{
+    Fixture f;
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    core::FixedClock clock(today(10, 5));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    db::FbConnection link;
+    test::attachFile(link, f.dir.databaseFile());
+
+    {
+        db::FbTransaction store(link, db::FbTransaction::Kind::Write);
+        Fixture::store(link, store, QStringLiteral("link"), QStringLiteral("011"), 30, today(10, 4));
+        QCOMPARE_NEAR(SaveTankRefill(f.db, QStringLiteral("011"), 500, today(10, 5), 5000, unit), 1500.0);
+        store.commit();
+    }
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 1470.0);
+    // The next booking takes it in, and it stays counted once.
+    clock.set(today(10, 10));
+    QCOMPARE_NEAR(SaveTankRefill(f.db, QStringLiteral("011"), 100, today(10, 10), 5000, unit), 1570.0);
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 1570.0);
+
+    // A booking holding the tank row while the link stores.
+    db::FbTransaction booking(f.db, db::FbTransaction::Kind::Write);
+    db::SqlQuery hold(f.db, QStringLiteral("UPDATE TANK SET ACTUALVALUE = ACTUALVALUE WHERE QUALITY = '011'"));
+    hold.exec(booking);
+    QElapsedTimer waited;
+    waited.start();
+    {
+        db::FbTransaction store(link, db::FbTransaction::Kind::Write);
+        Fixture::store(link, store, QStringLiteral("link"), QStringLiteral("011"), 20, today(10, 11));
+        store.commit();
+    }
+    QVERIFY2(waited.elapsed() < 2000, qPrintable(QStringLiteral("the store waited %1 ms").arg(waited.elapsed())));
+    booking.commit();
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 1550.0);
+}
+
+// A database of the version before this one keeps movements that all count
+// by their time. The upgrade keeps them so, and so the levels shown; only
+// the link's stores from then on count in the order of storing.
+void TestTankStock::anUpgradeOfTheMovementsKeepsTheLevels()
+{
+    Fixture f;
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    core::FixedClock clock(today(12));
+    // What that version had: no mark of a level taking a store in, and a
+    // trigger that writes every dispensing by its time.
+    test::run(f.db, QStringLiteral("DROP TRIGGER DISPENSINGDATA_TANKMOVEMENT"));
+    test::run(f.db, QStringLiteral("DROP INDEX IDX_TANKMOVEMENT_QUALITY_LEVEL"));
+    test::run(f.db, QStringLiteral("ALTER TABLE TANKMOVEMENT DROP LEVELDATETIME"));
+    test::run(f.db,
+        QStringLiteral("CREATE TRIGGER DISPENSINGDATA_TANKMOVEMENT FOR DISPENSINGDATA\n"
+                       "ACTIVE AFTER INSERT OR UPDATE POSITION 10 AS\n"
+                       "BEGIN\n"
+                       "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QV_NO_TANK_MOVEMENT') IS NULL\n"
+                       "      AND COALESCE(NEW.IST, 0) <> COALESCE(OLD.IST, 0)) THEN\n"
+                       "    INSERT INTO TANKMOVEMENT (QUALITY, QUANTITY, MOVEDATETIME, KIND, DISPENSING)\n"
+                       "    VALUES (NEW.QUALITY, COALESCE(OLD.IST, 0) - COALESCE(NEW.IST, 0),\n"
+                       "      COALESCE(NEW.DISPENSINGDATETIME, CURRENT_TIMESTAMP), 1, NEW.DISPENSING);\n"
+                       "END"));
+    f.setTank(QStringLiteral("011"), 5000, 1000, today(8));
+    f.setTank(QStringLiteral("012"), 5000, 500, today(8));
+    f.store({"link 7 07:59:00", "link 30 09:00:00", "link 20 10:00:00"});
+    f.dispense({"012 15 09:30", "012 15 07:30"});
+    // The level as that version showed it: everything from the level's time on.
+    const auto shownBefore = [&f](const char *quality) {
+        return test::scalar(f.db,
+            QStringLiteral("SELECT T.ACTUALVALUE + (SELECT COALESCE(SUM(M.QUANTITY), 0) FROM TANKMOVEMENT M "
+                           "WHERE M.QUALITY = T.QUALITY AND M.KIND = 1 AND M.MOVEDATETIME >= T.ACTUALDATE) "
+                           "FROM TANK T WHERE T.QUALITY = '%1'")
+                .arg(QLatin1String(quality)))
+            .toDouble();
+    };
+    QCOMPARE_NEAR(shownBefore("011"), 950.0);
+    QCOMPARE_NEAR(shownBefore("012"), 485.0);
+
+    QStringList errors;
+    db::SchemaUpgrade(f.db, [&](const QString &line) { errors << line; }).checkSchemaVersion();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 950.0);
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).dispensed, 50.0);
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("012"), unit).level, 485.0);
+
+    // A store after the upgrade counts, though its controller is behind.
+    f.store({"link 10 07:00:00"});
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 940.0);
+    QCOMPARE_NEAR(SaveTankRefill(f.db, QStringLiteral("011"), 60, today(12), 5000, unit), 1000.0);
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 1000.0);
+    // A second start finds everything in place.
+    db::SchemaUpgrade(f.db, [&](const QString &line) { errors << line; }).checkSchemaVersion();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE_NEAR(ShowTankData(f.db, QStringLiteral("011"), unit).level, 1000.0);
+}
+
+void TestTankStock::typedQuantities_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QVariant>("value"); // invalid: refused or, for a warning level, removed
+    QTest::addColumn<TankInputError>("error");
+
+    const QVariant none;
+    const auto notANumber = TankInputError::NotAQuantity;
+    const auto outOfRange = TankInputError::OutOfRange;
+    // The workstation's decimal mark and the dot, both; nothing else.
+    QTest::newRow("booking, German, comma") << "booking"
+                                            << "de"
+                                            << "120,5" << QVariant(120.5) << TankInputError::None;
+    QTest::newRow("booking, German, dot") << "booking"
+                                          << "de"
+                                          << "120.5" << QVariant(120.5) << TankInputError::None;
+    QTest::newRow("booking, English, dot") << "booking"
+                                           << "en"
+                                           << " 120.5 " << QVariant(120.5) << TankInputError::None;
+    QTest::newRow("booking, English, comma") << "booking"
+                                             << "en"
+                                             << "120,5" << none << notANumber;
+    QTest::newRow("booking, German withdrawal") << "booking"
+                                                << "de"
+                                                << "-30,5" << QVariant(-30.5) << TankInputError::None;
+    QTest::newRow("booking, letters") << "booking"
+                                      << "de"
+                                      << "abc" << none << notANumber;
+    QTest::newRow("booking, two marks") << "booking"
+                                        << "en"
+                                        << "1.2.3" << none << notANumber;
+    QTest::newRow("booking, German thousands") << "booking"
+                                               << "de"
+                                               << "1.234,5" << none << notANumber;
+    QTest::newRow("booking, empty") << "booking"
+                                    << "de"
+                                    << "" << none << notANumber;
+    QTest::newRow("capacity, German, comma") << "capacity"
+                                             << "de"
+                                             << "1500,5" << QVariant(1500.5) << TankInputError::None;
+    QTest::newRow("capacity, German, dot") << "capacity"
+                                           << "de"
+                                           << "1500.5" << QVariant(1500.5) << TankInputError::None;
+    QTest::newRow("capacity, letters") << "capacity"
+                                       << "en"
+                                       << "abc" << none << notANumber;
+    QTest::newRow("capacity, 0") << "capacity"
+                                 << "en"
+                                 << "0" << none << outOfRange;
+    QTest::newRow("capacity, negative") << "capacity"
+                                        << "de"
+                                        << "-5" << none << outOfRange;
+    QTest::newRow("capacity, too large") << "capacity"
+                                         << "en"
+                                         << "10000000" << none << outOfRange;
+    QTest::newRow("warning level, German, comma") << "warn"
+                                                  << "de"
+                                                  << "95,5" << QVariant(95.5) << TankInputError::None;
+    QTest::newRow("warning level, English, comma") << "warn"
+                                                   << "en"
+                                                   << "95,5" << none << notANumber;
+    QTest::newRow("warning level, negative") << "warn"
+                                             << "en"
+                                             << "-1" << none << outOfRange;
+    QTest::newRow("warning level, empty removes it") << "warn"
+                                                     << "de"
+                                                     << " " << none << TankInputError::None;
+}
+
+void TestTankStock::typedQuantities()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, locale);
+    QFETCH(QString, input);
+    QFETCH(QVariant, value);
+    QFETCH(TankInputError, error);
+    const QLocale l(locale);
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    TankInput result;
+    if (field == QLatin1String("booking")) {
+        result = ParseTankBooking(input, l);
+    } else if (field == QLatin1String("capacity")) {
+        result = ParseTankCapacity(input, unit, l);
+    } else {
+        const WarnLevelInput warn = ParseWarnLevel(input, unit, l);
+        QCOMPARE(warn.accepted, warn.error == TankInputError::None);
+        result.value = warn.level;
+        result.error = warn.error;
+    }
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.value.has_value(), value.isValid());
+    if (value.isValid())
+        QCOMPARE(*result.value, value.toDouble());
+}
+
+// A withdrawal that leaves the tank below zero and a refill that takes it
+// above its capacity are asked about; the check names the level after it
+// and the capacity it was checked against (for a new tank the one just
+// entered).
+void TestTankStock::bookingsOutsideTheTank()
+{
+    Fixture f;
+    core::FixedClock clock(today(11));
+    const auto unit = unitNamed(QStringLiteral("ltr"));
+    f.setTank(QStringLiteral("011"), 1000, 900, today(8));
+    f.dispense({"011 100 09:00", "012 100 09:00"});
+
+    BookingCheck check = CheckTankBooking(f.db, QStringLiteral("011"), 250, unit);
+    QVERIFY(check.aboveCapacity && !check.belowZero);
+    QCOMPARE_NEAR(check.levelAfter, 1050.0);
+    QCOMPARE_NEAR(check.capacity, 1000.0);
+    QVERIFY(!CheckTankBooking(f.db, QStringLiteral("011"), 200, unit).aboveCapacity);
+    check = CheckTankBooking(f.db, QStringLiteral("011"), -850, unit);
+    QVERIFY(check.belowZero && !check.aboveCapacity);
+    QCOMPARE_NEAR(check.levelAfter, -50.0);
+
+    // A first refill dated before a dispensing: what it would store.
+    check = CheckTankBooking(f.db, QStringLiteral("012"), 2050, unit, 2000.0, today(8));
+    QVERIFY(check.firstBooking && !check.aboveCapacity);
+    QCOMPARE_NEAR(check.levelAfter, 1950.0);
+    QVERIFY(CheckTankBooking(f.db, QStringLiteral("012"), 2150, unit, 2000.0, today(8)).aboveCapacity);
 }
 
 QTEST_GUILESS_MAIN(TestTankStock)
