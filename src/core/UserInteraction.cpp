@@ -14,6 +14,7 @@ struct Queues {
     std::deque<QString> fileNames;
     std::deque<std::optional<QString>> inputs;
     QStringList shown;
+    QStringList askedLists;
     UserInteraction::UnansweredHandler unanswered;
 };
 
@@ -63,6 +64,24 @@ bool UserInteraction::question(const QString &title, const QString &text)
         return false;
     }
     return askUser(title, text);
+}
+
+bool UserInteraction::questionAboutList(const QString &title, const QString &text, const QString &list)
+{
+    queues().askedLists.append(title + QLatin1Char('\n') + text + QLatin1Char('\n') + list);
+    bool yes = false;
+    if (take(queues().answers, yes))
+        return yes;
+    if (!canShowDialogs()) {
+        unanswered("question", title, "No");
+        return false;
+    }
+    return askUserAboutList(title, text, list);
+}
+
+bool UserInteraction::askUserAboutList(const QString &title, const QString &text, const QString &list)
+{
+    return askUser(title, text + QStringLiteral("\n\n") + list);
 }
 
 void UserInteraction::information(const QString &title, const QString &text)
@@ -147,6 +166,13 @@ QStringList UserInteraction::takeShownMessages()
     return shown;
 }
 
+QStringList UserInteraction::takeAskedLists()
+{
+    QStringList asked;
+    asked.swap(queues().askedLists);
+    return asked;
+}
+
 UserInteraction::UnansweredHandler UserInteraction::setUnansweredHandler(UnansweredHandler handler)
 {
     std::swap(queues().unanswered, handler);
@@ -160,6 +186,7 @@ void UserInteraction::clearQueued()
     q.fileNames.clear();
     q.inputs.clear();
     q.shown.clear();
+    q.askedLists.clear();
 }
 
 bool ConfirmByTypedWord(UserInteraction &user, const TextLookup &text)

@@ -24,6 +24,10 @@ public:
 
     // True for Yes.
     bool question(const QString &title, const QString &text);
+    // A question about the rows of a list, which may be long: the list is
+    // shown below the text where it can be scrolled, and No is the default
+    // answer (Enter does not replace anything by mistake). True for Yes.
+    bool questionAboutList(const QString &title, const QString &text, const QString &list);
     void information(const QString &title, const QString &text);
     void warning(const QString &title, const QString &text);
     QString openFileName(const QString &caption, const QString &dir, const QString &filter);
@@ -44,6 +48,9 @@ public:
     static bool takeNextInput(std::optional<QString> &text); // false when none queued
     // Messages shown since the last call (title + "\n" + text), for tests.
     static QStringList takeShownMessages();
+    // Questions about a list asked since the last call (title + "\n" +
+    // text + "\n" + list), for tests.
+    static QStringList takeAskedLists();
     static void clearQueued();
 
     // Told of every question, file choice or input that needed an answer
@@ -63,6 +70,8 @@ protected:
     // Whether a real dialog can be shown at all.
     virtual bool canShowDialogs() const = 0;
     virtual bool askUser(const QString &title, const QString &text) = 0;
+    // By default the list follows the text in an ordinary question.
+    virtual bool askUserAboutList(const QString &title, const QString &text, const QString &list);
     virtual void showMessage(MessageKind kind, const QString &title, const QString &text) = 0;
     virtual QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,

@@ -347,13 +347,19 @@ void DispensingTable::markPrinted(const QList<qint64> &keys, FbTransaction *oute
 
 bool DispensingTable::hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra)
 {
+    // A twin is the same dispensing: the same order, position, product,
+    // status and quantity at the same moment, controller and point. Less
+    // than that loses real dispensings: a workshop's auto-stored rows share
+    // order "0", position and product, and the same quantity recurs
+    // (5.0 l on Monday and 5.0 l on Tuesday are two dispensings).
+    //
     // The order number's index finds the few rows of the number; the other
-    // columns are compared on those rows only. The product is compared as an
-    // expression (a NULL stays NULL) so that the engine does not also walk
-    // the product's index, which holds a fifth of the table per product and
-    // made each check several times slower. A NULL in the old file matches a
-    // NULL stored from it, so a second import of the same file finds every
-    // row it stored the first time.
+    // columns are compared on those rows only. The product and the moment
+    // are compared as expressions (a NULL stays NULL) so that the engine
+    // does not also walk their indexes, which hold a large share of the
+    // table each and made each check several times slower. A NULL in the
+    // old file matches a NULL stored from it, so a second import of the
+    // same file finds every row it stored the first time.
     if (!m_importTwin) {
         m_importTwin = std::make_unique<FbStatement>(m_db, tra,
             QStringList{
@@ -363,7 +369,10 @@ bool DispensingTable::hasImportedTwin(const ImportedDispensing &row, FbTransacti
                 QStringLiteral("  DISPENSINGDATA.ORDERPOSITION IS NOT DISTINCT FROM :ORDERPOSITION AND"),
                 QStringLiteral("  DISPENSINGDATA.QUALITY || '' IS NOT DISTINCT FROM :QUALITY AND"),
                 QStringLiteral("  DISPENSINGDATA.STATUS IS NOT DISTINCT FROM :STATUS AND"),
-                QStringLiteral("  DISPENSINGDATA.IST IS NOT DISTINCT FROM :IST"),
+                QStringLiteral("  DISPENSINGDATA.IST IS NOT DISTINCT FROM :IST AND"),
+                QStringLiteral("  DISPENSINGDATA.DISPENSINGDATETIME + 0 IS NOT DISTINCT FROM :DISPENSINGDATETIME AND"),
+                QStringLiteral("  DISPENSINGDATA.VRK IS NOT DISTINCT FROM :VRK AND"),
+                QStringLiteral("  DISPENSINGDATA.POINT IS NOT DISTINCT FROM :POINT"),
             }
                 .join(QLatin1Char('\n')));
     }
@@ -373,6 +382,9 @@ bool DispensingTable::hasImportedTwin(const ImportedDispensing &row, FbTransacti
     st.bind(QStringLiteral("QUALITY"), row.quality);
     st.bind(QStringLiteral("STATUS"), row.status);
     st.bind(QStringLiteral("IST"), row.ist);
+    st.bind(QStringLiteral("DISPENSINGDATETIME"), row.when);
+    st.bind(QStringLiteral("VRK"), row.vrk);
+    st.bind(QStringLiteral("POINT"), row.point);
     st.open(tra);
     const bool found = st.next();
     st.close();

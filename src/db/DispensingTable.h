@@ -69,7 +69,7 @@ struct ImportedDispensing {
     QVariant status; // as stored there
     QVariant soll; // litres
     QVariant ist; // litres
-    QVariant vrk;
+    QVariant vrk; // the controller's index 0 to 35
     QVariant point;
     QVariant userNumber;
     QVariant userName;
@@ -147,9 +147,10 @@ public:
     void markPrinted(const QList<qint64> &keys, FbTransaction *tra = nullptr);
 
     // --- Taking over the previous generation's rows
-    // Whether the table holds a row with the same order number, position,
-    // product, status and quantity as row (null matching null), seen inside
-    // tra, which sees the rows it inserted itself.
+    // Whether the table holds the same dispensing as row: the same order
+    // number, position, product, status, quantity, dispensing time,
+    // controller and point (null matching null), seen inside tra, which
+    // sees the rows it inserted itself.
     bool hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra);
     // Stores row as it is, inside tra, marked printed (the scheduled
     // printout is for what is dispensed from now on). Its ended quantity
