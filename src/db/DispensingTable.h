@@ -157,7 +157,7 @@ public:
     // moves the tank and counts in the running sums like any stored
     // dispensing, through the table's triggers.
     void insertImported(const ImportedDispensing &row, FbTransaction &tra);
-    // The two statements above are prepared once, at their first use, and
+    // The statements above are prepared once, at their first use, and
     // kept for the rows that follow, since an import runs them for every
     // row. They belong to this instance's attachment: an import uses an
     // instance on its own connection, for as long as that stays attached.
@@ -184,7 +184,8 @@ private:
     void deleteRow(qint64 dispensing);
 
     FbConnection &m_db;
-    std::unique_ptr<FbStatement> m_importTwin;
+    std::unique_ptr<FbStatement> m_importTwin; // for a row never dispensed
+    std::unique_ptr<FbStatement> m_importTwinAt; // for a dispensed row, found by its moment
     std::unique_ptr<FbStatement> m_importInsert;
 };
 
