@@ -1,11 +1,14 @@
 // Taking over the previous generation's SQLite database, on real files: an
 // SQLite file made here with the sqlite3 API and a copy of the delivered
 // database. The five kinds and what each writes; a second import that finds
-// everything stored; the date and time rule for ISO text and day numbers;
-// unreadable dates skipped and named; only the asked kinds touching their
-// tables; column names in any case; files that cannot be used, left as they
-// were; an error that ends the import part-way; and the quorvane-db verb run
-// as a process.
+// everything stored; dispensings with the same figures at other moments,
+// points or with another status all stored; the date and time rule for ISO
+// text and day numbers; the controller as index or address letter;
+// unreadable dates and controllers skipped and named; master data changed
+// in the database listed, kept or replaced; only the asked kinds touching
+// their tables; column names in any case; files that cannot be used, left
+// as they were; an error that ends the import part-way; and the quorvane-db
+// verb run as a process, with and without its replace flags.
 
 #include "DbTest.h"
 
