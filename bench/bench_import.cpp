@@ -1,12 +1,15 @@
 // bench_import: taking over the previous generation's SQLite database.
 //
-//   bench_import [--rows 100000] [--runs 1] [--no-triggers] [--no-speed-indexes]
+//   bench_import [--rows 100000] [--runs 1] [--order-zero 0] [--no-triggers] [--no-speed-indexes]
 //
 // Makes an old SQLite file with N dispensing rows as a workshop leaves it:
 // about a third never dispensed (blank controller, no date), the rest ended
 // with controller, point, operator and quantity; order numbers mostly of
 // one or two rows; the dates as ISO text for one half and as day numbers
 // for the other, with a few operators, product names, points and tanks.
+// --order-zero P makes P percent of the dispensed rows what a workshop's
+// dispensings without a stored order are: order "0", position "0000", all
+// of them candidates of each other's check for a stored row.
 // Then, on a copy of the delivered database:
 //
 // - the import of every kind, timed: rows per second of the dispensing
@@ -58,7 +61,7 @@ void exec(sqlite3 *db, const char *sql)
     }
 }
 
-void makeOldFile(const QString &path, int rows)
+void makeOldFile(const QString &path, int rows, int orderZeroPercent)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
@@ -85,9 +88,10 @@ void makeOldFile(const QString &path, int rows)
         const bool dispensed = random() % 3 != 0;
         const QDateTime when = first.addSecs(qint64(i) * 900 + random() % 600);
         sqlite3_bind_int(st, 1, i);
-        const QByteArray number = QByteArray::number(order);
+        const bool orderZero = orderZeroPercent > 0 && dispensed && int(random() % 100) < orderZeroPercent;
+        const QByteArray number = orderZero ? QByteArray("0") : QByteArray::number(order);
         sqlite3_bind_text(st, 2, number.constData(), -1, SQLITE_TRANSIENT);
-        const QByteArray position = QByteArray::number(i % 4).rightJustified(4, '0');
+        const QByteArray position = QByteArray::number(orderZero ? 0 : i % 4).rightJustified(4, '0');
         sqlite3_bind_text(st, 3, position.constData(), -1, SQLITE_TRANSIENT);
         const QByteArray quality = "01" + QByteArray::number(1 + random() % 5);
         sqlite3_bind_text(st, 4, quality.constData(), -1, SQLITE_TRANSIENT);
@@ -163,7 +167,7 @@ Timed importInto(const QString &oldFile, const QString &database)
     QElapsedTimer clock;
     clock.start();
     t.result = maintenance::ImportGen5(
-        oldFile, c, {Gen5Kind::DispensingData}, [&t](const maintenance::Gen5Progress &) { ++t.reports; });
+        oldFile, c, {Gen5Kind::DispensingData}, {}, [&t](const maintenance::Gen5Progress &) { ++t.reports; });
     t.seconds = double(clock.nsecsElapsed()) / 1e9;
     return t;
 }
@@ -171,9 +175,9 @@ Timed importInto(const QString &oldFile, const QString &database)
 void printRun(const char *label, const Timed &t)
 {
     const maintenance::Gen5Counters c = t.result.done.value(0).second;
-    std::printf("%-40s %8.2f s %10.0f rows/s  (imported %lld, skipped %lld, bad dates %lld, of %lld; %d reports)%s\n",
+    std::printf("%-40s %8.2f s %10.0f rows/s  (imported %lld, skipped %lld, unreadable %lld, of %lld; %d reports)%s\n",
         label, t.seconds, double(c.total) / t.seconds, static_cast<long long>(c.imported),
-        static_cast<long long>(c.skipped), static_cast<long long>(t.result.badDates), static_cast<long long>(c.total),
+        static_cast<long long>(c.skipped), static_cast<long long>(t.result.unreadable), static_cast<long long>(c.total),
         t.reports, t.result.complete ? "" : " INCOMPLETE");
     if (!t.result.complete)
         std::printf("  error: %s\n", qPrintable(t.result.error));
@@ -183,6 +187,7 @@ int run(const QStringList &args)
 {
     const int rows = bench::intArgument(args, QStringLiteral("--rows"), 100000);
     const int runs = bench::intArgument(args, QStringLiteral("--runs"), 1);
+    const int orderZero = bench::intArgument(args, QStringLiteral("--order-zero"), 0);
     if (args.contains(QStringLiteral("--no-triggers"))) {
         g_leaveOut << QStringLiteral("ALTER TRIGGER DISPENSINGDATA_TANKMOVEMENT INACTIVE")
                    << QStringLiteral("ALTER TRIGGER DISPENSINGDATA_SUMS INACTIVE");
@@ -201,20 +206,29 @@ int run(const QStringList &args)
     const QString oldFile = dir.filePath(QStringLiteral("old.db"));
     QElapsedTimer made;
     made.start();
-    makeOldFile(oldFile, rows);
-    std::printf("old SQLite file with %d dispensing rows made in %.1f s\n", rows, made.elapsed() / 1000.0);
+    makeOldFile(oldFile, rows, orderZero);
+    std::printf("old SQLite file with %d dispensing rows (%d %% of the dispensed ones of order 0) made in %.1f s\n",
+        rows, orderZero, made.elapsed() / 1000.0);
 
     {
         db::FbConnection c;
         db::FbConnectionParams p;
         p.database = copy.databaseFile();
         c.attach(p);
-        std::printf("plan of the check for a stored row: %s\n",
+        const QString compared = QStringLiteral(
+            " AND ORDERPOSITION IS NOT DISTINCT FROM :B AND QUALITY || '' IS NOT DISTINCT FROM :C AND STATUS IS NOT "
+            "DISTINCT FROM :D AND IST IS NOT DISTINCT FROM :E AND VRK IS NOT DISTINCT FROM :G AND POINT IS NOT "
+            "DISTINCT FROM :H");
+        std::printf("plan of the check for a stored dispensed row: %s\n",
             qPrintable(db::StatementPlan(c,
-                QStringLiteral(
-                    "SELECT FIRST 1 DISPENSING FROM DISPENSINGDATA WHERE ORDERNUMBER IS NOT DISTINCT FROM "
-                    ":A AND ORDERPOSITION IS NOT DISTINCT FROM :B AND QUALITY || '' IS NOT DISTINCT FROM :C AND "
-                    "STATUS IS NOT DISTINCT FROM :D AND IST IS NOT DISTINCT FROM :E"))));
+                QStringLiteral("SELECT FIRST 1 DISPENSING FROM DISPENSINGDATA WHERE DISPENSINGDATETIME = :F AND "
+                               "ORDERNUMBER || '' IS NOT DISTINCT FROM :A")
+                    + compared)));
+        std::printf("plan of the check for a stored open order: %s\n",
+            qPrintable(db::StatementPlan(c,
+                QStringLiteral("SELECT FIRST 1 DISPENSING FROM DISPENSINGDATA WHERE DISPENSINGDATETIME + 0 IS NULL "
+                               "AND ORDERNUMBER IS NOT DISTINCT FROM :A")
+                    + compared)));
     }
 
     std::printf("\ntarget: at least 20000 dispensing rows a second\n");
@@ -274,8 +288,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     if (const int exit = bench::CheckArguments(application.arguments(),
-            {QStringLiteral("  bench_import [--rows N] [--runs N] [--no-triggers] [--no-speed-indexes]"),
-                {QStringLiteral("--rows"), QStringLiteral("--runs")},
+            {QStringLiteral(
+                 "  bench_import [--rows N] [--runs N] [--order-zero P] [--no-triggers] [--no-speed-indexes]"),
+                {QStringLiteral("--rows"), QStringLiteral("--runs"), QStringLiteral("--order-zero")},
                 {QStringLiteral("--no-triggers"), QStringLiteral("--no-speed-indexes")}});
         exit >= 0)
         return exit;

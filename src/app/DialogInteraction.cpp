@@ -2,9 +2,15 @@
 
 #include "app/InputDialog.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qv::app {
 
@@ -21,6 +27,32 @@ bool DialogInteraction::askUser(const QString &title, const QString &text, Defau
     return QMessageBox::question(m_owner, title, text, QMessageBox::Yes | QMessageBox::No,
                byDefault == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes)
         == QMessageBox::Yes;
+}
+
+bool DialogInteraction::askUserAboutList(const QString &title, const QString &text, const QString &list)
+{
+    // A message box grows with its text past the screen; the list goes
+    // into a box of its own that scrolls.
+    QDialog dialog(m_owner);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(text, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto *rows = new QPlainTextEdit(list, &dialog);
+    rows->setReadOnly(true);
+    rows->setLineWrapMode(QPlainTextEdit::NoWrap);
+    rows->setMinimumSize(560, 240);
+    layout->addWidget(rows);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &dialog);
+    QPushButton *no = buttons->button(QDialogButtonBox::No);
+    buttons->button(QDialogButtonBox::Yes)->setAutoDefault(false);
+    no->setDefault(true);
+    no->setFocus();
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void DialogInteraction::showMessage(MessageKind kind, const QString &title, const QString &text)

@@ -18,6 +18,7 @@ public:
 protected:
     bool canShowDialogs() const override;
     bool askUser(const QString &title, const QString &text, DefaultAnswer byDefault) override;
+    bool askUserAboutList(const QString &title, const QString &text, const QString &list) override;
     void showMessage(MessageKind kind, const QString &title, const QString &text) override;
     QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) override;
     std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,

@@ -16,6 +16,7 @@ struct Queues {
     std::deque<std::optional<QString>> inputs;
     QStringList shown;
     QList<UserInteraction::AskedQuestion> asked;
+    QStringList askedLists;
     UserInteraction::UnansweredHandler unanswered;
 };
 
@@ -66,6 +67,24 @@ bool UserInteraction::question(const QString &title, const QString &text, Defaul
         return false;
     }
     return askUser(title, text, byDefault);
+}
+
+bool UserInteraction::questionAboutList(const QString &title, const QString &text, const QString &list)
+{
+    queues().askedLists.append(title + QLatin1Char('\n') + text + QLatin1Char('\n') + list);
+    bool yes = false;
+    if (take(queues().answers, yes))
+        return yes;
+    if (!canShowDialogs()) {
+        unanswered("question", title, "No");
+        return false;
+    }
+    return askUserAboutList(title, text, list);
+}
+
+bool UserInteraction::askUserAboutList(const QString &title, const QString &text, const QString &list)
+{
+    return askUser(title, text + QStringLiteral("\n\n") + list, DefaultAnswer::No);
 }
 
 void UserInteraction::information(const QString &title, const QString &text)
@@ -164,6 +183,13 @@ QList<UserInteraction::AskedQuestion> UserInteraction::takeAskedQuestions()
     return asked;
 }
 
+QStringList UserInteraction::takeAskedLists()
+{
+    QStringList asked;
+    asked.swap(queues().askedLists);
+    return asked;
+}
+
 UserInteraction::UnansweredHandler UserInteraction::setUnansweredHandler(UnansweredHandler handler)
 {
     std::swap(queues().unanswered, handler);
@@ -178,6 +204,7 @@ void UserInteraction::clearQueued()
     q.inputs.clear();
     q.shown.clear();
     q.asked.clear();
+    q.askedLists.clear();
 }
 
 bool ConfirmByTypedWord(UserInteraction &user, const TextLookup &text)

@@ -27,6 +27,10 @@ public:
     enum class DefaultAnswer { Yes, No };
     // True for Yes.
     bool question(const QString &title, const QString &text, DefaultAnswer byDefault = DefaultAnswer::Yes);
+    // A question about the rows of a list, which may be long: the list is
+    // shown below the text where it can be scrolled, and No is the default
+    // answer (Enter does not replace anything by mistake). True for Yes.
+    bool questionAboutList(const QString &title, const QString &text, const QString &list);
     void information(const QString &title, const QString &text);
     void warning(const QString &title, const QString &text);
     QString openFileName(const QString &caption, const QString &dir, const QString &filter);
@@ -60,6 +64,9 @@ public:
         DefaultAnswer byDefault = DefaultAnswer::Yes;
     };
     static QList<AskedQuestion> takeAskedQuestions();
+    // Questions about a list asked since the last call (title + "\n" +
+    // text + "\n" + list), for tests.
+    static QStringList takeAskedLists();
     static void clearQueued();
 
     // Told of every question, file choice or input that needed an answer
@@ -80,6 +87,8 @@ protected:
     // Whether a real dialog can be shown at all.
     virtual bool canShowDialogs() const = 0;
     virtual bool askUser(const QString &title, const QString &text, DefaultAnswer byDefault) = 0;
+    // By default the list follows the text in an ordinary question.
+    virtual bool askUserAboutList(const QString &title, const QString &text, const QString &list);
     virtual void showMessage(MessageKind kind, const QString &title, const QString &text) = 0;
     virtual QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,

@@ -352,32 +352,52 @@ void DispensingTable::markPrinted(const QList<qint64> &keys, FbTransaction *oute
 
 bool DispensingTable::hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra)
 {
-    // The order number's index finds the few rows of the number; the other
-    // columns are compared on those rows only. The product is compared as an
-    // expression (a NULL stays NULL) so that the engine does not also walk
-    // the product's index, which holds a fifth of the table per product and
-    // made each check several times slower. A NULL in the old file matches a
-    // NULL stored from it, so a second import of the same file finds every
-    // row it stored the first time.
-    if (!m_importTwin) {
-        m_importTwin = std::make_unique<FbStatement>(m_db, tra,
+    // A twin is the same dispensing: the same order, position, product,
+    // status and quantity at the same moment, controller and point. Less
+    // than that loses real dispensings: a workshop's auto-stored rows share
+    // order "0", position and product, and the same quantity recurs
+    // (5.0 l on Monday and 5.0 l on Tuesday are two dispensings).
+    //
+    // A dispensed row is found by its moment: the time's index gives the
+    // few rows of that second, however many rows share the order number
+    // (thousands of auto-stored "0" made the order number's index walk them
+    // all for every row). An order never dispensed has no moment; the
+    // order number's index finds its few rows. The other columns are
+    // compared as expressions (a NULL stays NULL) on those rows only, so
+    // that the engine walks no second index: the product's holds a large
+    // share of the table and made each check several times slower. A NULL
+    // in the old file matches a NULL stored from it, so a second import of
+    // the same file finds every row it stored the first time.
+    const bool timed = !row.when.isNull();
+    std::unique_ptr<FbStatement> &statement = timed ? m_importTwinAt : m_importTwin;
+    if (!statement) {
+        statement = std::make_unique<FbStatement>(m_db, tra,
             QStringList{
                 QStringLiteral("SELECT FIRST 1 DISPENSINGDATA.DISPENSING"),
                 QStringLiteral("FROM DISPENSINGDATA"),
-                QStringLiteral("WHERE DISPENSINGDATA.ORDERNUMBER IS NOT DISTINCT FROM :ORDERNUMBER AND"),
+                timed ? QStringLiteral("WHERE DISPENSINGDATA.DISPENSINGDATETIME = :DISPENSINGDATETIME AND")
+                      : QStringLiteral("WHERE DISPENSINGDATA.DISPENSINGDATETIME + 0 IS NULL AND"),
+                timed ? QStringLiteral("  DISPENSINGDATA.ORDERNUMBER || '' IS NOT DISTINCT FROM :ORDERNUMBER AND")
+                      : QStringLiteral("  DISPENSINGDATA.ORDERNUMBER IS NOT DISTINCT FROM :ORDERNUMBER AND"),
                 QStringLiteral("  DISPENSINGDATA.ORDERPOSITION IS NOT DISTINCT FROM :ORDERPOSITION AND"),
                 QStringLiteral("  DISPENSINGDATA.QUALITY || '' IS NOT DISTINCT FROM :QUALITY AND"),
                 QStringLiteral("  DISPENSINGDATA.STATUS IS NOT DISTINCT FROM :STATUS AND"),
-                QStringLiteral("  DISPENSINGDATA.IST IS NOT DISTINCT FROM :IST"),
+                QStringLiteral("  DISPENSINGDATA.IST IS NOT DISTINCT FROM :IST AND"),
+                QStringLiteral("  DISPENSINGDATA.VRK IS NOT DISTINCT FROM :VRK AND"),
+                QStringLiteral("  DISPENSINGDATA.POINT IS NOT DISTINCT FROM :POINT"),
             }
                 .join(QLatin1Char('\n')));
     }
-    FbStatement &st = *m_importTwin;
+    FbStatement &st = *statement;
     st.bind(QStringLiteral("ORDERNUMBER"), row.orderNumber);
     st.bind(QStringLiteral("ORDERPOSITION"), row.position);
     st.bind(QStringLiteral("QUALITY"), row.quality);
     st.bind(QStringLiteral("STATUS"), row.status);
     st.bind(QStringLiteral("IST"), row.ist);
+    if (timed)
+        st.bind(QStringLiteral("DISPENSINGDATETIME"), row.when);
+    st.bind(QStringLiteral("VRK"), row.vrk);
+    st.bind(QStringLiteral("POINT"), row.point);
     st.open(tra);
     const bool found = st.next();
     st.close();

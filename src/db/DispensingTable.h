@@ -69,7 +69,7 @@ struct ImportedDispensing {
     QVariant status; // as stored there
     QVariant soll; // litres
     QVariant ist; // litres
-    QVariant vrk;
+    QVariant vrk; // the controller's index 0 to 35
     QVariant point;
     QVariant userNumber;
     QVariant userName;
@@ -148,16 +148,17 @@ public:
     void markPrinted(const QList<qint64> &keys, FbTransaction *tra = nullptr);
 
     // --- Taking over the previous generation's rows
-    // Whether the table holds a row with the same order number, position,
-    // product, status and quantity as row (null matching null), seen inside
-    // tra, which sees the rows it inserted itself.
+    // Whether the table holds the same dispensing as row: the same order
+    // number, position, product, status, quantity, dispensing time,
+    // controller and point (null matching null), seen inside tra, which
+    // sees the rows it inserted itself.
     bool hasImportedTwin(const ImportedDispensing &row, FbTransaction &tra);
     // Stores row as it is, inside tra, marked printed (the scheduled
     // printout is for what is dispensed from now on). Its ended quantity
     // moves the tank and counts in the running sums like any stored
     // dispensing, through the table's triggers.
     void insertImported(const ImportedDispensing &row, FbTransaction &tra);
-    // The two statements above are prepared once, at their first use, and
+    // The statements above are prepared once, at their first use, and
     // kept for the rows that follow, since an import runs them for every
     // row. They belong to this instance's attachment: an import uses an
     // instance on its own connection, for as long as that stays attached.
@@ -184,7 +185,8 @@ private:
     void deleteRow(qint64 dispensing);
 
     FbConnection &m_db;
-    std::unique_ptr<FbStatement> m_importTwin;
+    std::unique_ptr<FbStatement> m_importTwin; // for a row never dispensed
+    std::unique_ptr<FbStatement> m_importTwinAt; // for a dispensed row, found by its moment
     std::unique_ptr<FbStatement> m_importInsert;
 };
 

@@ -155,6 +155,27 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
         {11330, QStringLiteral("Wiederherstellung fehlgeschlagen"), QStringLiteral("Restore failed")},
         {11340, QStringLiteral("Ein Import läuft; die Datenbank kann erst nach seinem Ende wiederhergestellt werden."),
             QStringLiteral("An import is running; the database can be restored only after it has ended.")},
+        // The import of the previous generation's file: what it would replace, what it skipped and kept.
+        {11100,
+            QStringLiteral("Die Datei würde %1 Einträge ersetzen, die in dieser Datenbank seit der Auslieferung "
+                           "geändert wurden (unten: jetzt und in der Datei). Sollen sie durch die Werte der Datei "
+                           "ersetzt werden? Nein behält sie, wie sie sind, und importiert alles andere."),
+            QStringLiteral("The file would replace %1 entries that were changed in this database since it was "
+                           "delivered (below: now, and in the file). Replace them with the file's values? No keeps "
+                           "them as they are and imports everything else.")},
+        {11110,
+            QStringLiteral("%1 Zeilen wurden nicht importiert, weil ein Datum, eine Uhrzeit oder eine Geräteadresse "
+                           "darin nicht lesbar ist: %2"),
+            QStringLiteral(
+                "%1 rows were not imported because a date, a time or a controller address in them cannot be read: %2")},
+        {11120, QStringLiteral("%1: jetzt „%2“, in der Datei „%3“"),
+            QStringLiteral("%1: now \"%2\", in the file \"%3\"")},
+        {11130, QStringLiteral("Geräteadresse %1, Abgabestelle %2"), QStringLiteral("Controller %1, point %2")},
+        {11140, QStringLiteral("Volumen %1 l, Füllstand %2 l am %3"),
+            QStringLiteral("capacity %1 l, level %2 l on %3")},
+        {11150, QStringLiteral("Volumen %1 l, Füllstand %2 l"), QStringLiteral("capacity %1 l, level %2 l")},
+        {11160, QStringLiteral("%1 in dieser Datenbank geänderte Einträge wurden beibehalten."),
+            QStringLiteral("%1 entries changed in this database were kept as they were.")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

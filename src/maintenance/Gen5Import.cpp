@@ -1,13 +1,16 @@
 #include "maintenance/Gen5Import.h"
 
+#include "maintenance/Gen5Conflicts.h"
+#include "maintenance/Gen5Values.h"
+
 #include "db/DispensingTable.h"
 #include "db/FbConnection.h"
 #include "db/FbError.h"
 #include "db/FbStatement.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
-#include <cmath>
 #include <optional>
 
 namespace qv::maintenance {
@@ -17,6 +20,7 @@ using qv::db::FbConnection;
 using qv::db::FbStatement;
 using qv::db::FbTransaction;
 using qv::db::ImportedDispensing;
+using namespace gen5;
 
 namespace {
 
@@ -50,68 +54,12 @@ const KindInfo &info(Gen5Kind kind)
     return kKinds[0];
 }
 
-// The raw value for a message: text in quotes, NULL as such.
-QString shown(const Gen5Rows &rows, int column)
-{
-    const QString text = rows.text(column);
-    return text.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-// A text column as it is stored: SQLite's own text of the value, NULL as NULL.
-QVariant textValue(const Gen5Rows &rows, int column)
-{
-    const QString text = rows.text(column);
-    return text.isNull() ? QVariant() : QVariant(text);
-}
-
-bool isBlank(const QVariant &value)
-{
-    return value.isNull() || value.toString().trimmed().isEmpty();
-}
-
-// A quantity in litres. Numeric text (also with a decimal comma) becomes a
-// number; other text goes to the database as it is, which refuses it.
-QVariant numberValue(const Gen5Rows &rows, int column)
-{
-    const QVariant v = rows.value(column);
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return v.toDouble();
-    case QMetaType::QString: {
-        const QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return QVariant();
-        bool ok = false;
-        const double d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? QVariant(d) : QVariant(t);
-    }
-    default:
-        return QVariant();
-    }
-}
-
-// A status as the old file holds it: a number stays one, text goes to the
-// database to be read as a number there.
-QVariant integerValue(const Gen5Rows &rows, int column)
-{
-    const QVariant v = rows.value(column);
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (std::abs(d) < 1e15 && d == std::trunc(d))
-            return qint64(d);
-    }
-    if (v.typeId() == QMetaType::QByteArray)
-        return textValue(rows, column);
-    return v;
-}
-
 // One run of the import over one file and one database.
 class Import {
 public:
-    Import(Gen5Database &file, FbConnection &target, const Gen5ProgressCallback &progress, const Gen5StopRequest &stop,
-        Gen5ImportResult &result)
-        : m_file(file), m_target(target), m_progress(progress), m_stop(stop), m_result(result)
+    Import(Gen5Database &file, FbConnection &target, const QList<Gen5Kind> &replace,
+        const Gen5ProgressCallback &progress, const Gen5StopRequest &stop, Gen5ImportResult &result)
+        : m_file(file), m_target(target), m_replace(replace), m_progress(progress), m_stop(stop), m_result(result)
     { }
 
     // false when the import ends here.
@@ -130,15 +78,22 @@ private:
 
     void writeDispensing(const Gen5Rows &rows, const QList<int> &c, FbTransaction &tra);
     void writeTank(const Gen5Rows &rows, const QList<int> &c, FbTransaction &tra);
-    // An UPDATE with two parameters, prepared once for the kind.
+    // An UPDATE with two parameters, prepared once for the kind. The key
+    // binds as a number or as text; numberedRows: the rows are known by
+    // the key's number (operators, points), else by its text (products).
     RowWriter updateWriter(const QString &sql, const QString &valueParameter, const QString &keyParameter,
-        int valueColumn, int keyColumn, bool keyIsNumber);
+        int valueColumn, int keyColumn, bool keyIsNumber, bool numberedRows);
+    // Whether the row of this key stays as the database has it; counted.
+    bool keep(const QString &key);
 
-    void badDate(const QString &row);
+    void unreadable(const QString &row);
     void report(Gen5Kind kind, bool final);
 
     Gen5Database &m_file;
     FbConnection &m_target;
+    const QList<Gen5Kind> &m_replace;
+    // The rows of the running kind that were changed here and stay.
+    QSet<QString> m_keep;
     const Gen5ProgressCallback &m_progress;
     const Gen5StopRequest &m_stop;
     Gen5ImportResult &m_result;
@@ -159,11 +114,19 @@ void Import::report(Gen5Kind kind, bool final)
     m_progress(Gen5Progress{kind, m_counters, final});
 }
 
-void Import::badDate(const QString &row)
+void Import::unreadable(const QString &row)
 {
-    ++m_result.badDates;
-    if (m_result.badDateRows.size() < MaxNamedBadDates)
-        m_result.badDateRows << row;
+    ++m_result.unreadable;
+    if (m_result.unreadableRows.size() < MaxNamedUnreadable)
+        m_result.unreadableRows << row;
+}
+
+bool Import::keep(const QString &key)
+{
+    if (!m_keep.contains(key))
+        return false;
+    ++m_counters.kept;
+    return true;
 }
 
 bool Import::run(Gen5Kind kind)
@@ -183,27 +146,20 @@ bool Import::run(Gen5Kind kind)
         m_dispensings.reset();
         break;
     case Gen5Kind::UserNames:
-        // Only operators given a name of their own. The old file compares as
-        // SQLite does (with the columns' types, 7 equals '007' where the
-        // number column is declared a number); a number and a name of the
-        // same text count as equal too, however each is stored.
-        runRows(kind,
-            {{QStringLiteral("Usernumber"), QStringLiteral("Username")},
-                QStringLiteral("%1 <> %2 AND CAST(%1 AS TEXT) <> CAST(%2 AS TEXT)"), {}},
+        // Only operators given a name of their own.
+        runRows(kind, {{QStringLiteral("Usernumber"), QStringLiteral("Username")}, NamedOnly, {}},
             updateWriter(QStringLiteral("UPDATE USERNAME SET USERNAME = :USERNAME WHERE USERNUMBER = :USERNUMBER"),
-                QStringLiteral("USERNAME"), QStringLiteral("USERNUMBER"), 1, 0, true));
+                QStringLiteral("USERNAME"), QStringLiteral("USERNUMBER"), 1, 0, true, true));
         break;
     case Gen5Kind::QualityNames:
-        runRows(kind,
-            {{QStringLiteral("Quality"), QStringLiteral("Qualityname")},
-                QStringLiteral("%1 <> %2 AND CAST(%1 AS TEXT) <> CAST(%2 AS TEXT)"), {}},
+        runRows(kind, {{QStringLiteral("Quality"), QStringLiteral("Qualityname")}, NamedOnly, {}},
             updateWriter(QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = :QUALITYNAME WHERE QUALITY = :QUALITY"),
-                QStringLiteral("QUALITYNAME"), QStringLiteral("QUALITY"), 1, 0, false));
+                QStringLiteral("QUALITYNAME"), QStringLiteral("QUALITY"), 1, 0, false, false));
         break;
     case Gen5Kind::QualityAssignment:
         runRows(kind, {{QStringLiteral("ID"), QStringLiteral("Quality")}, {}, QStringLiteral("ID")},
             updateWriter(QStringLiteral("UPDATE QUALITY SET QUALITY = :QUALITY WHERE QUALITY_ID = :QUALITY_ID"),
-                QStringLiteral("QUALITY"), QStringLiteral("QUALITY_ID"), 1, 0, false));
+                QStringLiteral("QUALITY"), QStringLiteral("QUALITY_ID"), 1, 0, false, true));
         break;
     case Gen5Kind::TankData:
         runRows(kind,
@@ -253,6 +209,13 @@ void Import::runRows(Gen5Kind kind, const Source &source, const RowWriter &write
         QString order;
         if (!source.orderBy.isEmpty())
             order = QStringLiteral(" ORDER BY ") + names.at(source.columns.indexOf(source.orderBy));
+
+        // What was changed here stays unless the user said to replace it;
+        // looked at once, before the first row is written.
+        m_keep.clear();
+        if (!m_replace.contains(kind))
+            for (const Gen5Conflict &conflict : FindGen5Conflicts(m_file, m_target, kind))
+                m_keep.insert(conflict.key);
 
         m_counters.total = m_file.count(QStringLiteral("SELECT COUNT(*) FROM ") + Gen5Quoted(table) + condition);
         report(kind, false);
@@ -311,17 +274,22 @@ void Import::writeDispensing(const Gen5Rows &rows, const QList<int> &c, FbTransa
     d.status = integerValue(rows, c[Status]);
     d.soll = numberValue(rows, c[Soll]);
     d.ist = numberValue(rows, c[Ist]);
-    const QVariant vrk = textValue(rows, c[Vrk]);
+    const QVariant vrk = rows.value(c[Vrk]);
     // An order never dispensed has no controller; what it would have from
     // the dispensing stays empty.
     if (!isBlank(vrk)) {
-        const std::optional<QDateTime> when = Gen5DispensingMoment(rows.value(c[Date]), rows.value(c[Time]));
-        if (!when) {
-            badDate(QStringLiteral("ID %1: DispensingDate %2, DispensingTime %3")
-                        .arg(rows.text(c[Id]), shown(rows, c[Date]), shown(rows, c[Time])));
+        const std::optional<int> address = controllerIndex(vrk);
+        if (!address) {
+            unreadable(QStringLiteral("ID %1: VRK %2").arg(rows.text(c[Id]), shown(rows, c[Vrk])));
             return;
         }
-        d.vrk = vrk;
+        const std::optional<QDateTime> when = Gen5DispensingMoment(rows.value(c[Date]), rows.value(c[Time]));
+        if (!when) {
+            unreadable(QStringLiteral("ID %1: DispensingDate %2, DispensingTime %3")
+                           .arg(rows.text(c[Id]), shown(rows, c[Date]), shown(rows, c[Time])));
+            return;
+        }
+        d.vrk = *address;
         d.point = textValue(rows, c[Point]);
         d.userNumber = textValue(rows, c[UserNumber]);
         d.userName = textValue(rows, c[UserName]);
@@ -337,9 +305,11 @@ void Import::writeDispensing(const Gen5Rows &rows, const QList<int> &c, FbTransa
 }
 
 Import::RowWriter Import::updateWriter(const QString &sql, const QString &valueParameter, const QString &keyParameter,
-    int valueColumn, int keyColumn, bool keyIsNumber)
+    int valueColumn, int keyColumn, bool keyIsNumber, bool numberedRows)
 {
     return [=, this](const Gen5Rows &rows, const QList<int> &c, FbTransaction &tra) {
+        if (keep((numberedRows ? integerValue(rows, c[keyColumn]) : textValue(rows, c[keyColumn])).toString()))
+            return;
         if (!m_update)
             m_update = std::make_unique<FbStatement>(m_target, tra, sql);
         m_update->bind(valueParameter, textValue(rows, c[valueColumn]));
@@ -352,6 +322,8 @@ Import::RowWriter Import::updateWriter(const QString &sql, const QString &valueP
 void Import::writeTank(const Gen5Rows &rows, const QList<int> &c, FbTransaction &tra)
 {
     enum { Quality, Capacity, Level, LevelDate, Refill, RefillDate };
+    if (keep(textValue(rows, c[Quality]).toString()))
+        return;
     // A blank date stays empty; one that is neither form skips the tank
     // rather than giving it a made-up date.
     QVariant dates[2];
@@ -362,7 +334,7 @@ void Import::writeTank(const Gen5Rows &rows, const QList<int> &c, FbTransaction 
             continue;
         const std::optional<QDateTime> moment = Gen5Moment(raw);
         if (!moment) {
-            badDate(
+            unreadable(
                 QStringLiteral("tank %1: %2 %3")
                     .arg(rows.text(c[Quality]), i == 0 ? QStringLiteral("ActualDate") : QStringLiteral("FuellingDate"),
                         shown(rows, dateColumns[i])));
@@ -411,7 +383,7 @@ QString Gen5ProgressText(const QString &caption, Gen5Kind kind, const Gen5Counte
 {
     const QString counters = kind == Gen5Kind::DispensingData
         ? QStringLiteral("%1/%2/%3").arg(c.imported).arg(c.skipped).arg(c.total)
-        : QStringLiteral("%1/%2").arg(c.imported).arg(c.total);
+        : QStringLiteral("%1/%2").arg(c.imported + c.kept).arg(c.total);
     return caption + QStringLiteral(" (") + counters + QLatin1Char(')');
 }
 
@@ -426,13 +398,21 @@ void CheckGen5Database(const QString &path)
                         .arg(path));
 }
 
+qint64 Gen5ImportResult::kept() const
+{
+    qint64 sum = 0;
+    for (const auto &kind : done)
+        sum += kind.second.kept;
+    return sum;
+}
+
 Gen5ImportResult ImportGen5(const QString &path, FbConnection &target, QList<Gen5Kind> kinds,
-    const Gen5ProgressCallback &progress, const Gen5StopRequest &stop)
+    const QList<Gen5Kind> &replace, const Gen5ProgressCallback &progress, const Gen5StopRequest &stop)
 {
     CheckGen5Database(path);
     Gen5Database file(path);
     Gen5ImportResult result;
-    Import import(file, target, progress, stop, result);
+    Import import(file, target, replace, progress, stop, result);
     for (const KindInfo &k : kKinds) {
         if (!kinds.contains(k.kind))
             continue;

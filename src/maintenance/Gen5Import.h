@@ -20,7 +20,9 @@ namespace qv::maintenance {
 // this program's database. The old file is only read. Five kinds of data,
 // always taken in this order, each only when asked for:
 //   DispensingData     T_DISPENSING_DATA -> DISPENSINGDATA (new rows; a row
-//                      stored already, or earlier in the same file, is skipped)
+//                      stored already, or earlier in the same file, is
+//                      skipped: same order, position, product, status,
+//                      quantity, time, controller and point)
 //   UserNames          T_USER -> USERNAME (operators named other than their number)
 //   QualityNames       T_QUALITYNAME -> QUALITYNAME (products named other than their number)
 //   QualityAssignment  T_QUALITY -> QUALITY (the product at each point)
@@ -38,13 +40,16 @@ QString Gen5KindName(Gen5Kind kind);
 
 // How far a kind has come. total is the number of rows of its source table
 // it reads; the dispensing data count those stored (imported) and those
-// found stored already (skipped), the other kinds only what they wrote
+// found stored already (skipped), the other kinds what they wrote
 // (imported: every row they ran their statement for, also where the
-// database has no row of that number; skipped stays 0). A dispensing skipped for an unreadable date
-// counts in neither (see Gen5ImportResult::badDates).
+// database has no row of that number) and the rows they left as this
+// database has them because they were changed here (kept; see
+// FindGen5Conflicts). A row skipped as unreadable counts in none (see
+// Gen5ImportResult::unreadable).
 struct Gen5Counters {
     qint64 imported = 0;
     qint64 skipped = 0;
+    qint64 kept = 0;
     qint64 total = 0;
 };
 
@@ -56,7 +61,8 @@ struct Gen5Progress {
 
 // The text the import shows for a kind: the caption and the counters,
 // "Dispensing data (120/3/500)" (imported/skipped/total) for the dispensing
-// data, "Operator names (4/12)" (done/total) for the others.
+// data, "Operator names (4/12)" (done/total, a kept row being done too) for
+// the others.
 QString Gen5ProgressText(const QString &caption, Gen5Kind kind, const Gen5Counters &counters);
 
 struct Gen5ImportResult {
@@ -73,15 +79,19 @@ struct Gen5ImportResult {
     // Why, readable: the database's message, "T_USER has no column
     // Username", or "stopped".
     QString error;
-    // Dispensed rows (and tanks) skipped because a date or time is neither
-    // ISO text nor a day number; the first ones named with their ID and the
-    // values as the file holds them.
-    qint64 badDates = 0;
-    QStringList badDateRows;
+    // Rows skipped as unreadable, the import going on without them: a
+    // dispensed row (or a tank) whose date or time is neither ISO text nor
+    // a day number, a dispensed row whose controller is neither an index
+    // 0 to 35 nor an address letter. The first ones named with their ID,
+    // the values as the file holds them and what is wrong with them.
+    qint64 unreadable = 0;
+    QStringList unreadableRows;
+    // Rows of all kinds kept as this database has them.
+    qint64 kept() const;
 };
 
-// How many unreadable dates a result names at most.
-inline constexpr int MaxNamedBadDates = 20;
+// How many unreadable rows a result names at most.
+inline constexpr int MaxNamedUnreadable = 20;
 
 // Checks that the file exists, is an SQLite database and holds
 // T_DISPENSING_DATA or one of the other four tables; throws Gen5Error with
@@ -93,7 +103,9 @@ using Gen5ProgressCallback = std::function<void(const Gen5Progress &)>;
 using Gen5StopRequest = std::function<bool()>;
 
 // Takes the asked kinds from the file at path into target, in the fixed
-// order whatever the order asked. Writes go in transactions of up to
+// order whatever the order asked. A row this database has changed since it
+// was delivered (FindGen5Conflicts) is overwritten only for the kinds in
+// replace; for the others it is kept as it is, and counted as kept. Writes go in transactions of up to
 // 20,000 rows, each committed, and the last at the end of each kind.
 //
 // An error (a table or column missing, a value the database refuses, a
@@ -110,6 +122,6 @@ using Gen5StopRequest = std::function<bool()>;
 // Throws Gen5Error when the file cannot be used at all (as
 // CheckGen5Database); nothing is written then.
 Gen5ImportResult ImportGen5(const QString &path, qv::db::FbConnection &target, QList<Gen5Kind> kinds,
-    const Gen5ProgressCallback &progress, const Gen5StopRequest &stop = {});
+    const QList<Gen5Kind> &replace, const Gen5ProgressCallback &progress, const Gen5StopRequest &stop = {});
 
 } // namespace qv::maintenance

@@ -36,7 +36,6 @@ public:
     static constexpr int BusyTag = 10750;
     static constexpr int ImportUnusableTag = 10760;
     static constexpr int ImportStoppedTag = 10770;
-    static constexpr int ImportBadDatesTag = 10780;
     static constexpr int ImportDoneTag = 10790;
     static constexpr int ServerBackupCaptionTag = 11060;
     static constexpr int ServerBackupWhereTag = 11070;

@@ -9,7 +9,9 @@
 #include "core/UserInteraction.h"
 #include "db/BackgroundRead.h"
 #include "db/DispensingTable.h"
+#include "db/FbError.h"
 #include "db/TDatenmodul.h"
+#include "maintenance/Gen5Conflicts.h"
 #include "maintenance/Gen5Import.h"
 
 #include <QDir>
@@ -122,6 +124,26 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
             kinds << k.kind;
     if (kinds.isEmpty())
         return;
+
+    // What was changed in this database since its delivery (named
+    // operators and products, points given another product, a tank level
+    // set after the file's) is overwritten only when the user says so; the
+    // few master rows are read here at once, the dispensing data are not
+    // looked at.
+    QList<Gen5Kind> replace;
+    try {
+        const QList<Gen5Conflict> conflicts = FindGen5Conflicts(path, context().datenmodul.connection(), kinds);
+        if (!conflicts.isEmpty()) {
+            const core::TextLookup text = [this](int tag) { return context().shell.GetSpeechText(tag); };
+            if (context().user.questionAboutList(
+                    text(5240), text(Gen5ReplaceQuestionTag).arg(conflicts.size()), Gen5ConflictList(conflicts, text)))
+                replace = Gen5ConflictKinds(conflicts);
+        }
+    } catch (const std::exception &e) {
+        ui->LabelImportStatus->setText(context().shell.GetSpeechText(ImportUnusableTag).arg(qv::db::ErrorText(e)));
+        return;
+    }
+
     ui->ButtonImportQuorvane5Data->setEnabled(false);
     ui->EditImportDirectory->setEnabled(false);
     ui->ButtonSelectImportDir->setEnabled(false);
@@ -144,8 +166,8 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
     };
     m_importer->start<Gen5ImportResult>(
         context().datenmodul.connection().params(),
-        [path, kinds, progress, importer](qv::db::FbConnection &db) {
-            return ImportGen5(path, db, kinds, progress, [importer] { return importer->stopRequested(); });
+        [path, kinds, replace, progress, importer](qv::db::FbConnection &db) {
+            return ImportGen5(path, db, kinds, replace, progress, [importer] { return importer->stopRequested(); });
         },
         [this, kinds](Gen5ImportResult result) { importEnded(result, kinds.contains(Gen5Kind::DispensingData)); },
         [this, kinds](const QString &why) {
@@ -200,15 +222,22 @@ void PageDataBase::importEnded(const Gen5ImportResult &result, bool dispensingDa
                 .arg(result.failedRow)
                 .arg(result.error));
     }
-    if (result.badDates > 0)
+    if (result.unreadable > 0)
         told << context()
-                    .shell.GetSpeechText(ImportBadDatesTag)
-                    .arg(result.badDates)
-                    .arg(result.badDateRows.join(QStringLiteral("; ")));
-    if (!told.isEmpty())
+                    .shell.GetSpeechText(Gen5UnreadableRowsTag)
+                    .arg(result.unreadable)
+                    .arg(result.unreadableRows.join(QStringLiteral("; ")));
+    // Kept on the user's answer: said, so the counters beside the boxes
+    // (which count a kept row as done) are not taken for written rows.
+    const QString kept = result.kept() > 0 ? context().shell.GetSpeechText(Gen5KeptTag).arg(result.kept()) : QString();
+    if (!told.isEmpty()) {
+        if (!kept.isEmpty())
+            told << kept;
         context().user.warning(caption, told.join(QStringLiteral("\n\n")));
-    else
-        context().shell.StatusAnzeige(3, context().shell.GetSpeechText(ImportDoneTag));
+    } else {
+        const QString done = context().shell.GetSpeechText(ImportDoneTag);
+        context().shell.StatusAnzeige(3, kept.isEmpty() ? done : done + QLatin1Char(' ') + kept);
+    }
     emit importFinished();
 }
 

@@ -1,15 +1,19 @@
 // Taking over the previous generation's SQLite database, on real files: an
 // SQLite file made here with the sqlite3 API and a copy of the delivered
 // database. The five kinds and what each writes; a second import that finds
-// everything stored; the date and time rule for ISO text and day numbers;
-// unreadable dates skipped and named; only the asked kinds touching their
-// tables; column names in any case; files that cannot be used, left as they
-// were; an error that ends the import part-way; and the quorvane-db verb run
-// as a process.
+// everything stored; dispensings with the same figures at other moments,
+// points or with another status all stored; the date and time rule for ISO
+// text and day numbers; the controller as index or address letter;
+// unreadable dates and controllers skipped and named; master data changed
+// in the database listed, kept or replaced; only the asked kinds touching
+// their tables; column names in any case; files that cannot be used, left
+// as they were; an error that ends the import part-way; and the quorvane-db
+// verb run as a process, with and without its replace flags.
 
 #include "DbTest.h"
 
 #include "db/DispensingSums.h"
+#include "maintenance/Gen5Conflicts.h"
 #include "maintenance/Gen5Import.h"
 
 #include <QCryptographicHash>
@@ -26,6 +30,8 @@ using namespace qv;
 using namespace qv::maintenance;
 
 Q_DECLARE_METATYPE(qv::maintenance::Gen5Kind)
+Q_DECLARE_METATYPE(QList<qv::maintenance::Gen5Kind>)
+Q_DECLARE_METATYPE(QList<QVariantList>)
 
 namespace {
 
@@ -79,6 +85,122 @@ bool makeDispensingFile(const QString &path, const QVariant &date, const QVarian
     return ok;
 }
 
+// The old dispensing table with the given rows, each value bound with its
+// own type (text, integer, real or NULL) in the order of the columns.
+bool makeDispensingRows(const QString &path, const QList<QVariantList> &rows)
+{
+    if (!makeSqliteFile(path,
+            QStringLiteral("CREATE TABLE T_DISPENSING_DATA (ID INTEGER PRIMARY KEY, Ordernumber, Position, Quality, "
+                           "Status, SOLL, IST, DispensingDate, DispensingTime, VRK, POINT, Usernumber, Username, "
+                           "Additional);")))
+        return false;
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    bool ok = true;
+    for (const QVariantList &row : rows) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO T_DISPENSING_DATA VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &v = row[i];
+            if (v.isNull())
+                sqlite3_bind_null(st, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(st, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            else
+                sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        ok = ok && sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+// A workshop's auto-stored dispensing as the old program left it: order
+// "0", no position, product 011, ended, 5 litres, at controller 0 point 1.
+QVariantList autoStored(qint64 id, const char *date, const char *time, const QVariant &status = qint64(6),
+    const QVariant &vrk = QStringLiteral("0"), const QVariant &point = QStringLiteral("1"))
+{
+    return {id, QStringLiteral("0"), QStringLiteral("0000"), QStringLiteral("011"), status, 0.0, 5.0,
+        QString::fromLatin1(date), QString::fromLatin1(time), vrk, point, QStringLiteral("3"), QStringLiteral("Ann"),
+        QVariant()};
+}
+
+// A database in use for a while: an operator and a product named here, a
+// point given another product, a tank booked after the old file's level;
+// and beside them rows still as delivered, or named as the file names them.
+const QStringList kChangedHere{
+    QStringLiteral("UPDATE USERNAME SET USERNAME = 'Thomas' WHERE USERNUMBER = 7"),
+    QStringLiteral("UPDATE USERNAME SET USERNAME = 'Hans' WHERE USERNUMBER = 12"),
+    QStringLiteral("UPDATE QUALITYNAME SET QUALITYNAME = 'Engine oil' WHERE QUALITY = '011'"),
+    QStringLiteral("UPDATE QUALITY SET QUALITY = '019' WHERE QUALITY_ID = 1"),
+    QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE) "
+                   "VALUES ('011', 500, 392, '2026-11-30 10:00:00')"),
+    // Set before the file's level: the file knows better.
+    QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE) "
+                   "VALUES ('012', 300, 50, '2013-05-01 00:00:00')"),
+    // Its level was set, but the file says the same.
+    QStringLiteral("INSERT INTO TANK (QUALITY, CAPACITY, ACTUALVALUE, ACTUALDATE) "
+                   "VALUES ('013', 1000, 250, '2026-11-30 10:00:00')"),
+};
+
+// The old file for that database: every kind but the dispensing data.
+QString masterDataScript()
+{
+    return QStringLiteral("CREATE TABLE T_USER (Usernumber INTEGER, Username VARCHAR(40));"
+                          "INSERT INTO T_USER VALUES (7, 'Tom'), (9, 'Eva'), (12, 'Hans');"
+                          "CREATE TABLE T_QUALITYNAME (Quality VARCHAR(3), Qualityname VARCHAR(40));"
+                          "INSERT INTO T_QUALITYNAME VALUES ('011', 'Motor oil'), ('013', 'Gear oil');"
+                          "CREATE TABLE T_QUALITY (ID INTEGER, Quality VARCHAR(3));"
+                          "INSERT INTO T_QUALITY VALUES (1, '014'), (2, '015');"
+                          "CREATE TABLE T_TANK (Quality VARCHAR(3), Tankinhalt DOUBLE, ActualValue DOUBLE, ActualDate, "
+                          "Fuelling DOUBLE, FuellingDate);"
+                          "INSERT INTO T_TANK VALUES ('011', 2000, 1487, '2014-03-01 10:00:00', 800, NULL);"
+                          "INSERT INTO T_TANK VALUES ('012', 3000, 100, '2014-02-01 08:00:00', 0, NULL);"
+                          "INSERT INTO T_TANK VALUES ('013', 1000, 250, '2026-11-30 10:00:00', 0, NULL);");
+}
+
+QString conflictText(const Gen5Conflict &c)
+{
+    const auto tank = [](const Gen5TankValues &t) {
+        return QStringLiteral("%1/%2/%3")
+            .arg(t.capacity.toString(), t.level.toString(),
+                t.levelDate.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    };
+    if (c.kind == Gen5Kind::TankData)
+        return QStringLiteral("%1 %2: %3 -> %4").arg(Gen5KindName(c.kind), c.key, tank(c.nowTank), tank(c.fileTank));
+    if (c.kind == Gen5Kind::QualityAssignment)
+        return QStringLiteral("%1 %2 (%3/%4): %5 -> %6")
+            .arg(Gen5KindName(c.kind), c.key)
+            .arg(c.address)
+            .arg(c.point)
+            .arg(c.now, c.file);
+    return QStringLiteral("%1 %2: %3 -> %4").arg(Gen5KindName(c.kind), c.key, c.now, c.file);
+}
+
+// What the master data hold after the import, in a few lines.
+QStringList masterData(db::FbConnection &db)
+{
+    const auto all = [&db](const QString &sql) {
+        db::SqlQuery q(db, sql);
+        q.exec();
+        QStringList values;
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.columnNames().size(); ++c)
+                row << q.value(c).toString();
+            values << row.join(QLatin1Char('|'));
+        }
+        return values.join(QLatin1Char(' '));
+    };
+    return {all(QStringLiteral("SELECT USERNUMBER, USERNAME FROM USERNAME WHERE USERNUMBER IN (7, 9, 12) ORDER BY 1")),
+        all(QStringLiteral("SELECT QUALITY, QUALITYNAME FROM QUALITYNAME WHERE QUALITY IN ('011', '013') ORDER BY 1")),
+        all(QStringLiteral("SELECT QUALITY_ID, QUALITY FROM QUALITY WHERE QUALITY_ID <= 2 ORDER BY 1")),
+        all(QStringLiteral("SELECT QUALITY, CAPACITY, ACTUALVALUE FROM TANK ORDER BY 1"))};
+}
+
 QByteArray fileHash(const QString &path)
 {
     QFile f(path);
@@ -100,7 +222,7 @@ QString oldScript(const std::function<QString(const QString &)> &spell = {})
                "VRK VARCHAR(2), POINT VARCHAR(2), Usernumber VARCHAR(3), Username VARCHAR(40), Additional "
                "VARCHAR(40))"))
         // Read in order of ID: 4712, 4713, 4711, then a second 4711 that
-        // differs only in its date.
+        // differs only in its moment: another dispensing, not a twin.
         + QStringLiteral(
             "INSERT INTO T_DISPENSING_DATA VALUES (3, '4711', '0001', '011', 6, 20, 18.5, '2014-03-12', '08:15:00', "
             "'2', '3', '7', 'Tom', 'bay 1');"
@@ -170,11 +292,11 @@ struct Fixture {
         return all;
     }
 
-    Gen5ImportResult import(
-        const QList<Gen5Kind> &kinds, QList<Gen5Progress> *reports = nullptr, const Gen5StopRequest &stop = {})
+    Gen5ImportResult import(const QList<Gen5Kind> &kinds, QList<Gen5Progress> *reports = nullptr,
+        const Gen5StopRequest &stop = {}, const QList<Gen5Kind> &replace = {})
     {
         return ImportGen5(
-            oldFile(), db, kinds,
+            oldFile(), db, kinds, replace,
             [reports](const Gen5Progress &p) {
                 if (reports)
                     reports->append(p);
@@ -231,6 +353,12 @@ private slots:
     void everyKind();
     void dispensingMoment_data();
     void dispensingMoment();
+    void distinctDispensingsAllArrive_data();
+    void distinctDispensingsAllArrive();
+    void controllerColumn_data();
+    void controllerColumn();
+    void changedRowsKeptOrReplaced_data();
+    void changedRowsKeptOrReplaced();
     void onlyTheAskedKindTouchesItsTables();
     void databaseNotUpgradedYet();
     void unusableFile_data();
@@ -240,6 +368,8 @@ private slots:
     void stopRequest();
     void commandLine_data();
     void commandLine();
+    void commandLineKeepsChangedRows_data();
+    void commandLineKeepsChangedRows();
 };
 
 void TestGen5Import::everyKind_data()
@@ -270,11 +400,11 @@ void TestGen5Import::everyKind()
                                             Gen5Kind::QualityNames, Gen5Kind::QualityAssignment},
         &reports);
     QVERIFY2(r.complete, qPrintable(r.error));
-    QCOMPARE(r.badDates, qint64(0));
+    QCOMPARE(r.unreadable, qint64(0));
 
     // Run in the fixed order, whatever the order asked.
     const QList<QPair<Gen5Kind, QString>> expected{
-        {Gen5Kind::DispensingData, QStringLiteral("3/1/4")},
+        {Gen5Kind::DispensingData, QStringLiteral("4/0/4")},
         {Gen5Kind::UserNames, QStringLiteral("3/0/3")},
         {Gen5Kind::QualityNames, QStringLiteral("2/0/2")},
         {Gen5Kind::QualityAssignment, QStringLiteral("2/0/2")},
@@ -293,18 +423,19 @@ void TestGen5Import::everyKind()
         QVERIFY(sameCounters(last.counters, r.done[i].second));
     }
     QCOMPARE(Gen5ProgressText(QStringLiteral("Dispensing data"), Gen5Kind::DispensingData, r.done[0].second),
-        QStringLiteral("Dispensing data (3/1/4)"));
+        QStringLiteral("Dispensing data (4/0/4)"));
     QCOMPARE(Gen5ProgressText(QStringLiteral("Operators"), Gen5Kind::UserNames, r.done[1].second),
         QStringLiteral("Operators (3/3)"));
 
     // In the order of ID; the never-dispensed order without anything of a
     // dispensing; the date of one column with the time of the other; the
-    // second 4711 found stored.
+    // second 4711, dispensed a day later, is a dispensing of its own.
     QCOMPARE(f.rows(dispensingColumns()),
         QStringList({
             QStringLiteral("4712|0000|012|0|1|12|Hans|NULL|6|0|4.25|2014-03-12 12:00:00"),
             QStringLiteral("4713|NULL|013|NULL|NULL|NULL|NULL|NULL|0|10|0|NULL"),
             QStringLiteral("4711|0001|011|2|3|7|Tom|bay 1|6|20|18.5|2014-03-12 08:15:00"),
+            QStringLiteral("4711|0001|011|2|3|7|Tom|bay 1|6|20|18.5|2014-03-13 09:00:00"),
         }));
     // They count as printed: the scheduled printout is not for the old
     // program's history.
@@ -312,12 +443,12 @@ void TestGen5Import::everyKind()
     // The ended rows take their quantity out of their tanks, as a stored
     // dispensing does.
     QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, QUANTITY FROM TANKMOVEMENT WHERE KIND = 1 ORDER BY QUALITY")),
-        QStringList({QStringLiteral("011|-18.5"), QStringLiteral("012|-4.25")}));
+        QStringList({QStringLiteral("011|-18.5"), QStringLiteral("011|-18.5"), QStringLiteral("012|-4.25")}));
 
     // And they count in the running sums of the overview, once folded.
     db::DispensingSums::fold(f.db);
     QCOMPARE(f.rows(QStringLiteral("SELECT QUALITY, DISPENSINGS, IST FROM DISPENSINGSUM WHERE KIND = 1 ORDER BY 1")),
-        QStringList({QStringLiteral("011|1|18.5"), QStringLiteral("012|1|4.25")}));
+        QStringList({QStringLiteral("011|1|18.5"), QStringLiteral("011|1|18.5"), QStringLiteral("012|1|4.25")}));
 
     // Names only where they differ from the number (8 and "8" do not; a
     // NULL name compares as nothing); a number the database lacks changes
@@ -398,16 +529,229 @@ void TestGen5Import::dispensingMoment()
     const QStringList rows = f.rows(QStringLiteral("SELECT DISPENSINGDATETIME FROM DISPENSINGDATA"));
     if (!stored.isEmpty()) {
         QCOMPARE(rows, QStringList{stored});
-        QCOMPARE(r.badDates, qint64(0));
+        QCOMPARE(r.unreadable, qint64(0));
         return;
     }
     QCOMPARE(rows, QStringList());
     QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("0/0/1"));
-    QCOMPARE(r.badDates, qint64(1));
-    QCOMPARE(r.badDateRows.size(), 1);
-    const QString named = r.badDateRows[0];
+    QCOMPARE(r.unreadable, qint64(1));
+    QCOMPARE(r.unreadableRows.size(), 1);
+    const QString named = r.unreadableRows[0];
     QVERIFY2(named.startsWith(QStringLiteral("ID 17:")), qPrintable(named));
     QVERIFY2(named.contains(date.isNull() ? QStringLiteral("NULL") : date.toString()), qPrintable(named));
+}
+
+void TestGen5Import::distinctDispensingsAllArrive_data()
+{
+    QTest::addColumn<QList<QVariantList>>("rows"); // the old file's dispensings
+    QTest::addColumn<QString>("recorded"); // a row this program stored before, or nothing
+    QTest::addColumn<int>("imported"); // by the first import
+
+    const QVariantList monday = autoStored(1, "2014-03-12", "08:15:00");
+    QVariantList tuesday = autoStored(2, "2014-03-13", "08:15:00");
+    tuesday[11] = QStringLiteral("4"); // another operator
+    tuesday[12] = QStringLiteral("Bob");
+    QTest::newRow("same figures on two days") << QList<QVariantList>{monday, tuesday} << QString() << 2;
+    QTest::newRow("same day, another time")
+        << QList<QVariantList>{monday, autoStored(2, "2014-03-12", "08:40:00")} << QString() << 2;
+    QTest::newRow("same moment, another controller")
+        << QList<QVariantList>{monday, autoStored(2, "2014-03-12", "08:15:00", qint64(6), QStringLiteral("1"))}
+        << QString() << 2;
+    QTest::newRow("same moment, another point") << QList<QVariantList>{monday,
+        autoStored(2, "2014-03-12", "08:15:00", qint64(6), QStringLiteral("0"), QStringLiteral("2"))}
+                                                << QString() << 2;
+    // An ended and an aborted dispensing that agree in everything else.
+    QTest::newRow("ended and aborted") << QList<QVariantList>{monday,
+        autoStored(2, "2014-03-12", "08:15:00", qint64(5))}
+                                       << QString() << 2;
+    QTest::newRow("the same dispensing twice in the file")
+        << QList<QVariantList>{monday, autoStored(2, "2014-03-12", "08:15:00")} << QString() << 1;
+    // Never dispensed: no moment, controller or point; NULL matches NULL.
+    QVariantList open = autoStored(1, "", "", qint64(0), QStringLiteral(" "), QVariant());
+    open[6] = 0.0;
+    QVariantList openAgain = open;
+    openAgain[0] = qint64(2);
+    QTest::newRow("an open order twice in the file") << QList<QVariantList>{open, openAgain} << QString() << 1;
+    // This program recorded the same figures at the same point, today.
+    QTest::newRow("recorded here on another day")
+        << QList<QVariantList>{monday}
+        << QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, POINT, USERNUMBER, "
+                          "STATUS, SOLL, IST, DISPENSINGDATETIME) VALUES ('0', '0000', '011', 0, 1, 3, 6, 0, 5, "
+                          "'2026-12-01 10:00:00')")
+        << 1;
+}
+
+// A twin is the same dispensing, not the same figures: rows that differ in
+// their moment, controller, point or status all arrive, with their
+// quantity out of the tank; only a row that is the same in everything is
+// skipped; and a second import of the same file adds nothing.
+void TestGen5Import::distinctDispensingsAllArrive()
+{
+    QFETCH(QList<QVariantList>, rows);
+    QFETCH(QString, recorded);
+    QFETCH(int, imported);
+    Fixture f;
+    QVERIFY(makeDispensingRows(f.oldFile(), rows));
+    if (!recorded.isEmpty())
+        test::run(f.db, recorded);
+    const int before = test::count(f.db, QStringLiteral("DISPENSINGDATA"));
+
+    const Gen5ImportResult first = f.import({Gen5Kind::DispensingData});
+    QVERIFY2(first.complete, qPrintable(first.error));
+    QCOMPARE(first.unreadable, qint64(0));
+    const int total = int(rows.size());
+    QCOMPARE(countersText(first.done.value(0).second),
+        QStringLiteral("%1/%2/%3").arg(imported).arg(total - imported).arg(total));
+    QCOMPARE(test::count(f.db, QStringLiteral("DISPENSINGDATA")), before + imported);
+    // Each ended dispensing that arrived took its 5 litres out of the tank.
+    const double dispensedBefore = recorded.isEmpty() ? 0 : 5;
+    const double ended = rows.first()[4].toInt() >= 3 ? 5 : 0;
+    QCOMPARE(test::scalar(f.db,
+                 QStringLiteral("SELECT COALESCE(-SUM(QUANTITY), 0) FROM TANKMOVEMENT WHERE KIND = 1 AND "
+                                "QUALITY = '011'"))
+                 .toDouble(),
+        dispensedBefore + ended * imported);
+
+    const QMap<QString, QStringList> stored = f.contents();
+    const Gen5ImportResult again = f.import({Gen5Kind::DispensingData});
+    QVERIFY2(again.complete, qPrintable(again.error));
+    QCOMPARE(countersText(again.done.value(0).second), QStringLiteral("0/%1/%1").arg(total));
+    QCOMPARE(f.contents(), stored);
+}
+
+void TestGen5Import::controllerColumn_data()
+{
+    QTest::addColumn<QVariant>("vrk"); // as the old file holds it
+    QTest::addColumn<QString>("stored"); // the index stored, "NULL", or empty: skipped
+
+    const auto text = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
+    QTest::newRow("index 0") << text("0") << "0";
+    QTest::newRow("index 7") << text("7") << "7";
+    QTest::newRow("index 35") << text("35") << "35";
+    QTest::newRow("index with a leading zero") << text("07") << "7";
+    QTest::newRow("index as an integer") << QVariant(qint64(12)) << "12";
+    QTest::newRow("index as a real") << QVariant(3.0) << "3";
+    QTest::newRow("address letter A") << text("A") << "10";
+    QTest::newRow("address letter Z") << text("Z") << "35";
+    QTest::newRow("letter with blanks") << text(" K ") << "20";
+    QTest::newRow("blank: never dispensed") << text("  ") << "NULL";
+    QTest::newRow("NULL: never dispensed") << QVariant() << "NULL";
+
+    QTest::newRow("index 36") << text("36") << "";
+    QTest::newRow("two letters") << text("AB") << "";
+    QTest::newRow("negative") << text("-1") << "";
+    QTest::newRow("small letter") << text("a") << "";
+    QTest::newRow("fraction") << QVariant(1.5) << "";
+    QTest::newRow("letter outside the alphabet") << text("Ä") << "";
+}
+
+// The controller as an index or as its address letter, stored as the
+// index; a value that is neither skips its row, counted and named, and the
+// rows around it arrive.
+void TestGen5Import::controllerColumn()
+{
+    QFETCH(QVariant, vrk);
+    QFETCH(QString, stored);
+    Fixture f;
+    QVariantList tested = autoStored(2, "2014-03-12", "09:00:00", qint64(6), vrk);
+    tested[1] = QStringLiteral("2");
+    QVariantList before = autoStored(1, "2014-03-12", "08:00:00", qint64(6), QStringLiteral("4"));
+    before[1] = QStringLiteral("1");
+    QVariantList after = autoStored(3, "2014-03-12", "10:00:00", qint64(6), QStringLiteral("B"));
+    after[1] = QStringLiteral("3");
+    QVERIFY(makeDispensingRows(f.oldFile(), {before, tested, after}));
+
+    const Gen5ImportResult r = f.import({Gen5Kind::DispensingData});
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QStringList expected{QStringLiteral("1|4")};
+    if (!stored.isEmpty())
+        expected << QStringLiteral("2|") + stored;
+    expected << QStringLiteral("3|11");
+    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER, VRK FROM DISPENSINGDATA ORDER BY ORDERNUMBER")), expected);
+    if (!stored.isEmpty()) {
+        QCOMPARE(r.unreadable, qint64(0));
+        return;
+    }
+    QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("2/0/3"));
+    QCOMPARE(r.unreadable, qint64(1));
+    QCOMPARE(r.unreadableRows.size(), 1);
+    QVERIFY2(r.unreadableRows[0].startsWith(QStringLiteral("ID 2: VRK")), qPrintable(r.unreadableRows[0]));
+    QVERIFY2(r.unreadableRows[0].contains(vrk.toString()), qPrintable(r.unreadableRows[0]));
+}
+
+void TestGen5Import::changedRowsKeptOrReplaced_data()
+{
+    QTest::addColumn<QList<Gen5Kind>>("replace");
+    QTest::addColumn<QStringList>("after"); // masterData() afterwards
+    QTest::addColumn<qint64>("kept");
+
+    const QString operators = QStringLiteral("7|Thomas 9|Eva 12|Hans");
+    const QString operatorsReplaced = QStringLiteral("7|Tom 9|Eva 12|Hans");
+    const QString products = QStringLiteral("011|Engine oil 013|Gear oil");
+    const QString productsReplaced = QStringLiteral("011|Motor oil 013|Gear oil");
+    const QString points = QStringLiteral("1|019 2|015");
+    const QString pointsReplaced = QStringLiteral("1|014 2|015");
+    // 012 was set before the file's level and 013 as the file has it:
+    // taken either way.
+    const QString tanks = QStringLiteral("011|500|392 012|3000|100 013|1000|250");
+    const QString tanksReplaced = QStringLiteral("011|2000|1487 012|3000|100 013|1000|250");
+    const QList<Gen5Kind> names{Gen5Kind::UserNames, Gen5Kind::QualityNames, Gen5Kind::QualityAssignment};
+
+    QTest::newRow("No: all kept") << QList<Gen5Kind>{} << QStringList{operators, products, points, tanks} << qint64(4);
+    QTest::newRow("names and points replaced")
+        << names << QStringList{operatorsReplaced, productsReplaced, pointsReplaced, tanks} << qint64(1);
+    QTest::newRow("tanks replaced") << QList<Gen5Kind>{Gen5Kind::TankData}
+                                    << QStringList{operators, products, points, tanksReplaced} << qint64(3);
+    QTest::newRow("Yes: all replaced") << AllGen5Kinds()
+                                       << QStringList{operatorsReplaced, productsReplaced, pointsReplaced,
+                                              tanksReplaced}
+                                       << qint64(0);
+}
+
+// Rows this database changed since its delivery are listed with what is
+// there and what the file has; a row the file would leave as it is, one
+// still as delivered and a tank level older than the file's are not. Only
+// the kinds asked are overwritten, the rest is kept and counted as done
+// but not written; everything else is imported either way.
+void TestGen5Import::changedRowsKeptOrReplaced()
+{
+    QFETCH(QList<Gen5Kind>, replace);
+    QFETCH(QStringList, after);
+    QFETCH(qint64, kept);
+    Fixture f;
+    QVERIFY(makeSqliteFile(f.oldFile(), masterDataScript()));
+    for (const QString &sql : kChangedHere)
+        test::run(f.db, sql);
+
+    QStringList listed;
+    for (const Gen5Conflict &c : FindGen5Conflicts(f.oldFile(), f.db, AllGen5Kinds()))
+        listed << conflictText(c);
+    QCOMPARE(listed,
+        QStringList({
+            QStringLiteral("operator names 7: Thomas -> Tom"),
+            QStringLiteral("product names 011: Engine oil -> Motor oil"),
+            QStringLiteral("products at the points 1 (0/1): 019 -> 014"),
+            QStringLiteral("tanks 011: 500/392/2026-11-30 10:00 -> 2000/1487/2014-03-01 10:00"),
+        }));
+    // Asked for fewer kinds, it lists only theirs.
+    QCOMPARE(FindGen5Conflicts(f.oldFile(), f.db, {Gen5Kind::DispensingData, Gen5Kind::TankData}).size(), 1);
+
+    const Gen5ImportResult r
+        = f.import({Gen5Kind::UserNames, Gen5Kind::QualityNames, Gen5Kind::QualityAssignment, Gen5Kind::TankData},
+            nullptr, {}, replace);
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QCOMPARE(masterData(f.db), after);
+    QCOMPARE(r.kept(), kept);
+    for (const auto &[kind, counters] : r.done) {
+        // A kept row is done but not written.
+        QCOMPARE(counters.imported + counters.kept, counters.total);
+        QCOMPARE(counters.kept > 0, !replace.contains(kind));
+    }
+    QCOMPARE(Gen5ProgressText(QStringLiteral("Operators"), Gen5Kind::UserNames, r.done.value(0).second),
+        QStringLiteral("Operators (3/3)"));
+    // What was kept stays kept: nothing to ask a second time unless it
+    // was replaced.
+    QCOMPARE(FindGen5Conflicts(f.oldFile(), f.db, AllGen5Kinds()).size(), int(kept));
 }
 
 // Only the tanks asked: the tank table changes and nothing else, not even
@@ -438,10 +782,10 @@ void TestGen5Import::databaseNotUpgradedYet()
     QVERIFY(makeSqliteFile(old, oldScript()));
     db::FbConnection db;
     test::attachFile(db, dir.databaseFile());
-    const Gen5ImportResult r = ImportGen5(old, db, {Gen5Kind::DispensingData}, {});
+    const Gen5ImportResult r = ImportGen5(old, db, {Gen5Kind::DispensingData}, {}, {});
     QVERIFY2(r.complete, qPrintable(r.error));
-    QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("3/1/4"));
-    QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 3);
+    QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("4/0/4"));
+    QCOMPARE(test::count(db, QStringLiteral("DISPENSINGDATA")), 4);
 }
 
 void TestGen5Import::unusableFile_data()
@@ -591,17 +935,17 @@ void TestGen5Import::commandLine_data()
     const QString old = QStringLiteral("{old}");
     const QString db = QStringLiteral("{db}");
     QTest::newRow("every kind") << QStringList{old, db} << false << 0
-                                << QStringList{QStringLiteral("Dispensing data (3/1/4)"), QStringLiteral("Tanks (2/2)"),
+                                << QStringList{QStringLiteral("Dispensing data (4/0/4)"), QStringLiteral("Tanks (2/2)"),
                                        QStringLiteral("import finished"),
-                                       QStringLiteral("dispensing data: 3 imported, 1 stored already, 4 rows"),
+                                       QStringLiteral("dispensing data: 4 imported, 0 stored already, 4 rows"),
                                        QStringLiteral("tanks: 2 written, 2 rows")}
-                                << QString() << 3;
+                                << QString() << 4;
     QTest::newRow("--kinds before the paths")
         << QStringList{QStringLiteral("--kinds"), QStringLiteral("tanks,operators"), old, db} << false << 0
         << QStringList{QStringLiteral("Operator names (3/3)"), QStringLiteral("Tanks (2/2)")} << QString() << 0;
     QTest::newRow("--kinds= after the paths")
         << QStringList{old, db, QStringLiteral("--kinds=dispensing")} << false << 0
-        << QStringList{QStringLiteral("dispensing data: 3 imported")} << QString() << 3;
+        << QStringList{QStringLiteral("dispensing data: 4 imported")} << QString() << 4;
     QTest::newRow("unknown kind") << QStringList{old, db, QStringLiteral("--kinds"), QStringLiteral("dispensing,oil")}
                                   << false << 2 << QStringList() << "unknown kind \"oil\"" << 0;
     QTest::newRow("missing database") << QStringList{old, QStringLiteral("{missing}")} << false << 1 << QStringList()
@@ -654,6 +998,69 @@ void TestGen5Import::commandLine()
     db::FbConnection after;
     test::attachFile(after, dir.databaseFile());
     QCOMPARE(test::count(after, QStringLiteral("DISPENSINGDATA")), dispensings);
+}
+
+void TestGen5Import::commandLineKeepsChangedRows_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("operator7");
+    QTest::addColumn<QString>("tank011"); // capacity
+    QTest::addColumn<QStringList>("out");
+
+    const QString list = QStringLiteral("7: now \"Thomas\", in the file \"Tom\"");
+    const QString tankLine = QStringLiteral("011: now \"capacity 500 l, level 392 l on ");
+    QTest::newRow("no flag: kept and said")
+        << QStringList() << "Thomas"
+        << "500"
+        << QStringList{list, tankLine, QStringLiteral("Controller 0, point 1: now \"019\", in the file \"014\""),
+               QStringLiteral("operator names: kept (--replace-names replaces them)"),
+               QStringLiteral("tanks: kept (--replace-tanks replaces them)"),
+               QStringLiteral("operator names: 2 written, 1 kept as changed in this database, 3 rows"),
+               QStringLiteral("tanks: 2 written, 1 kept as changed in this database, 3 rows")};
+    QTest::newRow("--replace-names") << QStringList{QStringLiteral("--replace-names")} << "Tom"
+                                     << "500"
+                                     << QStringList{list, QStringLiteral("operator names: replaced by the file's"),
+                                            QStringLiteral("tanks: kept (--replace-tanks replaces them)"),
+                                            QStringLiteral("operator names: 3 written, 3 rows")};
+    QTest::newRow("--replace-tanks") << QStringList{QStringLiteral("--replace-tanks")} << "Thomas"
+                                     << "2000"
+                                     << QStringList{tankLine, QStringLiteral("tanks: replaced by the file's"),
+                                            QStringLiteral("tanks: 3 written, 3 rows")};
+    QTest::newRow("both") << QStringList{QStringLiteral("--replace-tanks"), QStringLiteral("--replace-names")} << "Tom"
+                          << "2000" << QStringList{list, QStringLiteral("import finished")};
+}
+
+// The command line lists what was changed in the database with what the
+// file has, keeps it without a flag and says so, and replaces a kind's
+// rows with its flag.
+void TestGen5Import::commandLineKeepsChangedRows()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(QString, operator7);
+    QFETCH(QString, tank011);
+    QFETCH(QStringList, out);
+    test::ProgramDataDir dir;
+    QTemporaryDir files;
+    const QString old = files.filePath(QStringLiteral("old.db"));
+    QVERIFY(makeSqliteFile(old, masterDataScript()));
+    {
+        db::FbConnection db;
+        test::attachFile(db, dir.databaseFile());
+        for (const QString &sql : kChangedHere)
+            test::run(db, sql);
+    }
+
+    const ToolRun run = runTool(
+        QStringList{old, dir.databaseFile(), QStringLiteral("--kinds=operators,products,points,tanks")} + flags);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    for (const QString &line : out)
+        QVERIFY2(run.out.contains(line), qPrintable(line + QStringLiteral(" in:\n") + run.out));
+    db::FbConnection after;
+    test::attachFile(after, dir.databaseFile());
+    QCOMPARE(test::scalar(after, QStringLiteral("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 7")).toString(),
+        operator7);
+    QCOMPARE(
+        test::scalar(after, QStringLiteral("SELECT CAPACITY FROM TANK WHERE QUALITY = '011'")).toString(), tank011);
 }
 
 QTEST_GUILESS_MAIN(TestGen5Import)

@@ -3,6 +3,8 @@
 
 #include "db/FbConnection.h"
 #include "db/FbError.h"
+#include "language/TranslationFile.h"
+#include "maintenance/Gen5Conflicts.h"
 #include "maintenance/Gen5Import.h"
 
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+using qv::maintenance::Gen5Conflict;
 using qv::maintenance::Gen5Counters;
 using qv::maintenance::Gen5Kind;
 using qv::maintenance::Gen5KindName;
@@ -34,7 +37,8 @@ constexpr KindArgument kKindArguments[] = {
 int usage()
 {
     std::fprintf(stderr,
-        "usage: quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n");
+        "usage: quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n"
+        "                               [--replace-names] [--replace-tanks]\n");
     return 2;
 }
 
@@ -65,15 +69,32 @@ private:
     bool m_terminal;
 };
 
+// The conflict list in the words the program shows, in English: the
+// texts built into this tool.
+QString conflictList(const QList<Gen5Conflict> &conflicts)
+{
+    const QMap<int, QString> english = qv::language::TranslationFile::read(QStringLiteral(":/texts/EN.txt")).texts;
+    return qv::maintenance::Gen5ConflictList(conflicts, [&english](int tag) { return english.value(tag); });
+}
+
 } // namespace
 
 int importGen5Command(const QStringList &args)
 {
     QStringList paths;
     QList<Gen5Kind> kinds;
+    QList<Gen5Kind> replace;
     bool kindsGiven = false;
     for (int i = 0; i < args.size(); ++i) {
         QString list;
+        if (args[i] == QLatin1String("--replace-names")) {
+            replace << Gen5Kind::UserNames << Gen5Kind::QualityNames << Gen5Kind::QualityAssignment;
+            continue;
+        }
+        if (args[i] == QLatin1String("--replace-tanks")) {
+            replace << Gen5Kind::TankData;
+            continue;
+        }
         if (args[i] == QLatin1String("--kinds")) {
             if (i + 1 >= args.size())
                 return usage();
@@ -133,7 +154,21 @@ int importGen5Command(const QStringList &args)
     ProgressPrinter printer;
     qv::maintenance::Gen5ImportResult result;
     try {
-        result = qv::maintenance::ImportGen5(source, db, kinds, [&printer](const Gen5Progress &p) { printer.show(p); });
+        // What was changed in this database since its delivery is listed
+        // first, and replaced only when the flag of its kind says so.
+        const QList<Gen5Conflict> conflicts = qv::maintenance::FindGen5Conflicts(source, db, kinds);
+        if (!conflicts.isEmpty()) {
+            std::printf("changed in this database, differing in the file (now, in the file):\n%s\n",
+                qPrintable(conflictList(conflicts)));
+            for (const Gen5Kind kind : qv::maintenance::Gen5ConflictKinds(conflicts))
+                std::printf("  %s: %s\n", qPrintable(Gen5KindName(kind)),
+                    replace.contains(kind)           ? "replaced by the file's"
+                        : kind == Gen5Kind::TankData ? "kept (--replace-tanks replaces them)"
+                                                     : "kept (--replace-names replaces them)");
+        }
+        std::fflush(stdout);
+        result = qv::maintenance::ImportGen5(
+            source, db, kinds, replace, [&printer](const Gen5Progress &p) { printer.show(p); });
     } catch (const std::exception &e) {
         return fail(qv::db::ErrorText(e));
     }
@@ -144,16 +179,22 @@ int importGen5Command(const QStringList &args)
             std::printf("  %s: %lld imported, %lld stored already, %lld rows\n", qPrintable(Gen5KindName(kind)),
                 static_cast<long long>(counters.imported), static_cast<long long>(counters.skipped),
                 static_cast<long long>(counters.total));
+        else if (counters.kept > 0)
+            std::printf("  %s: %lld written, %lld kept as changed in this database, %lld rows\n",
+                qPrintable(Gen5KindName(kind)), static_cast<long long>(counters.imported),
+                static_cast<long long>(counters.kept), static_cast<long long>(counters.total));
         else
             std::printf("  %s: %lld written, %lld rows\n", qPrintable(Gen5KindName(kind)),
                 static_cast<long long>(counters.imported), static_cast<long long>(counters.total));
     }
-    if (result.badDates > 0) {
-        std::printf("  skipped for an unreadable date: %lld\n", static_cast<long long>(result.badDates));
-        for (const QString &row : result.badDateRows)
+    if (result.unreadable > 0) {
+        std::printf(
+            "  skipped for an unreadable date, time or controller: %lld\n", static_cast<long long>(result.unreadable));
+        for (const QString &row : result.unreadableRows)
             std::printf("    %s\n", qPrintable(row));
-        if (result.badDates > result.badDateRows.size())
-            std::printf("    ... and %lld more\n", static_cast<long long>(result.badDates - result.badDateRows.size()));
+        if (result.unreadable > result.unreadableRows.size())
+            std::printf(
+                "    ... and %lld more\n", static_cast<long long>(result.unreadable - result.unreadableRows.size()));
     }
     db.detach();
     if (!result.complete) {

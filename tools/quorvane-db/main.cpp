@@ -53,7 +53,8 @@ int usage()
         "       quorvane-db backup --server HOST[/PORT]:ALIAS FILE-ON-THE-SERVER [--password P]\n"
         "       quorvane-db restore FILE DATABASE [--force]\n"
         "       quorvane-db restore FILE-ON-THE-SERVER --server HOST[/PORT]:ALIAS [--force] [--password P]\n"
-        "       quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n");
+        "       quorvane-db import-gen5 SQLITEFILE DATABASE [--kinds dispensing,operators,products,points,tanks]\n"
+        "                               [--replace-names] [--replace-tanks]\n");
     return 2;
 }
 
