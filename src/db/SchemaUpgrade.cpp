@@ -128,6 +128,12 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
                            "previous database as %3 on the server.")},
         {11080, QStringLiteral("Dateien auf dem Server %1: Pfade gelten dort (die Datenbank liegt in %2)."),
             QStringLiteral("Files on the server %1: the paths are the server's (its database lies in %2).")},
+        // What keeps an order from being created, beside its field.
+        {11400, QStringLiteral("%2 Zeichen, höchstens %1 erlaubt"),
+            QStringLiteral("%2 characters, at most %1 allowed")},
+        {11410, QStringLiteral("Keine Menge, z. B. %1"), QStringLiteral("Not a quantity, e.g. %1")},
+        {11420, QStringLiteral("Über dem Maximum von %1"), QStringLiteral("Above the maximum of %1")},
+        {11430, QStringLiteral("Unter dem Minimum von %1"), QStringLiteral("Below the minimum of %1")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

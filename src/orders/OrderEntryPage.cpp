@@ -26,6 +26,11 @@ namespace {
 
 // The notice of an order that must name a product when no point has one.
 constexpr int NoProductTag = 2285;
+// The notices beside the fields (an older database gets them at start-up).
+constexpr int OrderNumberTooLongTag = 11400; // %1 the most, %2 the typed
+constexpr int PresetNotANumberTag = 11410; // %1 an example
+constexpr int PresetAboveMaximumTag = 11420; // %1 the maximum and the unit
+constexpr int PresetBelowMinimumTag = 11430; // %1 the minimum and the unit
 
 } // namespace
 
@@ -45,6 +50,8 @@ OrderEntryPage::OrderEntryPage(
              static_cast<QWidget *>(ui->EditVorwahlmenge), static_cast<QWidget *>(ui->ButtonAuftragSenden)})
         w->installEventFilter(this);
     ui->LabelOrderExist->setVisible(false);
+    ui->LabelOrderNumberNotice->setVisible(false);
+    ui->LabelPresetNotice->setVisible(false);
     connectHandlers();
 }
 
@@ -66,6 +73,10 @@ void OrderEntryPage::connectHandlers()
         qv::core::guarded(ui->CheckBoxQuality, this, &OrderEntryPage::CheckBoxQualityClick));
     connect(ui->ComboBoxQuality, &QComboBox::currentIndexChanged, this,
         qv::core::guarded(ui->ComboBoxQuality, this, &OrderEntryPage::ComboBoxQualityChange));
+    connect(ui->EditAuftragsnummer, &QLineEdit::textChanged, this,
+        qv::core::guarded(ui->EditAuftragsnummer, this, &OrderEntryPage::showOrderNumberNotice));
+    connect(ui->EditVorwahlmenge, &QLineEdit::textChanged, this,
+        qv::core::guarded(ui->EditVorwahlmenge, [this] { showPresetNotice(false); }));
     // The boxes show what is stored; only the user's click stores.
     using Option = qv::masterdata::WorkstationOptions::OrderEntryOption;
     const std::pair<QCheckBox *, Option> stored[] = {
@@ -102,6 +113,7 @@ void OrderEntryPage::placeTexts()
     // preset limits follow the captions they stand beside.
     ComboBoxQualityChange();
     ShowAbgabeLimits(m_minPreset, m_maxPreset);
+    showOrderNumberNotice();
     m_labels->placeTexts();
 }
 
@@ -141,6 +153,7 @@ void OrderEntryPage::ShowAbgabeLimits(double min, double max)
     follow(ui->LabelMaxAbgabe, ui->LabelMinAbgabeWert, 12);
     follow(ui->LabelMaxAbgabeWert, ui->LabelMaxAbgabe, 6);
     m_presetFilter->write(FormatPreset(min));
+    showPresetNotice(false);
 }
 
 bool OrderEntryPage::orderNumberBlanks() const
@@ -166,6 +179,7 @@ void OrderEntryPage::CheckBoxPositionClick()
 void OrderEntryPage::CheckBoxVorwahlmengeClick()
 {
     ui->EditVorwahlmenge->setEnabled(ui->CheckBoxVorwahlmenge->isChecked());
+    showPresetNotice(false);
 }
 
 void OrderEntryPage::CheckBoxZusatztextClick()
@@ -244,6 +258,45 @@ void OrderEntryPage::EditPositionExit()
 void OrderEntryPage::EditVorwahlmengeExit()
 {
     m_presetFilter->write(PresetFieldText(ui->EditVorwahlmenge->text(), m_minPreset, m_maxPreset));
+    showPresetNotice(true);
+}
+
+void OrderEntryPage::showOrderNumberNotice()
+{
+    const QString typed = ui->EditAuftragsnummer->text();
+    const bool tooLong = OrderNumberTooLong(typed);
+    if (tooLong)
+        ui->LabelOrderNumberNotice->setText(context()
+                                                .shell.GetSpeechText(OrderNumberTooLongTag)
+                                                .arg(OrderNumberLength)
+                                                .arg(NormalizeOrderNumber(typed).size()));
+    ui->LabelOrderNumberNotice->setVisible(tooLong);
+}
+
+void OrderEntryPage::showPresetNotice(bool appear)
+{
+    QLabel *notice = ui->LabelPresetNotice;
+    if (!appear && notice->isHidden())
+        return;
+    const PresetCheck check = ui->CheckBoxVorwahlmenge->isChecked()
+        ? CheckPreset(ui->EditVorwahlmenge->text(), m_minPreset, m_maxPreset)
+        : PresetCheck();
+    const QString unit = QLatin1Char(' ') + context().username.Einheit.Einheit;
+    switch (check.problem) {
+    case PresetProblem::None:
+        notice->setVisible(false);
+        return;
+    case PresetProblem::NotANumber:
+        notice->setText(context().shell.GetSpeechText(PresetNotANumberTag).arg(QLocale().toString(12.5, 'f', 1)));
+        break;
+    case PresetProblem::AboveMaximum:
+        notice->setText(context().shell.GetSpeechText(PresetAboveMaximumTag).arg(FormatPreset(m_maxPreset) + unit));
+        break;
+    case PresetProblem::BelowMinimum:
+        notice->setText(context().shell.GetSpeechText(PresetBelowMinimumTag).arg(FormatPreset(m_minPreset) + unit));
+        break;
+    }
+    notice->setVisible(true);
 }
 
 void OrderEntryPage::ButtonAuftragSendenExit()
@@ -275,6 +328,16 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     switch (order.outcome) {
     case CreatedOrder::Outcome::NoNumber:
         ui->EditAuftragsnummer->setFocus();
+        return;
+    case CreatedOrder::Outcome::NumberTooLong:
+        showOrderNumberNotice();
+        ui->EditAuftragsnummer->setFocus();
+        return;
+    case CreatedOrder::Outcome::PresetNotANumber:
+    case CreatedOrder::Outcome::PresetBelowMinimum:
+    case CreatedOrder::Outcome::PresetAboveMaximum:
+        showPresetNotice(true);
+        ui->EditVorwahlmenge->setFocus();
         return;
     case CreatedOrder::Outcome::NoProduct: {
         // An older database gets the text at start-up (the schema check).

@@ -68,6 +68,13 @@ private:
     void EditPositionExit();
     void EditVorwahlmengeExit();
     void ComboBoxQualityChange();
+    // The notices beside the order number and the preset quantity say what
+    // keeps an order from being created as typed. The number's follows every
+    // change; the preset's appears when the field is left or the button
+    // clicked (not while a quantity is half typed) and follows every change
+    // from then on.
+    void showOrderNumberNotice();
+    void showPresetNotice(bool appear);
     void CheckBoxLeerzeichenClick();
     void CheckBoxPositionClick();
     void CheckBoxVorwahlmengeClick();

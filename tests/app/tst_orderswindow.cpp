@@ -214,9 +214,11 @@ private slots:
         createOrder(p, QStringLiteral("12"));
         QCOMPARE(p.scalar("SELECT COUNT(*)" + stored).toInt(), 2);
 
-        // A quantity typed past the limit, the field not left: held to it.
+        // A quantity typed past the limit, the field not left: refused, not
+        // held to the limit.
         createOrder(p, QStringLiteral("13"), QStringLiteral("150"));
-        QCOMPARE(p.scalar("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '13'").toDouble(), 99.99);
+        QVERIFY(p.scalar("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '13'").isNull());
+        QVERIFY(p.find<QLabel>("LabelPresetNotice")->isVisible());
 
         // Keys and pasted text outside what the fields take are refused.
         number->clear();
@@ -243,28 +245,186 @@ private slots:
         QVERIFY2(shown.first().contains(QStringLiteral("product")), qPrintable(shown.first()));
     }
 
-    // Leaving the preset field holds it to the unit's maximum. That text can
-    // be longer than the five characters a user may type; it must be shown
-    // and stored whole, or the order gets less than the maximum.
+    // An order number longer than the controllers take, or a preset above
+    // the maximum, is neither cut nor held to the limit: the field keeps what
+    // was typed, the notice beside it says why, and nothing is created until
+    // it is corrected. The corrected quantity shows in the grid as typed.
+    void refusedWithANoticeUntilCorrected()
+    {
+        Program p;
+        p.start();
+        showOrdersTab(p);
+        p.find<QRadioButton>("RadioButtonGallons")->click();
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        auto *numberNotice = p.find<QLabel>("LabelOrderNumberNotice");
+        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        auto *presetNotice = p.find<QLabel>("LabelPresetNotice");
+        auto *button = p.find<QPushButton>("ButtonAuftragSenden");
+        const QString fifteen = QStringLiteral("123456789012345");
+        auto orders = [&p] { return test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")); };
+        QVERIFY(!numberNotice->isVisible());
+        QVERIFY(!presetNotice->isVisible());
+
+        // Fifteen digits typed, then pasted: every one kept, and said why not.
+        number->setFocus();
+        QTest::keyClicks(number, fifteen);
+        QCOMPARE(number->text(), fifteen);
+        QVERIFY(numberNotice->isVisible());
+        QVERIFY2(
+            numberNotice->text().contains(QStringLiteral("11")) && numberNotice->text().contains(QStringLiteral("15")),
+            qPrintable(numberNotice->text()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(orders(), 0);
+        QVERIFY(numberNotice->isVisible());
+        QCOMPARE(button->text(), p.window->Texts().TEXT_CREATE);
+        number->clear();
+        QVERIFY(!numberNotice->isVisible());
+        QGuiApplication::clipboard()->setText(fifteen);
+        number->paste();
+        QCOMPARE(number->text(), fifteen);
+        QVERIFY(numberNotice->isVisible());
+        number->setText(QStringLiteral("12345678901"));
+        QVERIFY(!numberNotice->isVisible());
+
+        // A hundredth above the maximum of 26.41 gallons: kept as typed, and
+        // the maximum with its unit beside the field.
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, QStringLiteral("26.42"));
+        number->setFocus();
+        QCOMPARE(preset->text(), QStringLiteral("26.42"));
+        QVERIFY(presetNotice->isVisible());
+        QVERIFY2(presetNotice->text().contains(QStringLiteral("26.41 gal")), qPrintable(presetNotice->text()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(orders(), 0);
+
+        // Corrected: the notice goes with the change, the order is created.
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, QStringLiteral("12.5"));
+        QVERIFY(!presetNotice->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(orders(), 1);
+        QCOMPARE(button->text(), p.window->Texts().TEXT_OK);
+        const QString stored = QStringLiteral(" FROM DISPENSINGDATA WHERE ORDERNUMBER = '12345678901'");
+        QCOMPARE(p.scalar("SELECT SOLL" + stored).toDouble(), 12.5 / 0.264172052);
+
+        // 12.5 gal shows as 12.5 gal at every number of decimals.
+        const db::GridModel *grid = &p.window->ordersPage()->grid();
+        const int soll = grid->displayColumns().indexOf(QStringLiteral("SOLL"));
+        QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12345678901")), soll), QStringLiteral("12.50"));
+        p.find<QRadioButton>("RadioButtonKomma3")->click();
+        QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12345678901")), soll), QStringLiteral("12.500"));
+        p.find<QRadioButton>("RadioButtonKomma1")->click();
+        QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12345678901")), soll), QStringLiteral("12.5"));
+    }
+
+    // The preset in the desktop's form or with a dot; anything else is
+    // refused with a notice beside the field and creates nothing.
+    void presetInTheDesktopsForm_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // once the field is left
+        QTest::addColumn<bool>("created");
+
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German, comma") << german << "12,5"
+                                       << "12,50" << true;
+        QTest::newRow("German, dot") << german << "12.5"
+                                     << "12,50" << true;
+        QTest::newRow("German, both marks") << german << "1,2.5"
+                                            << "1,2.5" << false;
+        QTest::newRow("English, dot") << english << "12.5"
+                                      << "12.50" << true;
+        QTest::newRow("English, comma") << english << "12,5"
+                                        << "12,5" << false;
+        QTest::newRow("English, a dot alone") << english << "."
+                                              << "." << false;
+    }
+    void presetInTheDesktopsForm()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, created);
+
+        QLocale::setDefault(locale);
+        Program p;
+        p.start();
+        showOrdersTab(p);
+        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        auto *notice = p.find<QLabel>("LabelPresetNotice");
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, typed);
+        p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
+        QCOMPARE(preset->text(), shown);
+        QCOMPARE(notice->isVisible(), !created);
+
+        createOrder(p, QStringLiteral("31"));
+        const QVariant soll = p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '31'"));
+        QCOMPARE(!soll.isNull(), created);
+        if (created)
+            QCOMPARE(soll.toDouble(), 12.5);
+        else
+            QVERIFY2(notice->text().contains(locale.toString(12.5, 'f', 1)), qPrintable(notice->text()));
+    }
+
+    // The largest preset of each unit is taken, and a little more refused
+    // with the maximum and the unit beside the field. What the program writes
+    // back into the field can be longer than the five characters a user may
+    // type ("2113.00"); it is shown and stored whole.
     void presetAtTheUnitsMaximum_data()
     {
         QTest::addColumn<QString>("unit"); // its radio button
         QTest::addColumn<bool>("gateway");
         QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<double>("litres"); // the maximum converted back and rounded to hundredths
+        QTest::addColumn<QString>("max"); // as the label shows it
+        QTest::addColumn<QString>("over"); // typed, refused
+        QTest::addColumn<QString>("typed"); // the most five keys give
+        QTest::addColumn<QString>("shown"); // once the field is left
+        QTest::addColumn<double>("entered");
 
         const QLocale c = QLocale::c();
-        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99" << 99.99;
-        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99" << 999.99;
-        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41" << 99.97;
-        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17" << 999.99;
-        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32" << 99.99;
-        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36" << 999.99;
-        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66" << 99.99;
-        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68" << 999.99;
+        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99"
+                                << "100"
+                                << "99.99"
+                                << "99.99" << 99.99;
+        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99"
+                                         << "1000"
+                                         << "999.9"
+                                         << "999.90" << 999.9;
+        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41"
+                                 << "26.42"
+                                 << "26.41"
+                                 << "26.41" << 26.41;
+        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17"
+                                          << "264.2"
+                                          << "264.1"
+                                          << "264.10" << 264.1;
+        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32"
+                               << "211.4"
+                               << "211.3"
+                               << "211.30" << 211.3;
+        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36"
+                                        << "2114"
+                                        << "2113"
+                                        << "2113.00" << 2113.0;
+        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66"
+                                << "105.7"
+                                << "105.6"
+                                << "105.60" << 105.6;
+        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68"
+                                         << "1057"
+                                         << "1056"
+                                         << "1056.00" << 1056.0;
         QTest::newRow("pints, gateway, decimal comma")
-            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36" << 999.99;
+            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36"
+            << "2114"
+            << "2113"
+            << "2113,00" << 2113.0;
     }
 
     void presetAtTheUnitsMaximum()
@@ -272,8 +432,11 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(bool, gateway);
         QFETCH(QLocale, locale);
+        QFETCH(QString, max);
+        QFETCH(QString, over);
+        QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QFETCH(double, litres);
+        QFETCH(double, entered);
 
         QLocale::setDefault(locale);
         Program p;
@@ -282,24 +445,35 @@ private slots:
         p.find<QRadioButton>(unit.toLatin1().constData())->click();
         if (gateway)
             p.find<QCheckBox>("CheckBoxPelvor")->click();
-        QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), shown + QLatin1Char(' '));
+        QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), max + QLatin1Char(' '));
 
         auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        auto *notice = p.find<QLabel>("LabelPresetNotice");
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'");
         preset->setFocus();
         preset->selectAll();
-        QTest::keyClicks(preset, QStringLiteral("999999"));
-        QCOMPARE(preset->text(), QStringLiteral("99999")); // the sixth key is refused
-        p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
-        QCOMPARE(preset->text(), shown);
-
+        QTest::keyClicks(preset, over);
+        number->setFocus();
+        QCOMPARE(preset->text(), over);
+        const QString withUnit = max + QLatin1Char(' ') + p.window->Username().Einheit.Einheit;
+        QVERIFY2(notice->isVisible() && notice->text().contains(withUnit), qPrintable(notice->text()));
         createOrder(p, QStringLiteral("77"));
-        QCOMPARE(
-            p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'")).toDouble(), litres);
+        QVERIFY(p.scalar(stored).isNull());
+
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, typed);
+        number->setFocus();
+        QCOMPARE(preset->text(), shown);
+        QVERIFY(!notice->isVisible());
+        createOrder(p, QStringLiteral("77"));
+        QCOMPARE(p.scalar(stored).toDouble(), entered / p.window->Username().Einheit.FaktorZahl);
         // Still whole when the next position is created from the same field.
         QCOMPARE(preset->text(), shown);
     }
 
-    // After the program wrote a maximum longer than five characters, the user
+    // After the program wrote a preset longer than five characters, the user
     // may shorten it, undo that, or replace it, but never type it longer.
     void presetFieldTakesFiveTypedCharacters()
     {
@@ -312,25 +486,25 @@ private slots:
         auto *number = p.find<QLineEdit>("EditAuftragsnummer");
         preset->setFocus();
         preset->selectAll();
-        QTest::keyClicks(preset, QStringLiteral("5000"));
+        QTest::keyClicks(preset, QStringLiteral("2113"));
         number->setFocus();
-        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
 
         preset->setFocus();
         preset->end(false);
         QTest::keyClick(preset, Qt::Key_Backspace);
-        QCOMPARE(preset->text(), QStringLiteral("2113.3"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.0"));
         QTest::keyClicks(preset, QStringLiteral("5"));
-        QCOMPARE(preset->text(), QStringLiteral("2113.3"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.0"));
         preset->undo();
-        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
         // The field is as strict after the undo as before it.
         QTest::keyClicks(preset, QStringLiteral("1x"));
-        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
         QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
         preset->selectAll();
         preset->paste();
-        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
         QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
         preset->selectAll();
         preset->paste();
