@@ -128,12 +128,16 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
                            "previous database as %3 on the server.")},
         {11080, QStringLiteral("Dateien auf dem Server %1: Pfade gelten dort (die Datenbank liegt in %2)."),
             QStringLiteral("Files on the server %1: the paths are the server's (its database lies in %2).")},
-        // What keeps an order from being created, beside its field.
-        {11400, QStringLiteral("%2 Zeichen, höchstens %1 erlaubt"),
-            QStringLiteral("%2 characters, at most %1 allowed")},
-        {11410, QStringLiteral("Keine Menge, z. B. %1"), QStringLiteral("Not a quantity, e.g. %1")},
-        {11420, QStringLiteral("Über dem Maximum von %1"), QStringLiteral("Above the maximum of %1")},
-        {11430, QStringLiteral("Unter dem Minimum von %1"), QStringLiteral("Below the minimum of %1")},
+        // What the order entry corrected or cut, said beside the field.
+        {11400, QStringLiteral("Höchstens %1 Zeichen: „%2“ nicht übernommen."),
+            QStringLiteral("At most %1 characters: “%2” not taken.")},
+        {11410, QStringLiteral("„%1“ ist keine Menge: auf %2 gesetzt."),
+            QStringLiteral("“%1” is no quantity: set to %2.")},
+        {11420, QStringLiteral("%1 liegt über dem Maximum von %2: auf %3 berichtigt."),
+            QStringLiteral("%1 is above the maximum of %2: corrected to %3.")},
+        {11430, QStringLiteral("%1 liegt unter dem Minimum von %2: auf %3 berichtigt."),
+            QStringLiteral("%1 is below the minimum of %2: corrected to %3.")},
+        {11440, QStringLiteral("Nicht angelegt: Wert prüfen."), QStringLiteral("Not created: check the value.")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

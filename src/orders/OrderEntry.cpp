@@ -82,9 +82,28 @@ QString PositionFieldText(const QString &text)
     return PadLeft(text, PositionLength, QLatin1Char('0'));
 }
 
-bool OrderNumberTooLong(const QString &text)
+OrderNumberEdit HoldOrderNumber(const QString &before, const QString &after)
 {
-    return NormalizeOrderNumber(text).size() > OrderNumberLength;
+    OrderNumberEdit edit;
+    edit.text = after;
+    edit.cursor = int(after.size());
+    if (after.size() <= OrderNumberLength)
+        return edit;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (head + tail < shorter && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const QString inserted = after.mid(head, after.size() - head - tail);
+    // What is kept of the field around the insertion may itself be too long
+    // (a text the program put there); then nothing of the insertion fits.
+    const qsizetype room = std::max<qsizetype>(0, OrderNumberLength - head - tail);
+    edit.text = after.left(head) + inserted.left(room) + after.right(tail);
+    edit.cursor = int(head + std::min(room, inserted.size()));
+    edit.cut = inserted.mid(room);
+    return edit;
 }
 
 PresetCheck CheckPreset(const QString &text, double min, double max, const QLocale &locale)
@@ -112,11 +131,22 @@ QString FormatPreset(double value, const QLocale &locale)
     return l.toString(value, 'f', 2);
 }
 
-QString PresetFieldText(const QString &text, double min, double max, const QLocale &locale)
+PresetCorrection CorrectPreset(const QString &text, double min, double max, const QLocale &locale)
 {
     const PresetCheck check = CheckPreset(text, min, max, locale);
-    if (check.problem != PresetProblem::None)
-        return text;
+    PresetCorrection corrected;
+    corrected.problem = check.problem;
+    switch (check.problem) {
+    case PresetProblem::NotANumber:
+    case PresetProblem::BelowMinimum:
+        corrected.text = FormatPreset(min, locale);
+        return corrected;
+    case PresetProblem::AboveMaximum:
+        corrected.text = FormatPreset(max, locale);
+        return corrected;
+    case PresetProblem::None:
+        break;
+    }
     // Decimals beyond the two of the usual form were typed on purpose; the
     // order gets them, so the field shows them.
     const QString typed = text.trimmed();
@@ -125,7 +155,13 @@ QString PresetFieldText(const QString &text, double min, double max, const QLoca
     const int decimals = at < 0 ? 0 : int(typed.size() - at - 1);
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(check.value, 'f', std::max(2, decimals));
+    corrected.text = l.toString(check.value, 'f', std::max(2, decimals));
+    return corrected;
+}
+
+QString PresetFieldText(const QString &text, double min, double max, const QLocale &locale)
+{
+    return CorrectPreset(text, min, max, locale).text;
 }
 
 double LitresFromEntered(double entered, double factor)

@@ -20,6 +20,8 @@
 #include <QEvent>
 #include <QSignalBlocker>
 
+#include <stdexcept>
+
 namespace qv::orders {
 
 namespace {
@@ -27,10 +29,11 @@ namespace {
 // The notice of an order that must name a product when no point has one.
 constexpr int NoProductTag = 2285;
 // The notices beside the fields (an older database gets them at start-up).
-constexpr int OrderNumberTooLongTag = 11400; // %1 the most, %2 the typed
-constexpr int PresetNotANumberTag = 11410; // %1 an example
-constexpr int PresetAboveMaximumTag = 11420; // %1 the maximum and the unit
-constexpr int PresetBelowMinimumTag = 11430; // %1 the minimum and the unit
+constexpr int OrderNumberCutTag = 11400; // %1 the most characters, %2 what was not taken
+constexpr int PresetNotANumberTag = 11410; // %1 the typed text, %2 the field's new text
+constexpr int PresetAboveMaximumTag = 11420; // %1 typed, %2 the maximum and unit, %3 the new text
+constexpr int PresetBelowMinimumTag = 11430; // %1 typed, %2 the minimum and unit, %3 the new text
+constexpr int NotCreatedTag = 11440; // added to a notice when a click on the button was refused
 
 } // namespace
 
@@ -42,7 +45,8 @@ OrderEntryPage::OrderEntryPage(
     m_labels = new OrderLabelBox(context, labelPrinter, grid, this);
     m_labels->move(620, 4);
 
-    ui->EditAuftragsnummer->setValidator(new CharacterFilter(IsOrderNumberChar, this));
+    ui->EditAuftragsnummer->setValidator(
+        new OrderNumberFilter([this](const QString &kept, const QString &cut) { orderNumberCut(kept, cut); }, this));
     ui->EditPosition->setValidator(new CharacterFilter(IsPositionChar, this));
     m_presetFilter = new PresetFilter(ui->EditVorwahlmenge, this);
     ui->EditVorwahlmenge->setValidator(m_presetFilter);
@@ -73,10 +77,14 @@ void OrderEntryPage::connectHandlers()
         qv::core::guarded(ui->CheckBoxQuality, this, &OrderEntryPage::CheckBoxQualityClick));
     connect(ui->ComboBoxQuality, &QComboBox::currentIndexChanged, this,
         qv::core::guarded(ui->ComboBoxQuality, this, &OrderEntryPage::ComboBoxQualityChange));
-    connect(ui->EditAuftragsnummer, &QLineEdit::textChanged, this,
-        qv::core::guarded(ui->EditAuftragsnummer, this, &OrderEntryPage::showOrderNumberNotice));
-    connect(ui->EditVorwahlmenge, &QLineEdit::textChanged, this,
-        qv::core::guarded(ui->EditVorwahlmenge, [this] { showPresetNotice(false); }));
+    // Only the user's own edits take a notice away; the program's texts
+    // (the field tidied when left) do not.
+    connect(ui->EditAuftragsnummer, &QLineEdit::textEdited, this,
+        qv::core::guarded(ui->EditAuftragsnummer, this, &OrderEntryPage::EditAuftragsnummerEdited));
+    connect(ui->EditVorwahlmenge, &QLineEdit::textEdited, this, qv::core::guarded(ui->EditVorwahlmenge, [this] {
+        m_presetNotice = Notice::None;
+        showNotices();
+    }));
     // The boxes show what is stored; only the user's click stores.
     using Option = qv::masterdata::WorkstationOptions::OrderEntryOption;
     const std::pair<QCheckBox *, Option> stored[] = {
@@ -113,7 +121,7 @@ void OrderEntryPage::placeTexts()
     // preset limits follow the captions they stand beside.
     ComboBoxQualityChange();
     ShowAbgabeLimits(m_minPreset, m_maxPreset);
-    showOrderNumberNotice();
+    showNotices();
     m_labels->placeTexts();
 }
 
@@ -153,7 +161,8 @@ void OrderEntryPage::ShowAbgabeLimits(double min, double max)
     follow(ui->LabelMaxAbgabe, ui->LabelMinAbgabeWert, 12);
     follow(ui->LabelMaxAbgabeWert, ui->LabelMaxAbgabe, 6);
     m_presetFilter->write(FormatPreset(min));
-    showPresetNotice(false);
+    m_presetNotice = Notice::None;
+    showNotices();
 }
 
 bool OrderEntryPage::orderNumberBlanks() const
@@ -179,7 +188,9 @@ void OrderEntryPage::CheckBoxPositionClick()
 void OrderEntryPage::CheckBoxVorwahlmengeClick()
 {
     ui->EditVorwahlmenge->setEnabled(ui->CheckBoxVorwahlmenge->isChecked());
-    showPresetNotice(false);
+    // Without a preset the order takes nothing from the field.
+    m_presetNotice = Notice::None;
+    showNotices();
 }
 
 void OrderEntryPage::CheckBoxZusatztextClick()
@@ -257,46 +268,69 @@ void OrderEntryPage::EditPositionExit()
 
 void OrderEntryPage::EditVorwahlmengeExit()
 {
-    m_presetFilter->write(PresetFieldText(ui->EditVorwahlmenge->text(), m_minPreset, m_maxPreset));
-    showPresetNotice(true);
+    const QString typed = ui->EditVorwahlmenge->text();
+    const PresetCorrection corrected = CorrectPreset(typed, m_minPreset, m_maxPreset);
+    m_presetFilter->write(corrected.text);
+    if (corrected.problem == PresetProblem::None)
+        return;
+    m_presetTyped = typed.trimmed();
+    m_presetProblem = corrected.problem;
+    m_presetNotice = Notice::Unseen;
+    showNotices();
 }
 
-void OrderEntryPage::showOrderNumberNotice()
+void OrderEntryPage::orderNumberCut(const QString &kept, const QString &cut)
 {
-    const QString typed = ui->EditAuftragsnummer->text();
-    const bool tooLong = OrderNumberTooLong(typed);
-    if (tooLong)
-        ui->LabelOrderNumberNotice->setText(context()
-                                                .shell.GetSpeechText(OrderNumberTooLongTag)
-                                                .arg(OrderNumberLength)
-                                                .arg(NormalizeOrderNumber(typed).size()));
-    ui->LabelOrderNumberNotice->setVisible(tooLong);
+    // Keys refused one after the other add up to what a paste would have
+    // lost, until the user changes the field.
+    if (m_numberNotice == Notice::None)
+        m_numberCut.clear();
+    m_numberCut += cut;
+    m_numberKept = kept;
+    m_numberNotice = Notice::Unseen;
+    showNotices();
 }
 
-void OrderEntryPage::showPresetNotice(bool appear)
+void OrderEntryPage::EditAuftragsnummerEdited(const QString &text)
 {
-    QLabel *notice = ui->LabelPresetNotice;
-    if (!appear && notice->isHidden())
+    // The cut itself arrives as an edit that leaves the kept text.
+    if (m_numberNotice == Notice::None || text == m_numberKept)
         return;
-    const PresetCheck check = ui->CheckBoxVorwahlmenge->isChecked()
-        ? CheckPreset(ui->EditVorwahlmenge->text(), m_minPreset, m_maxPreset)
-        : PresetCheck();
-    const QString unit = QLatin1Char(' ') + context().username.Einheit.Einheit;
-    switch (check.problem) {
-    case PresetProblem::None:
-        notice->setVisible(false);
-        return;
-    case PresetProblem::NotANumber:
-        notice->setText(context().shell.GetSpeechText(PresetNotANumberTag).arg(QLocale().toString(12.5, 'f', 1)));
-        break;
-    case PresetProblem::AboveMaximum:
-        notice->setText(context().shell.GetSpeechText(PresetAboveMaximumTag).arg(FormatPreset(m_maxPreset) + unit));
-        break;
-    case PresetProblem::BelowMinimum:
-        notice->setText(context().shell.GetSpeechText(PresetBelowMinimumTag).arg(FormatPreset(m_minPreset) + unit));
-        break;
+    m_numberNotice = Notice::None;
+    showNotices();
+}
+
+void OrderEntryPage::showNotices()
+{
+    auto &shell = context().shell;
+    const QString notCreated = QLatin1Char(' ') + shell.GetSpeechText(NotCreatedTag);
+    QLabel *number = ui->LabelOrderNumberNotice;
+    if (m_numberNotice != Notice::None)
+        number->setText(shell.GetSpeechText(OrderNumberCutTag).arg(QString::number(OrderNumberLength), m_numberCut)
+            + (m_numberNotice == Notice::Refused ? notCreated : QString()));
+    number->setVisible(m_numberNotice != Notice::None);
+
+    QLabel *preset = ui->LabelPresetNotice;
+    if (m_presetNotice != Notice::None) {
+        const QString unit = QLatin1Char(' ') + context().username.Einheit.Einheit;
+        const QString now = ui->EditVorwahlmenge->text();
+        QString text;
+        switch (m_presetProblem) {
+        case PresetProblem::NotANumber:
+            text = shell.GetSpeechText(PresetNotANumberTag).arg(m_presetTyped, now + unit);
+            break;
+        case PresetProblem::AboveMaximum:
+            text = shell.GetSpeechText(PresetAboveMaximumTag).arg(m_presetTyped, FormatPreset(m_maxPreset) + unit, now);
+            break;
+        case PresetProblem::BelowMinimum:
+            text = shell.GetSpeechText(PresetBelowMinimumTag).arg(m_presetTyped, FormatPreset(m_minPreset) + unit, now);
+            break;
+        case PresetProblem::None:
+            break;
+        }
+        preset->setText(text + (m_presetNotice == Notice::Refused ? notCreated : QString()));
     }
-    notice->setVisible(true);
+    preset->setVisible(m_presetNotice != Notice::None);
 }
 
 void OrderEntryPage::ButtonAuftragSendenExit()
@@ -307,6 +341,31 @@ void OrderEntryPage::ButtonAuftragSendenExit()
 
 void OrderEntryPage::ButtonAuftragSendenClick()
 {
+    const bool withPreset = ui->CheckBoxVorwahlmenge->isChecked();
+    // A click that did not take the focus (a key, the program) leaves the
+    // field as typed; it is corrected as if it had been left.
+    if (withPreset)
+        EditVorwahlmengeExit();
+    // An order is never created from a value the user has not seen: a cut
+    // order number is most likely not the intended one and holds the button
+    // until the field is changed; a corrected preset holds it for one click,
+    // after which the corrected value is the one the user has seen.
+    QLineEdit *check = nullptr;
+    if (m_numberNotice != Notice::None) {
+        m_numberNotice = Notice::Refused;
+        check = ui->EditAuftragsnummer;
+    }
+    if (withPreset && m_presetNotice == Notice::Unseen) {
+        m_presetNotice = Notice::Refused;
+        if (!check)
+            check = ui->EditVorwahlmenge;
+    }
+    if (check) {
+        showNotices();
+        check->setFocus();
+        return;
+    }
+
     OrderInput input;
     input.orderNumber = ui->EditAuftragsnummer->text();
     input.position = ui->EditPosition->text();
@@ -314,7 +373,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     input.additional = ui->Editzusatztext->text();
     input.withQuality = ui->CheckBoxQuality->isChecked();
     input.quality = ui->ComboBoxQuality->currentText();
-    input.withPreset = ui->CheckBoxVorwahlmenge->isChecked();
+    input.withPreset = withPreset;
     input.preset = ui->EditVorwahlmenge->text();
     input.minPreset = m_minPreset;
     input.maxPreset = m_maxPreset;
@@ -330,15 +389,12 @@ void OrderEntryPage::ButtonAuftragSendenClick()
         ui->EditAuftragsnummer->setFocus();
         return;
     case CreatedOrder::Outcome::NumberTooLong:
-        showOrderNumberNotice();
-        ui->EditAuftragsnummer->setFocus();
-        return;
     case CreatedOrder::Outcome::PresetNotANumber:
     case CreatedOrder::Outcome::PresetBelowMinimum:
     case CreatedOrder::Outcome::PresetAboveMaximum:
-        showPresetNotice(true);
-        ui->EditVorwahlmenge->setFocus();
-        return;
+        // The fields hold the number and the preset to what the controllers
+        // take before this point; getting here is a fault of the page.
+        throw std::logic_error("order entry: the fields let through what the controllers cannot take");
     case CreatedOrder::Outcome::NoProduct: {
         // An older database gets the text at start-up (the schema check).
         context().user.warning(window()->windowTitle(), context().shell.GetSpeechText(NoProductTag));
@@ -350,6 +406,9 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     case CreatedOrder::Outcome::Created:
         break;
     }
+    m_numberNotice = Notice::None;
+    m_presetNotice = Notice::None;
+    showNotices();
 
     // The grid shows it (it follows the table's change signal), with the
     // cursor on it; every online controller learns of it; the label carries

@@ -16,6 +16,7 @@
 #include "orders/LabelPreview.h"
 #include "orders/PageOrders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -214,11 +215,15 @@ private slots:
         createOrder(p, QStringLiteral("12"));
         QCOMPARE(p.scalar("SELECT COUNT(*)" + stored).toInt(), 2);
 
-        // A quantity typed past the limit, the field not left: refused, not
-        // held to the limit.
+        // A quantity typed past the limit, the field not left: held to it as
+        // if left and said; the click that came with it creates nothing, the
+        // next one creates the order with the value shown.
         createOrder(p, QStringLiteral("13"), QStringLiteral("150"));
         QVERIFY(p.scalar("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '13'").isNull());
+        QCOMPARE(p.find<QLineEdit>("EditVorwahlmenge")->text(), QStringLiteral("99.99"));
         QVERIFY(p.find<QLabel>("LabelPresetNotice")->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(p.scalar("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '13'").toDouble(), 99.99);
 
         // Keys and pasted text outside what the fields take are refused.
         number->clear();
@@ -245,186 +250,220 @@ private slots:
         QVERIFY2(shown.first().contains(QStringLiteral("product")), qPrintable(shown.first()));
     }
 
-    // An order number longer than the controllers take, or a preset above
-    // the maximum, is neither cut nor held to the limit: the field keeps what
-    // was typed, the notice beside it says why, and nothing is created until
-    // it is corrected. The corrected quantity shows in the grid as typed.
-    void refusedWithANoticeUntilCorrected()
+    // The order number holds 11 characters, as the controllers take. What
+    // does not fit (the tail of a paste, keys typed into a full field) is
+    // named beside the field in the display language, and no order is
+    // created from the cut number until the user has changed the field.
+    void aCutOrderNumberIsSaidAndHoldsTheButton_data()
+    {
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<bool>("pasted"); // else typed key by key
+        QTest::addColumn<QString>("said"); // part of the notice in that language
+
+        QTest::newRow("German, pasted") << "DE" << true << "nicht übernommen";
+        QTest::newRow("German, typed") << "DE" << false << "nicht übernommen";
+        QTest::newRow("English, pasted") << "EN" << true << "not taken";
+        QTest::newRow("English, typed") << "EN" << false << "not taken";
+    }
+    void aCutOrderNumberIsSaidAndHoldsTheButton()
+    {
+        QFETCH(QString, speech);
+        QFETCH(bool, pasted);
+        QFETCH(QString, said);
+
+        Program p;
+        test::prepare(p,
+            {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE) "
+                            "VALUES ('%1', '%2', 'ltr', 2)")
+                    .arg(p.key(), speech)});
+        p.start();
+        showOrdersTab(p);
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        auto *notice = p.find<QLabel>("LabelOrderNumberNotice");
+        auto *button = p.find<QPushButton>("ButtonAuftragSenden");
+        const QString notCreated = p.window->GetSpeechText(11440);
+        auto orders = [&p] { return test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")); };
+        QVERIFY(!notice->isVisible());
+
+        number->setFocus();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("123456789012345"));
+            number->paste();
+        } else {
+            QTest::keyClicks(number, QStringLiteral("123456789012345"));
+        }
+        QCOMPARE(number->text(), QStringLiteral("12345678901"));
+        QVERIFY(notice->isVisible());
+        for (const QString &part : {QStringLiteral("11"), QStringLiteral("2345"), said})
+            QVERIFY2(notice->text().contains(part), qPrintable(notice->text()));
+
+        // Refused as often as it is clicked, the focus back in the field.
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(orders(), 0);
+            QVERIFY2(notice->text().contains(notCreated), qPrintable(notice->text()));
+            QCOMPARE(QApplication::focusWidget(), number);
+        }
+        // Another key into the full field is not taken either, and said.
+        number->end(false);
+        QTest::keyClicks(number, QStringLiteral("7"));
+        QCOMPARE(number->text(), QStringLiteral("12345678901"));
+        QVERIFY2(notice->text().contains(QStringLiteral("23457")), qPrintable(notice->text()));
+
+        // The user changes the field: the notice goes, the order is created.
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QVERIFY(!notice->isVisible());
+        QTest::keyClicks(number, QStringLiteral("2"));
+        QVERIFY(!notice->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(orders(), 1);
+        QCOMPARE(
+            p.scalar(QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE ORDERNUMBER = '12345678902'")).toInt(),
+            1);
+    }
+
+    // Leaving the preset field corrects it as it always did (no number: the
+    // minimum; above the maximum: the maximum), now with a notice beside it
+    // in the display language and number form. The click that came with
+    // the correction creates nothing; the next one creates the order with
+    // the value the field shows. An edit of the field takes the notice and
+    // the hold away.
+    void aCorrectedPresetIsSaidAndHoldsOneClick_data()
+    {
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // once the field is left
+        QTest::addColumn<QStringList>("said"); // in the notice; none: no notice
+        QTest::addColumn<double>("soll");
+
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German, comma") << "DE" << german << "12,5"
+                                       << "12,50" << QStringList() << 12.5;
+        QTest::newRow("German, dot") << "DE" << german << "12.5"
+                                     << "12,50" << QStringList() << 12.5;
+        QTest::newRow("German, 150") << "DE" << german << "150"
+                                     << "99,99" << QStringList{"150", "Maximum", "99,99 ltr", "auf 99,99 berichtigt"}
+                                     << 99.99;
+        QTest::newRow("German, both marks") << "DE" << german << "1,2.5"
+                                            << "0,00" << QStringList{"„1,2.5“", "keine Menge", "0,00 ltr"} << 0.0;
+        QTest::newRow("English, dot") << "EN" << english << "12.5"
+                                      << "12.50" << QStringList() << 12.5;
+        QTest::newRow("English, 150") << "EN" << english << "150"
+                                      << "99.99" << QStringList{"150", "maximum", "99.99 ltr", "corrected to 99.99"}
+                                      << 99.99;
+        QTest::newRow("English, comma") << "EN" << english << "12,5"
+                                        << "0.00" << QStringList{"“12,5”", "no quantity", "0.00 ltr"} << 0.0;
+        QTest::newRow("English, a dot alone") << "EN" << english << "."
+                                              << "0.00" << QStringList{"“.”", "no quantity"} << 0.0;
+    }
+    void aCorrectedPresetIsSaidAndHoldsOneClick()
+    {
+        QFETCH(QString, speech);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, said);
+        QFETCH(double, soll);
+
+        QLocale::setDefault(locale);
+        Program p;
+        test::prepare(p,
+            {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE) "
+                            "VALUES ('%1', '%2', 'ltr', 2)")
+                    .arg(p.key(), speech)});
+        p.start();
+        showOrdersTab(p);
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        auto *notice = p.find<QLabel>("LabelPresetNotice");
+        auto *button = p.find<QPushButton>("ButtonAuftragSenden");
+        const QString notCreated = p.window->GetSpeechText(11440);
+        const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '%1'");
+        const bool corrected = !said.isEmpty();
+        number->setText(QStringLiteral("31"));
+
+        // Typed, and left with a click on the button.
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, typed);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(preset->text(), shown);
+        QCOMPARE(notice->isVisible(), corrected);
+        if (corrected) {
+            for (const QString &part : said + QStringList{notCreated})
+                QVERIFY2(notice->text().contains(part), qPrintable(notice->text()));
+            QVERIFY(p.scalar(stored.arg(31)).isNull());
+            QCOMPARE(QApplication::focusWidget(), preset);
+            // The user has seen the value now: the next click creates it.
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(p.scalar(stored.arg(31)).toDouble(), soll);
+        QVERIFY(!notice->isVisible());
+
+        // Corrected on leaving the field, then edited: nothing holds the
+        // button any more.
+        number->setText(QStringLiteral("32"));
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, typed);
+        number->setFocus();
+        QCOMPARE(notice->isVisible(), corrected);
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, QStringLiteral("5"));
+        QVERIFY(!notice->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(p.scalar(stored.arg(32)).toDouble(), 5.0);
+    }
+
+    // 12.5 gal typed shows as 12.5 gal in the open orders at every number of
+    // decimals, not as the 47.32 litres rounded to hundredths would give.
+    void aTypedQuantityShowsAsTypedInTheGrid()
     {
         Program p;
         p.start();
         showOrdersTab(p);
         p.find<QRadioButton>("RadioButtonGallons")->click();
-        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
-        auto *numberNotice = p.find<QLabel>("LabelOrderNumberNotice");
-        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
-        auto *presetNotice = p.find<QLabel>("LabelPresetNotice");
-        auto *button = p.find<QPushButton>("ButtonAuftragSenden");
-        const QString fifteen = QStringLiteral("123456789012345");
-        auto orders = [&p] { return test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")); };
-        QVERIFY(!numberNotice->isVisible());
-        QVERIFY(!presetNotice->isVisible());
-
-        // Fifteen digits typed, then pasted: every one kept, and said why not.
-        number->setFocus();
-        QTest::keyClicks(number, fifteen);
-        QCOMPARE(number->text(), fifteen);
-        QVERIFY(numberNotice->isVisible());
-        QVERIFY2(
-            numberNotice->text().contains(QStringLiteral("11")) && numberNotice->text().contains(QStringLiteral("15")),
-            qPrintable(numberNotice->text()));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(orders(), 0);
-        QVERIFY(numberNotice->isVisible());
-        QCOMPARE(button->text(), p.window->Texts().TEXT_CREATE);
-        number->clear();
-        QVERIFY(!numberNotice->isVisible());
-        QGuiApplication::clipboard()->setText(fifteen);
-        number->paste();
-        QCOMPARE(number->text(), fifteen);
-        QVERIFY(numberNotice->isVisible());
-        number->setText(QStringLiteral("12345678901"));
-        QVERIFY(!numberNotice->isVisible());
-
-        // A hundredth above the maximum of 26.41 gallons: kept as typed, and
-        // the maximum with its unit beside the field.
-        preset->setFocus();
-        preset->selectAll();
-        QTest::keyClicks(preset, QStringLiteral("26.42"));
-        number->setFocus();
-        QCOMPARE(preset->text(), QStringLiteral("26.42"));
-        QVERIFY(presetNotice->isVisible());
-        QVERIFY2(presetNotice->text().contains(QStringLiteral("26.41 gal")), qPrintable(presetNotice->text()));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(orders(), 0);
-
-        // Corrected: the notice goes with the change, the order is created.
-        preset->setFocus();
-        preset->selectAll();
-        QTest::keyClicks(preset, QStringLiteral("12.5"));
-        QVERIFY(!presetNotice->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(orders(), 1);
-        QCOMPARE(button->text(), p.window->Texts().TEXT_OK);
-        const QString stored = QStringLiteral(" FROM DISPENSINGDATA WHERE ORDERNUMBER = '12345678901'");
-        QCOMPARE(p.scalar("SELECT SOLL" + stored).toDouble(), 12.5 / 0.264172052);
-
-        // 12.5 gal shows as 12.5 gal at every number of decimals.
+        createOrder(p, QStringLiteral("12"), QStringLiteral("12.5"));
+        QCOMPARE(p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '12'")).toDouble(),
+            12.5 / 0.264172052);
         const db::GridModel *grid = &p.window->ordersPage()->grid();
         const int soll = grid->displayColumns().indexOf(QStringLiteral("SOLL"));
-        QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12345678901")), soll), QStringLiteral("12.50"));
-        p.find<QRadioButton>("RadioButtonKomma3")->click();
-        QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12345678901")), soll), QStringLiteral("12.500"));
-        p.find<QRadioButton>("RadioButtonKomma1")->click();
-        QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12345678901")), soll), QStringLiteral("12.5"));
+        const std::pair<const char *, QString> decimals[] = {
+            {"RadioButtonKomma2", QStringLiteral("12.50")},
+            {"RadioButtonKomma3", QStringLiteral("12.500")},
+            {"RadioButtonKomma1", QStringLiteral("12.5")},
+        };
+        for (const auto &[button, shown] : decimals) {
+            p.find<QRadioButton>(button)->click();
+            QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12")), soll), shown);
+        }
     }
 
-    // The preset in the desktop's form or with a dot; anything else is
-    // refused with a notice beside the field and creates nothing.
-    void presetInTheDesktopsForm_data()
-    {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown"); // once the field is left
-        QTest::addColumn<bool>("created");
-
-        const QLocale german(QLocale::German, QLocale::Germany);
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        QTest::newRow("German, comma") << german << "12,5"
-                                       << "12,50" << true;
-        QTest::newRow("German, dot") << german << "12.5"
-                                     << "12,50" << true;
-        QTest::newRow("German, both marks") << german << "1,2.5"
-                                            << "1,2.5" << false;
-        QTest::newRow("English, dot") << english << "12.5"
-                                      << "12.50" << true;
-        QTest::newRow("English, comma") << english << "12,5"
-                                        << "12,5" << false;
-        QTest::newRow("English, a dot alone") << english << "."
-                                              << "." << false;
-    }
-    void presetInTheDesktopsForm()
-    {
-        QFETCH(QLocale, locale);
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
-        QFETCH(bool, created);
-
-        QLocale::setDefault(locale);
-        Program p;
-        p.start();
-        showOrdersTab(p);
-        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
-        auto *notice = p.find<QLabel>("LabelPresetNotice");
-        preset->setFocus();
-        preset->selectAll();
-        QTest::keyClicks(preset, typed);
-        p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
-        QCOMPARE(preset->text(), shown);
-        QCOMPARE(notice->isVisible(), !created);
-
-        createOrder(p, QStringLiteral("31"));
-        const QVariant soll = p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '31'"));
-        QCOMPARE(!soll.isNull(), created);
-        if (created)
-            QCOMPARE(soll.toDouble(), 12.5);
-        else
-            QVERIFY2(notice->text().contains(locale.toString(12.5, 'f', 1)), qPrintable(notice->text()));
-    }
-
-    // The largest preset of each unit is taken, and a little more refused
-    // with the maximum and the unit beside the field. What the program writes
-    // back into the field can be longer than the five characters a user may
-    // type ("2113.00"); it is shown and stored whole.
+    // Leaving the preset field holds it to the unit's maximum, said beside
+    // the field with the maximum and the unit. That text can be longer than
+    // the five characters a user may type; it must be shown and stored
+    // whole, or the order gets less than the maximum.
     void presetAtTheUnitsMaximum_data()
     {
         QTest::addColumn<QString>("unit"); // its radio button
         QTest::addColumn<bool>("gateway");
         QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("max"); // as the label shows it
-        QTest::addColumn<QString>("over"); // typed, refused
-        QTest::addColumn<QString>("typed"); // the most five keys give
-        QTest::addColumn<QString>("shown"); // once the field is left
-        QTest::addColumn<double>("entered");
+        QTest::addColumn<QString>("shown");
 
         const QLocale c = QLocale::c();
-        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99"
-                                << "100"
-                                << "99.99"
-                                << "99.99" << 99.99;
-        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99"
-                                         << "1000"
-                                         << "999.9"
-                                         << "999.90" << 999.9;
-        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41"
-                                 << "26.42"
-                                 << "26.41"
-                                 << "26.41" << 26.41;
-        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17"
-                                          << "264.2"
-                                          << "264.1"
-                                          << "264.10" << 264.1;
-        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32"
-                               << "211.4"
-                               << "211.3"
-                               << "211.30" << 211.3;
-        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36"
-                                        << "2114"
-                                        << "2113"
-                                        << "2113.00" << 2113.0;
-        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66"
-                                << "105.7"
-                                << "105.6"
-                                << "105.60" << 105.6;
-        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68"
-                                         << "1057"
-                                         << "1056"
-                                         << "1056.00" << 1056.0;
+        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99";
+        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99";
+        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41";
+        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17";
+        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32";
+        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36";
+        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66";
+        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68";
         QTest::newRow("pints, gateway, decimal comma")
-            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36"
-            << "2114"
-            << "2113"
-            << "2113,00" << 2113.0;
+            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36";
     }
 
     void presetAtTheUnitsMaximum()
@@ -432,11 +471,7 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(bool, gateway);
         QFETCH(QLocale, locale);
-        QFETCH(QString, max);
-        QFETCH(QString, over);
-        QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QFETCH(double, entered);
 
         QLocale::setDefault(locale);
         Program p;
@@ -445,35 +480,31 @@ private slots:
         p.find<QRadioButton>(unit.toLatin1().constData())->click();
         if (gateway)
             p.find<QCheckBox>("CheckBoxPelvor")->click();
-        QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), max + QLatin1Char(' '));
+        QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), shown + QLatin1Char(' '));
 
         auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
-        auto *notice = p.find<QLabel>("LabelPresetNotice");
-        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
-        const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'");
         preset->setFocus();
         preset->selectAll();
-        QTest::keyClicks(preset, over);
-        number->setFocus();
-        QCOMPARE(preset->text(), over);
-        const QString withUnit = max + QLatin1Char(' ') + p.window->Username().Einheit.Einheit;
+        QTest::keyClicks(preset, QStringLiteral("999999"));
+        QCOMPARE(preset->text(), QStringLiteral("99999")); // the sixth key is refused
+        p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
+        QCOMPARE(preset->text(), shown);
+        const QString withUnit = shown + QLatin1Char(' ') + p.window->Username().Einheit.Einheit;
+        auto *notice = p.find<QLabel>("LabelPresetNotice");
         QVERIFY2(notice->isVisible() && notice->text().contains(withUnit), qPrintable(notice->text()));
+
+        // The first click is refused (the user had not seen the maximum), the
+        // second creates the order with it, in litres as precisely as typed.
+        const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'");
         createOrder(p, QStringLiteral("77"));
         QVERIFY(p.scalar(stored).isNull());
-
-        preset->setFocus();
-        preset->selectAll();
-        QTest::keyClicks(preset, typed);
-        number->setFocus();
-        QCOMPARE(preset->text(), shown);
-        QVERIFY(!notice->isVisible());
         createOrder(p, QStringLiteral("77"));
-        QCOMPARE(p.scalar(stored).toDouble(), entered / p.window->Username().Einheit.FaktorZahl);
+        QCOMPARE(p.scalar(stored).toDouble(), locale.toDouble(shown) / p.window->Username().Einheit.FaktorZahl);
         // Still whole when the next position is created from the same field.
         QCOMPARE(preset->text(), shown);
     }
 
-    // After the program wrote a preset longer than five characters, the user
+    // After the program wrote a maximum longer than five characters, the user
     // may shorten it, undo that, or replace it, but never type it longer.
     void presetFieldTakesFiveTypedCharacters()
     {
@@ -486,25 +517,25 @@ private slots:
         auto *number = p.find<QLineEdit>("EditAuftragsnummer");
         preset->setFocus();
         preset->selectAll();
-        QTest::keyClicks(preset, QStringLiteral("2113"));
+        QTest::keyClicks(preset, QStringLiteral("5000"));
         number->setFocus();
-        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
 
         preset->setFocus();
         preset->end(false);
         QTest::keyClick(preset, Qt::Key_Backspace);
-        QCOMPARE(preset->text(), QStringLiteral("2113.0"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.3"));
         QTest::keyClicks(preset, QStringLiteral("5"));
-        QCOMPARE(preset->text(), QStringLiteral("2113.0"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.3"));
         preset->undo();
-        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
         // The field is as strict after the undo as before it.
         QTest::keyClicks(preset, QStringLiteral("1x"));
-        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
         QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
         preset->selectAll();
         preset->paste();
-        QCOMPARE(preset->text(), QStringLiteral("2113.00"));
+        QCOMPARE(preset->text(), QStringLiteral("2113.36"));
         QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
         preset->selectAll();
         preset->paste();

@@ -161,9 +161,10 @@ private slots:
         QCOMPARE(FilterPosition(QStringLiteral("0x7")), QStringLiteral("07"));
     }
 
-    // The preset field in the desktop's form and with a dot; anything else,
-    // and a quantity outside the limits, is refused and stays as typed for
-    // the user to correct.
+    // The preset field in the desktop's form and with a dot. Leaving it
+    // corrects what is no number or outside the limits and says which
+    // correction it made; an order made without the field (CheckPreset)
+    // refuses the same texts.
     void presetField_data()
     {
         QTest::addColumn<QString>("locale");
@@ -178,19 +179,19 @@ private slots:
         QTest::newRow("English, dot") << "en_US"
                                       << "12.5" << 0.0 << 99.99 << int(P::None) << 12.5 << "12.50";
         QTest::newRow("English, comma") << "en_US"
-                                        << "12,5" << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "12,5";
+                                        << "12,5" << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "0.00";
         QTest::newRow("German, comma") << "de_DE"
                                        << "12,5" << 0.0 << 99.99 << int(P::None) << 12.5 << "12,50";
         QTest::newRow("German, dot") << "de_DE"
                                      << "12.5" << 0.0 << 99.99 << int(P::None) << 12.5 << "12,50";
         QTest::newRow("German, grouped") << "de_DE"
-                                         << "1.2,5" << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "1.2,5";
+                                         << "1.2,5" << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "0,00";
         QTest::newRow("two dots") << "C"
-                                  << "1.2.5" << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "1.2.5";
+                                  << "1.2.5" << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "0.00";
         QTest::newRow("marks only") << "C"
-                                    << ",." << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << ",.";
+                                    << ",." << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "0.00";
         QTest::newRow("a dot alone") << "de_DE"
-                                     << "." << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << ".";
+                                     << "." << 0.0 << 99.99 << int(P::NotANumber) << 0.0 << "0,00";
         QTest::newRow("empty: no preset") << "C"
                                           << "" << 0.0 << 99.99 << int(P::None) << 0.0 << "0.00";
         QTest::newRow("three decimals kept") << "de_DE"
@@ -198,11 +199,13 @@ private slots:
         QTest::newRow("at the maximum") << "de_DE"
                                         << "99,99" << 0.0 << 99.99 << int(P::None) << 99.99 << "99,99";
         QTest::newRow("150 above 99.99") << "C"
-                                         << "150" << 0.0 << 99.99 << int(P::AboveMaximum) << 150.0 << "150";
+                                         << "150" << 0.0 << 99.99 << int(P::AboveMaximum) << 150.0 << "99.99";
         QTest::newRow("a hundredth above") << "C"
-                                           << "26.42" << 0.0 << 26.41 << int(P::AboveMaximum) << 26.42 << "26.42";
+                                           << "26.42" << 0.0 << 26.41 << int(P::AboveMaximum) << 26.42 << "26.41";
         QTest::newRow("below the minimum") << "C"
-                                           << "0.5" << 1.0 << 99.99 << int(P::BelowMinimum) << 0.5 << "0.5";
+                                           << "0.5" << 1.0 << 99.99 << int(P::BelowMinimum) << 0.5 << "1.00";
+        QTest::newRow("not a number: the minimum") << "C"
+                                                   << "1.2.5" << 1.0 << 99.99 << int(P::NotANumber) << 0.0 << "1.00";
     }
     void presetField()
     {
@@ -217,24 +220,58 @@ private slots:
         QCOMPARE(int(check.problem), problem);
         if (check.problem != PresetProblem::NotANumber)
             QCOMPARE(check.value, value);
+        const PresetCorrection corrected = CorrectPreset(typed, min, max, QLocale(locale));
+        QCOMPARE(int(corrected.problem), problem);
+        QCOMPARE(corrected.text, shown);
         QCOMPARE(PresetFieldText(typed, min, max, QLocale(locale)), shown);
+        // What the field shows after the correction is taken as it is.
+        QCOMPARE(int(CheckPreset(shown, min, max, QLocale(locale)).problem), int(PresetProblem::None));
     }
 
-    void orderNumbersTheControllersTake_data()
+    // The order number field holds 11 characters like a field of that
+    // length: an edit keeps what fits of what it inserts, and names the rest.
+    void orderNumberHeldToElevenCharacters_data()
     {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("tooLong");
-        QTest::newRow("11 characters") << "12345678901" << false;
-        QTest::newRow("12 characters") << "123456789012" << true;
-        QTest::newRow("15 digits") << "123456789012345" << true;
-        QTest::newRow("leading zeros are not stored") << "000012345678901" << false;
-        QTest::newRow("nor blanks around it") << "  ABCDEFGHIJK  " << false;
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after"); // what the edit would give
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("cut");
+
+        QTest::newRow("fits") << "1234"
+                              << "12345"
+                              << "12345" << 5 << "";
+        QTest::newRow("15 digits pasted into an empty field") << ""
+                                                              << "123456789012345"
+                                                              << "12345678901" << 11 << "2345";
+        QTest::newRow("a twelfth key at the end") << "12345678901"
+                                                  << "123456789019"
+                                                  << "12345678901" << 11 << "9";
+        QTest::newRow("a key in the middle of a full field") << "12345678901"
+                                                             << "123X45678901"
+                                                             << "12345678901" << 3 << "X";
+        QTest::newRow("a paste between") << "ABC123"
+                                         << "ABCxxxxxxxx123"
+                                         << "ABCxxxxx123" << 8 << "xxx";
+        QTest::newRow("a paste over a selection") << "12345678901"
+                                                  << "12AAAAAA8901"
+                                                  << "12AAAAA8901" << 7 << "A";
+        QTest::newRow("the same character again") << "11111111111"
+                                                  << "111111111111"
+                                                  << "11111111111" << 11 << "1";
     }
-    void orderNumbersTheControllersTake()
+    void orderNumberHeldToElevenCharacters()
     {
-        QFETCH(QString, typed);
-        QFETCH(bool, tooLong);
-        QCOMPARE(OrderNumberTooLong(typed), tooLong);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, kept);
+        QFETCH(int, cursor);
+        QFETCH(QString, cut);
+        const OrderNumberEdit edit = HoldOrderNumber(before, after);
+        QCOMPARE(edit.text, kept);
+        QCOMPARE(edit.cut, cut);
+        if (!cut.isEmpty())
+            QCOMPARE(edit.cursor, cursor);
     }
 
     void presetLimitsPerUnit_data()
