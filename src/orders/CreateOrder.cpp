@@ -18,8 +18,9 @@ CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &inpu
         return order;
     }
     if (input.withPreset) {
-        // Checked here too, not only when the field is left: a click on the
-        // button may come straight from the field.
+        // The page corrects the field and shows the result before it gets
+        // here; a caller without a window gets a refusal, never a quantity
+        // other than the one it passed.
         const PresetCheck preset = CheckPreset(input.preset, input.minPreset, input.maxPreset, input.locale);
         switch (preset.problem) {
         case PresetProblem::NotANumber:

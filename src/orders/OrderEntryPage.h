@@ -89,8 +89,10 @@ private:
     double m_minPreset = 0;
     double m_maxPreset = 99.99;
     // A field the program corrected or cut says so beside it until the user
-    // edits it. Unseen: the next click on the button is refused (the notice
-    // then adds that nothing was created: Refused).
+    // edits it. Unseen: the next click on the button is refused, and the
+    // notice adds that nothing was created (Refused). A cut order number
+    // goes on refusing until the field is changed; a corrected preset has
+    // been seen after that one refusal.
     enum class Notice { None, Unseen, Refused };
     Notice m_numberNotice = Notice::None;
     QString m_numberCut; // what was not taken since the user's last edit
