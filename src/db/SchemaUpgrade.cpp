@@ -176,6 +176,16 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
         {11150, QStringLiteral("Volumen %1 l, Füllstand %2 l"), QStringLiteral("capacity %1 l, level %2 l")},
         {11160, QStringLiteral("%1 in dieser Datenbank geänderte Einträge wurden beibehalten."),
             QStringLiteral("%1 entries changed in this database were kept as they were.")},
+        // What the order entry corrected or cut, said beside the field.
+        {11400, QStringLiteral("Höchstens %1 Zeichen: „%2“ nicht übernommen."),
+            QStringLiteral("At most %1 characters: “%2” not taken.")},
+        {11410, QStringLiteral("„%1“ ist keine Menge: auf %2 gesetzt."),
+            QStringLiteral("“%1” is no quantity: set to %2.")},
+        {11420, QStringLiteral("%1 liegt über dem Maximum von %2: auf %3 berichtigt."),
+            QStringLiteral("%1 is above the maximum of %2: corrected to %3.")},
+        {11430, QStringLiteral("%1 liegt unter dem Minimum von %2: auf %3 berichtigt."),
+            QStringLiteral("%1 is below the minimum of %2: corrected to %3.")},
+        {11440, QStringLiteral("Nicht angelegt: Wert prüfen."), QStringLiteral("Not created: check the value.")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

@@ -3,8 +3,6 @@
 #include "orders/OrderEntry.h"
 #include "orders/OrderStore.h"
 
-#include <algorithm>
-
 namespace qv::orders {
 
 CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &input)
@@ -14,6 +12,31 @@ CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &inpu
     if (order.orderNumber.isEmpty()) {
         order.outcome = CreatedOrder::Outcome::NoNumber;
         return order;
+    }
+    if (order.orderNumber.size() > OrderNumberLength) {
+        order.outcome = CreatedOrder::Outcome::NumberTooLong;
+        return order;
+    }
+    if (input.withPreset) {
+        // The page corrects the field and shows the result before it gets
+        // here; a caller without a window gets a refusal, never a quantity
+        // other than the one it passed.
+        const PresetCheck preset = CheckPreset(input.preset, input.minPreset, input.maxPreset, input.locale);
+        switch (preset.problem) {
+        case PresetProblem::NotANumber:
+            order.outcome = CreatedOrder::Outcome::PresetNotANumber;
+            return order;
+        case PresetProblem::BelowMinimum:
+            order.outcome = CreatedOrder::Outcome::PresetBelowMinimum;
+            return order;
+        case PresetProblem::AboveMaximum:
+            order.outcome = CreatedOrder::Outcome::PresetAboveMaximum;
+            return order;
+        case PresetProblem::None:
+            break;
+        }
+        order.entered = preset.value;
+        order.litres = LitresFromEntered(order.entered, input.unitFactor);
     }
     // A position typed into but not left yet is padded all the same, so the
     // telegram keeps its layout.
@@ -31,14 +54,7 @@ CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &inpu
         return order;
     }
 
-    // A quantity typed in but not left yet is held to the limits here too,
-    // or the telegram's field overflows.
     order.quality = input.withQuality ? input.quality : QStringLiteral("000");
-    if (input.withPreset) {
-        order.entered
-            = std::clamp(ParsePreset(input.preset, 0, input.locale), input.minPreset, input.maxPreset);
-        order.litres = LitresFromEntered(order.entered, input.unitFactor);
-    }
 
     NewOrder row;
     row.orderNumber = order.orderNumber;

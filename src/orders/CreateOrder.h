@@ -35,6 +35,10 @@ struct CreatedOrder {
     enum class Outcome {
         Created,
         NoNumber, // nothing left of the number
+        NumberTooLong, // more characters than the controllers take
+        PresetNotANumber, // the preset is no quantity
+        PresetBelowMinimum,
+        PresetAboveMaximum,
         NoProduct, // a product is required and none is chosen
         AlreadyOpen, // an open order has this number and position
     };
@@ -44,7 +48,7 @@ struct CreatedOrder {
     QString position;
     QString quality;
     double litres = 0; // the preset in litres (0 for none)
-    double entered = 0; // the preset as entered, held to the limits
+    double entered = 0; // the preset as entered (display unit)
     // The new-order payload for every online controller; empty while the
     // controller port is closed (nobody would hear it).
     QString orderText;
@@ -54,8 +58,10 @@ struct CreatedOrder {
 };
 
 // Creating an order: the checks, the stored row (status new) and what the
-// controllers and the label printer are to be given. Runs without a window;
-// database errors come out as qv::db::FbError and store nothing.
+// controllers and the label printer are to be given. A field the order
+// cannot be made from as typed refuses it; nothing is cut or held to a
+// limit behind the user's back. Runs without a window; database errors come
+// out as qv::db::FbError and store nothing.
 CreatedOrder CreateOrder(qv::db::DispensingTable &orders, const OrderInput &input);
 
 } // namespace qv::orders

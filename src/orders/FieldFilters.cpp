@@ -27,6 +27,24 @@ QValidator::State CharacterFilter::validate(QString &input, int &) const
     return Acceptable;
 }
 
+OrderNumberFilter::OrderNumberFilter(std::function<void(const QString &kept, const QString &cut)> cut, QObject *parent)
+    : CharacterFilter(IsOrderNumberChar, parent), m_cut(std::move(cut))
+{ }
+
+QValidator::State OrderNumberFilter::validate(QString &input, int &position) const
+{
+    if (CharacterFilter::validate(input, position) == Invalid)
+        return Invalid;
+    const OrderNumberEdit edit = HoldOrderNumber(m_current, input);
+    if (!edit.cut.isEmpty()) {
+        input = edit.text;
+        position = edit.cursor;
+        m_cut(edit.text, edit.cut);
+    }
+    m_current = input;
+    return Acceptable;
+}
+
 PresetFilter::PresetFilter(QLineEdit *field, QObject *parent) : CharacterFilter(IsPresetChar, parent), m_field(field)
 { }
 

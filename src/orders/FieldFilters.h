@@ -5,6 +5,8 @@
 #include <QString>
 #include <QValidator>
 
+#include <functional>
+
 // Validators of the order page's fields.
 
 namespace qv::orders {
@@ -18,6 +20,24 @@ public:
 
 private:
     bool (*m_allowed)(QChar);
+};
+
+// The order number field holds at most 11 characters, as the controllers
+// take. A maxLength would cut a longer paste before anything could see what
+// was lost, so the limit lives here: an edit keeps as much of what it
+// inserts as fits, and whatever was left out (a refused key, the tail of a
+// paste or drop) is handed to cut before the field changes, for the page to
+// say so.
+class OrderNumberFilter : public CharacterFilter {
+public:
+    OrderNumberFilter(std::function<void(const QString &kept, const QString &cut)> cut, QObject *parent);
+
+    State validate(QString &input, int &position) const override;
+
+private:
+    std::function<void(const QString &, const QString &)> m_cut;
+    // The text as it stood before the change being validated.
+    mutable QString m_current;
 };
 
 // The preset field takes five typed characters, but the program writes back

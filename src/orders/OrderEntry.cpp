@@ -1,8 +1,10 @@
 #include "orders/OrderEntry.h"
 
 #include "device/Telegram.h"
+#include "masterdata/DisplayUnit.h"
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
 
 namespace qv::orders {
 
@@ -80,19 +82,46 @@ QString PositionFieldText(const QString &text)
     return PadLeft(text, PositionLength, QLatin1Char('0'));
 }
 
-double ParsePreset(const QString &text, double fallback, const QLocale &locale)
+OrderNumberEdit HoldOrderNumber(const QString &before, const QString &after)
 {
-    // The field lets both marks through; whichever was typed is the decimal
-    // mark (the number has no thousands grouping).
-    QString t = text.trimmed();
-    const QChar mark = locale.decimalPoint().at(0);
-    const QChar other = mark == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    t.replace(other, mark);
-    bool ok = false;
-    QLocale strict = locale;
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double value = strict.toDouble(t, &ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    OrderNumberEdit edit;
+    edit.text = after;
+    edit.cursor = int(after.size());
+    if (after.size() <= OrderNumberLength)
+        return edit;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (head + tail < shorter && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const QString inserted = after.mid(head, after.size() - head - tail);
+    // What is kept of the field around the insertion may itself be too long
+    // (a text the program put there); then nothing of the insertion fits.
+    const qsizetype room = std::max<qsizetype>(0, OrderNumberLength - head - tail);
+    edit.text = after.left(head) + inserted.left(room) + after.right(tail);
+    edit.cursor = int(head + std::min(room, inserted.size()));
+    edit.cut = inserted.mid(room);
+    return edit;
+}
+
+PresetCheck CheckPreset(const QString &text, double min, double max, const QLocale &locale)
+{
+    PresetCheck check;
+    if (!text.trimmed().isEmpty()) {
+        const std::optional<double> typed = qv::masterdata::ParseTypedQuantity(text, locale);
+        if (!typed) {
+            check.problem = PresetProblem::NotANumber;
+            return check;
+        }
+        check.value = *typed;
+    }
+    if (check.value < min)
+        check.problem = PresetProblem::BelowMinimum;
+    else if (check.value > max)
+        check.problem = PresetProblem::AboveMaximum;
+    return check;
 }
 
 QString FormatPreset(double value, const QLocale &locale)
@@ -102,22 +131,47 @@ QString FormatPreset(double value, const QLocale &locale)
     return l.toString(value, 'f', 2);
 }
 
+PresetCorrection CorrectPreset(const QString &text, double min, double max, const QLocale &locale)
+{
+    const PresetCheck check = CheckPreset(text, min, max, locale);
+    PresetCorrection corrected;
+    corrected.problem = check.problem;
+    switch (check.problem) {
+    case PresetProblem::NotANumber:
+    case PresetProblem::BelowMinimum:
+        corrected.text = FormatPreset(min, locale);
+        return corrected;
+    case PresetProblem::AboveMaximum:
+        corrected.text = FormatPreset(max, locale);
+        return corrected;
+    case PresetProblem::None:
+        break;
+    }
+    // Decimals beyond the two of the usual form were typed on purpose; the
+    // order gets them, so the field shows them.
+    const QString typed = text.trimmed();
+    const QChar mark = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0);
+    const qsizetype at = std::max(typed.lastIndexOf(mark), typed.lastIndexOf(QLatin1Char('.')));
+    const int decimals = at < 0 ? 0 : int(typed.size() - at - 1);
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    corrected.text = l.toString(check.value, 'f', std::max(2, decimals));
+    return corrected;
+}
+
 QString PresetFieldText(const QString &text, double min, double max, const QLocale &locale)
 {
-    double value = ParsePreset(text, min, locale);
-    if (value < min)
-        value = min;
-    if (value > max)
-        value = max;
-    return FormatPreset(value, locale);
+    return CorrectPreset(text, min, max, locale).text;
 }
 
 double LitresFromEntered(double entered, double factor)
 {
-    if (factor == 1.0)
-        return entered;
-    // nearbyint rounds halves to the even neighbour in the default mode.
-    return std::nearbyint(entered / factor * 100.0) / 100.0;
+    // Not rounded: the grids show ROUND(litres * factor, decimals), and
+    // litres rounded to hundredths come back as another quantity (12.5 gal
+    // would be 47.32 l, shown as 12.501 gal). Unrounded they come back as
+    // typed to the last binary digit, which the database's ROUND does not
+    // let tip a typed half (12.5 at no decimals) the wrong way.
+    return entered / factor;
 }
 
 QString QuantityField(double litres, bool gateway)

@@ -39,17 +39,51 @@ QString OrderNumberFieldText(const QString &text, bool blanks);
 // The position field when it is left: padded with zeros to 4 digits.
 QString PositionFieldText(const QString &text);
 
-// The number in a quantity field. Either decimal mark is taken, since the
-// field lets both through; a text that is no number gives fallback.
-double ParsePreset(const QString &text, double fallback, const QLocale &locale = QLocale());
+// An edit that would make the order number longer than the controllers take
+// keeps only as much of what it inserts as fits, as a field of at most 11
+// characters does; cut is what was left out (a refused key, the tail of a
+// paste), for the page to say so.
+struct OrderNumberEdit {
+    QString text;
+    int cursor = 0;
+    QString cut;
+};
+// before is the field's text before the edit, after the text the edit would
+// give; the inserted stretch is what lies between their common start and end.
+OrderNumberEdit HoldOrderNumber(const QString &before, const QString &after);
+
+// What is wrong with a typed preset quantity, if anything.
+enum class PresetProblem {
+    None,
+    NotANumber, // not digits with one decimal mark (the locale's or a dot)
+    BelowMinimum,
+    AboveMaximum,
+};
+struct PresetCheck {
+    PresetProblem problem = PresetProblem::None;
+    double value = 0; // the typed quantity (display unit) when it is a number
+};
+// A typed preset against its limits. An empty field is no preset (0).
+PresetCheck CheckPreset(const QString &text, double min, double max, const QLocale &locale = QLocale());
+
 // The preset formatted "0.00" with the locale's decimal mark.
 QString FormatPreset(double value, const QLocale &locale = QLocale());
-// The preset quantity field when it is left: the number held to the limits.
+
+// The preset field when it is left: a text that is no number counts as the
+// minimum, a quantity below the minimum is raised to it and one above the
+// maximum lowered to it; the result is written "0.00" (more decimals where
+// more were typed, so that nothing typed in range is lost). problem says
+// which correction was made, for the page to tell the user.
+struct PresetCorrection {
+    PresetProblem problem = PresetProblem::None;
+    QString text; // the field's new text
+};
+PresetCorrection CorrectPreset(const QString &text, double min, double max, const QLocale &locale = QLocale());
 QString PresetFieldText(const QString &text, double min, double max, const QLocale &locale = QLocale());
 
 // An entered preset (display unit) in litres: divided by the factor and
-// rounded to hundredths, halves to the even neighbour; unchanged when the
-// factor is exactly 1.
+// kept whole, so that the grids, which convert the litres back and round
+// them in the database, show the quantity as typed at any decimals.
 double LitresFromEntered(double entered, double factor);
 
 // The 5-digit quantity field of the order text: hundredths of a litre with

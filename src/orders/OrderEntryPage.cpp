@@ -20,12 +20,20 @@
 #include <QEvent>
 #include <QSignalBlocker>
 
+#include <stdexcept>
+
 namespace qv::orders {
 
 namespace {
 
 // The notice of an order that must name a product when no point has one.
 constexpr int NoProductTag = 2285;
+// The notices beside the fields (an older database gets them at start-up).
+constexpr int OrderNumberCutTag = 11400; // %1 the most characters, %2 what was not taken
+constexpr int PresetNotANumberTag = 11410; // %1 the typed text, %2 the field's new text
+constexpr int PresetAboveMaximumTag = 11420; // %1 typed, %2 the maximum and unit, %3 the new text
+constexpr int PresetBelowMinimumTag = 11430; // %1 typed, %2 the minimum and unit, %3 the new text
+constexpr int NotCreatedTag = 11440; // added to a notice when a click on the button was refused
 
 } // namespace
 
@@ -37,7 +45,8 @@ OrderEntryPage::OrderEntryPage(
     m_labels = new OrderLabelBox(context, labelPrinter, grid, this);
     m_labels->move(620, 4);
 
-    ui->EditAuftragsnummer->setValidator(new CharacterFilter(IsOrderNumberChar, this));
+    ui->EditAuftragsnummer->setValidator(
+        new OrderNumberFilter([this](const QString &kept, const QString &cut) { orderNumberCut(kept, cut); }, this));
     ui->EditPosition->setValidator(new CharacterFilter(IsPositionChar, this));
     m_presetFilter = new PresetFilter(ui->EditVorwahlmenge, this);
     ui->EditVorwahlmenge->setValidator(m_presetFilter);
@@ -45,6 +54,8 @@ OrderEntryPage::OrderEntryPage(
              static_cast<QWidget *>(ui->EditVorwahlmenge), static_cast<QWidget *>(ui->ButtonAuftragSenden)})
         w->installEventFilter(this);
     ui->LabelOrderExist->setVisible(false);
+    ui->LabelOrderNumberNotice->setVisible(false);
+    ui->LabelPresetNotice->setVisible(false);
     connectHandlers();
 }
 
@@ -66,6 +77,14 @@ void OrderEntryPage::connectHandlers()
         qv::core::guarded(ui->CheckBoxQuality, this, &OrderEntryPage::CheckBoxQualityClick));
     connect(ui->ComboBoxQuality, &QComboBox::currentIndexChanged, this,
         qv::core::guarded(ui->ComboBoxQuality, this, &OrderEntryPage::ComboBoxQualityChange));
+    // Only the user's own edits take a notice away; the program's texts
+    // (the field tidied when left) do not.
+    connect(ui->EditAuftragsnummer, &QLineEdit::textEdited, this,
+        qv::core::guarded(ui->EditAuftragsnummer, this, &OrderEntryPage::EditAuftragsnummerEdited));
+    connect(ui->EditVorwahlmenge, &QLineEdit::textEdited, this, qv::core::guarded(ui->EditVorwahlmenge, [this] {
+        m_presetNotice = Notice::None;
+        showNotices();
+    }));
     // The boxes show what is stored; only the user's click stores.
     using Option = qv::masterdata::WorkstationOptions::OrderEntryOption;
     const std::pair<QCheckBox *, Option> stored[] = {
@@ -102,6 +121,7 @@ void OrderEntryPage::placeTexts()
     // preset limits follow the captions they stand beside.
     ComboBoxQualityChange();
     ShowAbgabeLimits(m_minPreset, m_maxPreset);
+    showNotices();
     m_labels->placeTexts();
 }
 
@@ -141,6 +161,8 @@ void OrderEntryPage::ShowAbgabeLimits(double min, double max)
     follow(ui->LabelMaxAbgabe, ui->LabelMinAbgabeWert, 12);
     follow(ui->LabelMaxAbgabeWert, ui->LabelMaxAbgabe, 6);
     m_presetFilter->write(FormatPreset(min));
+    m_presetNotice = Notice::None;
+    showNotices();
 }
 
 bool OrderEntryPage::orderNumberBlanks() const
@@ -166,6 +188,9 @@ void OrderEntryPage::CheckBoxPositionClick()
 void OrderEntryPage::CheckBoxVorwahlmengeClick()
 {
     ui->EditVorwahlmenge->setEnabled(ui->CheckBoxVorwahlmenge->isChecked());
+    // Without a preset the order takes nothing from the field.
+    m_presetNotice = Notice::None;
+    showNotices();
 }
 
 void OrderEntryPage::CheckBoxZusatztextClick()
@@ -243,7 +268,69 @@ void OrderEntryPage::EditPositionExit()
 
 void OrderEntryPage::EditVorwahlmengeExit()
 {
-    m_presetFilter->write(PresetFieldText(ui->EditVorwahlmenge->text(), m_minPreset, m_maxPreset));
+    const QString typed = ui->EditVorwahlmenge->text();
+    const PresetCorrection corrected = CorrectPreset(typed, m_minPreset, m_maxPreset);
+    m_presetFilter->write(corrected.text);
+    if (corrected.problem == PresetProblem::None)
+        return;
+    m_presetTyped = typed.trimmed();
+    m_presetProblem = corrected.problem;
+    m_presetNotice = Notice::Unseen;
+    showNotices();
+}
+
+void OrderEntryPage::orderNumberCut(const QString &kept, const QString &cut)
+{
+    // Keys refused one after the other add up to what a paste would have
+    // lost, until the user changes the field.
+    if (m_numberNotice == Notice::None)
+        m_numberCut.clear();
+    m_numberCut += cut;
+    m_numberKept = kept;
+    m_numberNotice = Notice::Unseen;
+    showNotices();
+}
+
+void OrderEntryPage::EditAuftragsnummerEdited(const QString &text)
+{
+    // The cut itself arrives as an edit that leaves the kept text.
+    if (m_numberNotice == Notice::None || text == m_numberKept)
+        return;
+    m_numberNotice = Notice::None;
+    showNotices();
+}
+
+void OrderEntryPage::showNotices()
+{
+    auto &shell = context().shell;
+    const QString notCreated = QLatin1Char(' ') + shell.GetSpeechText(NotCreatedTag);
+    QLabel *number = ui->LabelOrderNumberNotice;
+    if (m_numberNotice != Notice::None)
+        number->setText(shell.GetSpeechText(OrderNumberCutTag).arg(QString::number(OrderNumberLength), m_numberCut)
+            + (m_numberNotice == Notice::Refused ? notCreated : QString()));
+    number->setVisible(m_numberNotice != Notice::None);
+
+    QLabel *preset = ui->LabelPresetNotice;
+    if (m_presetNotice != Notice::None) {
+        const QString unit = QLatin1Char(' ') + context().username.Einheit.Einheit;
+        const QString now = ui->EditVorwahlmenge->text();
+        QString text;
+        switch (m_presetProblem) {
+        case PresetProblem::NotANumber:
+            text = shell.GetSpeechText(PresetNotANumberTag).arg(m_presetTyped, now + unit);
+            break;
+        case PresetProblem::AboveMaximum:
+            text = shell.GetSpeechText(PresetAboveMaximumTag).arg(m_presetTyped, FormatPreset(m_maxPreset) + unit, now);
+            break;
+        case PresetProblem::BelowMinimum:
+            text = shell.GetSpeechText(PresetBelowMinimumTag).arg(m_presetTyped, FormatPreset(m_minPreset) + unit, now);
+            break;
+        case PresetProblem::None:
+            break;
+        }
+        preset->setText(text + (m_presetNotice == Notice::Refused ? notCreated : QString()));
+    }
+    preset->setVisible(m_presetNotice != Notice::None);
 }
 
 void OrderEntryPage::ButtonAuftragSendenExit()
@@ -254,6 +341,31 @@ void OrderEntryPage::ButtonAuftragSendenExit()
 
 void OrderEntryPage::ButtonAuftragSendenClick()
 {
+    const bool withPreset = ui->CheckBoxVorwahlmenge->isChecked();
+    // A click that did not take the focus (a key, the program) leaves the
+    // field as typed; it is corrected as if it had been left.
+    if (withPreset)
+        EditVorwahlmengeExit();
+    // An order is never created from a value the user has not seen: a cut
+    // order number is most likely not the intended one and holds the button
+    // until the field is changed; a corrected preset holds it for one click,
+    // after which the corrected value is the one the user has seen.
+    QLineEdit *check = nullptr;
+    if (m_numberNotice != Notice::None) {
+        m_numberNotice = Notice::Refused;
+        check = ui->EditAuftragsnummer;
+    }
+    if (withPreset && m_presetNotice == Notice::Unseen) {
+        m_presetNotice = Notice::Refused;
+        if (!check)
+            check = ui->EditVorwahlmenge;
+    }
+    if (check) {
+        showNotices();
+        check->setFocus();
+        return;
+    }
+
     OrderInput input;
     input.orderNumber = ui->EditAuftragsnummer->text();
     input.position = ui->EditPosition->text();
@@ -261,7 +373,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     input.additional = ui->Editzusatztext->text();
     input.withQuality = ui->CheckBoxQuality->isChecked();
     input.quality = ui->ComboBoxQuality->currentText();
-    input.withPreset = ui->CheckBoxVorwahlmenge->isChecked();
+    input.withPreset = withPreset;
     input.preset = ui->EditVorwahlmenge->text();
     input.minPreset = m_minPreset;
     input.maxPreset = m_maxPreset;
@@ -276,6 +388,13 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     case CreatedOrder::Outcome::NoNumber:
         ui->EditAuftragsnummer->setFocus();
         return;
+    case CreatedOrder::Outcome::NumberTooLong:
+    case CreatedOrder::Outcome::PresetNotANumber:
+    case CreatedOrder::Outcome::PresetBelowMinimum:
+    case CreatedOrder::Outcome::PresetAboveMaximum:
+        // The fields hold the number and the preset to what the controllers
+        // take before this point; getting here is a fault of the page.
+        throw std::logic_error("order entry: the fields let through what the controllers cannot take");
     case CreatedOrder::Outcome::NoProduct: {
         // An older database gets the text at start-up (the schema check).
         context().user.warning(window()->windowTitle(), context().shell.GetSpeechText(NoProductTag));
@@ -287,6 +406,9 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     case CreatedOrder::Outcome::Created:
         break;
     }
+    m_numberNotice = Notice::None;
+    m_presetNotice = Notice::None;
+    showNotices();
 
     // The grid shows it (it follows the table's change signal), with the
     // cursor on it; every online controller learns of it; the label carries

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/OrderEntry.h"
 #include "pages/PageContext.h"
 
 #include <memory>
@@ -68,6 +69,12 @@ private:
     void EditPositionExit();
     void EditVorwahlmengeExit();
     void ComboBoxQualityChange();
+    void EditAuftragsnummerEdited(const QString &text);
+    // What did not fit into the order number: said beside it.
+    void orderNumberCut(const QString &kept, const QString &cut);
+    // The notices beside the order number and the preset quantity, in the
+    // display language, from the state below.
+    void showNotices();
     void CheckBoxLeerzeichenClick();
     void CheckBoxPositionClick();
     void CheckBoxVorwahlmengeClick();
@@ -81,6 +88,18 @@ private:
     PresetFilter *m_presetFilter = nullptr;
     double m_minPreset = 0;
     double m_maxPreset = 99.99;
+    // A field the program corrected or cut says so beside it until the user
+    // edits it. Unseen: the next click on the button is refused, and the
+    // notice adds that nothing was created (Refused). A cut order number
+    // goes on refusing until the field is changed; a corrected preset has
+    // been seen after that one refusal.
+    enum class Notice { None, Unseen, Refused };
+    Notice m_numberNotice = Notice::None;
+    QString m_numberCut; // what was not taken since the user's last edit
+    QString m_numberKept; // the field's text after the cut
+    Notice m_presetNotice = Notice::None;
+    QString m_presetTyped;
+    PresetProblem m_presetProblem = PresetProblem::None;
     bool m_gateway = false;
     bool m_devicePortOpen = false;
 };

@@ -16,6 +16,7 @@
 #include "orders/LabelPreview.h"
 #include "orders/PageOrders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -214,8 +215,14 @@ private slots:
         createOrder(p, QStringLiteral("12"));
         QCOMPARE(p.scalar("SELECT COUNT(*)" + stored).toInt(), 2);
 
-        // A quantity typed past the limit, the field not left: held to it.
+        // A quantity typed past the limit, the field not left: held to it as
+        // if left and said; the click that came with it creates nothing, the
+        // next one creates the order with the value shown.
         createOrder(p, QStringLiteral("13"), QStringLiteral("150"));
+        QVERIFY(p.scalar("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '13'").isNull());
+        QCOMPARE(p.find<QLineEdit>("EditVorwahlmenge")->text(), QStringLiteral("99.99"));
+        QVERIFY(p.find<QLabel>("LabelPresetNotice")->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(p.scalar("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '13'").toDouble(), 99.99);
 
         // Keys and pasted text outside what the fields take are refused.
@@ -243,28 +250,220 @@ private slots:
         QVERIFY2(shown.first().contains(QStringLiteral("product")), qPrintable(shown.first()));
     }
 
-    // Leaving the preset field holds it to the unit's maximum. That text can
-    // be longer than the five characters a user may type; it must be shown
-    // and stored whole, or the order gets less than the maximum.
+    // The order number holds 11 characters, as the controllers take. What
+    // does not fit (the tail of a paste, keys typed into a full field) is
+    // named beside the field in the display language, and no order is
+    // created from the cut number until the user has changed the field.
+    void aCutOrderNumberIsSaidAndHoldsTheButton_data()
+    {
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<bool>("pasted"); // else typed key by key
+        QTest::addColumn<QString>("said"); // part of the notice in that language
+
+        QTest::newRow("German, pasted") << "DE" << true << "nicht übernommen";
+        QTest::newRow("German, typed") << "DE" << false << "nicht übernommen";
+        QTest::newRow("English, pasted") << "EN" << true << "not taken";
+        QTest::newRow("English, typed") << "EN" << false << "not taken";
+    }
+    void aCutOrderNumberIsSaidAndHoldsTheButton()
+    {
+        QFETCH(QString, speech);
+        QFETCH(bool, pasted);
+        QFETCH(QString, said);
+
+        Program p;
+        test::prepare(p,
+            {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE) "
+                            "VALUES ('%1', '%2', 'ltr', 2)")
+                    .arg(p.key(), speech)});
+        p.start();
+        showOrdersTab(p);
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        auto *notice = p.find<QLabel>("LabelOrderNumberNotice");
+        auto *button = p.find<QPushButton>("ButtonAuftragSenden");
+        const QString notCreated = p.window->GetSpeechText(11440);
+        auto orders = [&p] { return test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")); };
+        QVERIFY(!notice->isVisible());
+
+        number->setFocus();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("123456789012345"));
+            number->paste();
+        } else {
+            QTest::keyClicks(number, QStringLiteral("123456789012345"));
+        }
+        QCOMPARE(number->text(), QStringLiteral("12345678901"));
+        QVERIFY(notice->isVisible());
+        for (const QString &part : {QStringLiteral("11"), QStringLiteral("2345"), said})
+            QVERIFY2(notice->text().contains(part), qPrintable(notice->text()));
+
+        // Refused as often as it is clicked, the focus back in the field.
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(orders(), 0);
+            QVERIFY2(notice->text().contains(notCreated), qPrintable(notice->text()));
+            QCOMPARE(QApplication::focusWidget(), number);
+        }
+        // Another key into the full field is not taken either, and said.
+        number->end(false);
+        QTest::keyClicks(number, QStringLiteral("7"));
+        QCOMPARE(number->text(), QStringLiteral("12345678901"));
+        QVERIFY2(notice->text().contains(QStringLiteral("23457")), qPrintable(notice->text()));
+
+        // The user changes the field: the notice goes, the order is created.
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QVERIFY(!notice->isVisible());
+        QTest::keyClicks(number, QStringLiteral("2"));
+        QVERIFY(!notice->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(orders(), 1);
+        QCOMPARE(
+            p.scalar(QStringLiteral("SELECT COUNT(*) FROM DISPENSINGDATA WHERE ORDERNUMBER = '12345678902'")).toInt(),
+            1);
+    }
+
+    // Leaving the preset field corrects it as it always did (no number: the
+    // minimum; above the maximum: the maximum), now with a notice beside it
+    // in the display language and number form. The click that came with
+    // the correction creates nothing; the next one creates the order with
+    // the value the field shows. An edit of the field takes the notice and
+    // the hold away.
+    void aCorrectedPresetIsSaidAndHoldsOneClick_data()
+    {
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // once the field is left
+        QTest::addColumn<QStringList>("said"); // in the notice; none: no notice
+        QTest::addColumn<double>("soll");
+
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German, comma") << "DE" << german << "12,5"
+                                       << "12,50" << QStringList() << 12.5;
+        QTest::newRow("German, dot") << "DE" << german << "12.5"
+                                     << "12,50" << QStringList() << 12.5;
+        QTest::newRow("German, 150") << "DE" << german << "150"
+                                     << "99,99" << QStringList{"150", "Maximum", "99,99 ltr", "auf 99,99 berichtigt"}
+                                     << 99.99;
+        QTest::newRow("German, both marks") << "DE" << german << "1,2.5"
+                                            << "0,00" << QStringList{"„1,2.5“", "keine Menge", "0,00 ltr"} << 0.0;
+        QTest::newRow("English, dot") << "EN" << english << "12.5"
+                                      << "12.50" << QStringList() << 12.5;
+        QTest::newRow("English, 150") << "EN" << english << "150"
+                                      << "99.99" << QStringList{"150", "maximum", "99.99 ltr", "corrected to 99.99"}
+                                      << 99.99;
+        QTest::newRow("English, comma") << "EN" << english << "12,5"
+                                        << "0.00" << QStringList{"“12,5”", "no quantity", "0.00 ltr"} << 0.0;
+        QTest::newRow("English, a dot alone") << "EN" << english << "."
+                                              << "0.00" << QStringList{"“.”", "no quantity"} << 0.0;
+    }
+    void aCorrectedPresetIsSaidAndHoldsOneClick()
+    {
+        QFETCH(QString, speech);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, said);
+        QFETCH(double, soll);
+
+        QLocale::setDefault(locale);
+        Program p;
+        test::prepare(p,
+            {QStringLiteral("INSERT INTO SETTINGS (IDENTIFICATIONNUMBER, SPEECH, UNIT, DECIMALPLACE) "
+                            "VALUES ('%1', '%2', 'ltr', 2)")
+                    .arg(p.key(), speech)});
+        p.start();
+        showOrdersTab(p);
+        auto *number = p.find<QLineEdit>("EditAuftragsnummer");
+        auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
+        auto *notice = p.find<QLabel>("LabelPresetNotice");
+        auto *button = p.find<QPushButton>("ButtonAuftragSenden");
+        const QString notCreated = p.window->GetSpeechText(11440);
+        const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '%1'");
+        const bool corrected = !said.isEmpty();
+        number->setText(QStringLiteral("31"));
+
+        // Typed, and left with a click on the button.
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, typed);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(preset->text(), shown);
+        QCOMPARE(notice->isVisible(), corrected);
+        if (corrected) {
+            for (const QString &part : said + QStringList{notCreated})
+                QVERIFY2(notice->text().contains(part), qPrintable(notice->text()));
+            QVERIFY(p.scalar(stored.arg(31)).isNull());
+            QCOMPARE(QApplication::focusWidget(), preset);
+            // The user has seen the value now: the next click creates it.
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(p.scalar(stored.arg(31)).toDouble(), soll);
+        QVERIFY(!notice->isVisible());
+
+        // Corrected on leaving the field, then edited: nothing holds the
+        // button any more.
+        number->setText(QStringLiteral("32"));
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, typed);
+        number->setFocus();
+        QCOMPARE(notice->isVisible(), corrected);
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, QStringLiteral("5"));
+        QVERIFY(!notice->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(p.scalar(stored.arg(32)).toDouble(), 5.0);
+    }
+
+    // 12.5 gal typed shows as 12.5 gal in the open orders at every number of
+    // decimals, not as the 47.32 litres rounded to hundredths would give.
+    void aTypedQuantityShowsAsTypedInTheGrid()
+    {
+        Program p;
+        p.start();
+        showOrdersTab(p);
+        p.find<QRadioButton>("RadioButtonGallons")->click();
+        createOrder(p, QStringLiteral("12"), QStringLiteral("12.5"));
+        QCOMPARE(p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '12'")).toDouble(),
+            12.5 / 0.264172052);
+        const db::GridModel *grid = &p.window->ordersPage()->grid();
+        const int soll = grid->displayColumns().indexOf(QStringLiteral("SOLL"));
+        const std::pair<const char *, QString> decimals[] = {
+            {"RadioButtonKomma2", QStringLiteral("12.50")},
+            {"RadioButtonKomma3", QStringLiteral("12.500")},
+            {"RadioButtonKomma1", QStringLiteral("12.5")},
+        };
+        for (const auto &[button, shown] : decimals) {
+            p.find<QRadioButton>(button)->click();
+            QCOMPARE(grid->displayText(gridRow(p, QStringLiteral("12")), soll), shown);
+        }
+    }
+
+    // Leaving the preset field holds it to the unit's maximum, said beside
+    // the field with the maximum and the unit. That text can be longer than
+    // the five characters a user may type; it must be shown and stored
+    // whole, or the order gets less than the maximum.
     void presetAtTheUnitsMaximum_data()
     {
         QTest::addColumn<QString>("unit"); // its radio button
         QTest::addColumn<bool>("gateway");
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<double>("litres"); // the maximum converted back and rounded to hundredths
 
         const QLocale c = QLocale::c();
-        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99" << 99.99;
-        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99" << 999.99;
-        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41" << 99.97;
-        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17" << 999.99;
-        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32" << 99.99;
-        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36" << 999.99;
-        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66" << 99.99;
-        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68" << 999.99;
+        QTest::newRow("litres") << "RadioButtonLitre" << false << c << "99.99";
+        QTest::newRow("litres, gateway") << "RadioButtonLitre" << true << c << "999.99";
+        QTest::newRow("gallons") << "RadioButtonGallons" << false << c << "26.41";
+        QTest::newRow("gallons, gateway") << "RadioButtonGallons" << true << c << "264.17";
+        QTest::newRow("pints") << "RadioButtonPints" << false << c << "211.32";
+        QTest::newRow("pints, gateway") << "RadioButtonPints" << true << c << "2113.36";
+        QTest::newRow("quarts") << "RadioButtonQuarts" << false << c << "105.66";
+        QTest::newRow("quarts, gateway") << "RadioButtonQuarts" << true << c << "1056.68";
         QTest::newRow("pints, gateway, decimal comma")
-            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36" << 999.99;
+            << "RadioButtonPints" << true << QLocale(QLocale::German, QLocale::Germany) << "2113,36";
     }
 
     void presetAtTheUnitsMaximum()
@@ -273,7 +472,6 @@ private slots:
         QFETCH(bool, gateway);
         QFETCH(QLocale, locale);
         QFETCH(QString, shown);
-        QFETCH(double, litres);
 
         QLocale::setDefault(locale);
         Program p;
@@ -291,10 +489,17 @@ private slots:
         QCOMPARE(preset->text(), QStringLiteral("99999")); // the sixth key is refused
         p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
         QCOMPARE(preset->text(), shown);
+        const QString withUnit = shown + QLatin1Char(' ') + p.window->Username().Einheit.Einheit;
+        auto *notice = p.find<QLabel>("LabelPresetNotice");
+        QVERIFY2(notice->isVisible() && notice->text().contains(withUnit), qPrintable(notice->text()));
 
+        // The first click is refused (the user had not seen the maximum), the
+        // second creates the order with it, in litres as precisely as typed.
+        const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'");
         createOrder(p, QStringLiteral("77"));
-        QCOMPARE(
-            p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '77'")).toDouble(), litres);
+        QVERIFY(p.scalar(stored).isNull());
+        createOrder(p, QStringLiteral("77"));
+        QCOMPARE(p.scalar(stored).toDouble(), locale.toDouble(shown) / p.window->Username().Einheit.FaktorZahl);
         // Still whole when the next position is created from the same field.
         QCOMPARE(preset->text(), shown);
     }
