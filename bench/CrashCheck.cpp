@@ -115,6 +115,9 @@ CrashCheckResult MatchDispensings(const QList<CompletedDispensing> &journal, con
                 verdict = QStringLiteral("stored with another ") + differing.join(QStringLiteral(", "));
             }
         }
+        for (const auto &[d, r] : std::as_const(pairs))
+            if (orderNumbers.contains(d.number))
+                ++(r.additional == OrderMarker ? result.onOrderRow : result.onOwnRow);
         if (!verdict.isEmpty())
             result.findings << CrashCheckResult::Finding{identity, verdict, g.done, g.shown};
     }

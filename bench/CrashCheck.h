@@ -29,6 +29,10 @@ struct CrashCheckResult {
     qint64 strayRows = 0; // rows of neither kind
     qint64 unfinishedOrders = 0; // created orders left released or running
     qint64 repeatedIdentities = 0; // identities that more than one dispensing shares
+    // Created orders dispensed, carried by their finished order row (released
+    // under the order check) or by a row of their own (allowing all).
+    qint64 onOrderRow = 0;
+    qint64 onOwnRow = 0;
 
     struct Finding {
         QString identity;

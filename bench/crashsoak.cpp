@@ -96,7 +96,7 @@ QString litres(qint64 thousandths)
 }
 
 struct Options {
-    double minutes = 6;
+    double minutes = 5;
     quint32 seed = 0;
     bool server = false;
     bool shortRun = false;
@@ -225,6 +225,7 @@ private:
     std::optional<KillKind> m_armed;
     int m_armedAddress = -1;
     bool m_killScheduled = false;
+    bool m_answeredBeforeKill = false;
 
     // The second workstation's orders.
     QTimer m_orderTimer;
@@ -238,6 +239,7 @@ private:
     int m_allowStarts = 0;
 
     std::array<int, 4> m_kills{};
+    std::array<int, 4> m_killsAfterAnswer{}; // the PC's answer to the report had gone out
     int m_starts = 0;
     int m_endedByItself = 0;
     QStringList m_ownEnds;
@@ -377,16 +379,29 @@ void CrashSoak::simulatorLine(const QString &line)
         }
         m_lastPcFrameMs = now;
         ++m_pcFrames;
+        // Between the report and the kill: did the PC's answer (the
+        // delete-order telegram after a stored end, the release) go out?
+        if (m_killScheduled) {
+            m_trace.line("pc", line.mid(3));
+            const QChar answer = m_armed == KillKind::EndReport ? u'L' : u'F';
+            if (line.size() > 5 && line.at(3) == u'>' && AddressIndex(line.at(4)) == m_armedAddress
+                && line.at(5) == answer)
+                m_answeredBeforeKill = true;
+        }
         return;
     }
     if (line.startsWith(QLatin1String("-> "))) {
-        // A controller's answer goes out; an armed kill waits for the one
-        // that carries the end report or the request.
-        if (m_armedAddress >= 0 && !m_killScheduled && line.size() > 4 && line.at(3) == u'>'
-            && AddressIndex(line.at(4)) == m_armedAddress) {
+        // A controller's answer goes out; an armed kill waits for the status
+        // telegram that carries the end report or the request.
+        if (m_armedAddress >= 0 && !m_killScheduled && line.size() > 5 && line.at(3) == u'>'
+            && AddressIndex(line.at(4)) == m_armedAddress && (line.at(5) == u't' || line.at(5) == u'i')) {
             const KillKind kind = *m_armed;
-            const int delay = between(0, 40);
+            // The PC answers about 20 ms after the report (its gap after
+            // an answer), more on a busy machine: the kill comes before the
+            // report is handled, while it is stored, and after the answer.
+            const int delay = between(0, 80);
             m_killScheduled = true;
+            m_answeredBeforeKill = false;
             m_trace.line("soak", QStringLiteral("kill %1 ms after %2").arg(delay).arg(line.mid(3, 30)));
             QTimer::singleShot(delay, Qt::PreciseTimer, [this, kind] { kill(kind); });
         }
@@ -509,6 +524,11 @@ void CrashSoak::programOutput()
 
 void CrashSoak::kill(KillKind kind)
 {
+    // What the simulator has printed by now, so that an answer that went out
+    // just before is counted as such.
+    if (m_killScheduled)
+        m_sim.waitForReadyRead(0);
+    const bool answered = m_killScheduled && m_answeredBeforeKill;
     m_armed.reset();
     m_armedAddress = -1;
     m_killScheduled = false;
@@ -520,6 +540,8 @@ void CrashSoak::kill(KillKind kind)
     ::kill(pid_t(m_program->processId()), SIGKILL);
     m_killed = true;
     ++m_kills[std::size_t(kind)];
+    if (answered)
+        ++m_killsAfterAnswer[std::size_t(kind)];
     m_trace.line("soak", QStringLiteral("KILL %1").arg(QLatin1String(KillNames[std::size_t(kind)])));
 }
 
@@ -782,7 +804,12 @@ int CrashSoak::report()
     QStringList byKind;
     for (std::size_t k = 0; k < m_kills.size(); ++k) {
         kills += m_kills[k];
-        byKind << QStringLiteral("%1 %2").arg(QLatin1String(KillNames[k])).arg(m_kills[k]);
+        QString kind = QStringLiteral("%1 %2").arg(QLatin1String(KillNames[k])).arg(m_kills[k]);
+        if (k == std::size_t(KillKind::EndReport) || k == std::size_t(KillKind::Release))
+            kind += QStringLiteral(" (%1 before the PC's answer went out, %2 after)")
+                        .arg(m_kills[k] - m_killsAfterAnswer[k])
+                        .arg(m_killsAfterAnswer[k]);
+        byKind << kind;
     }
     QStringList notes;
     for (const auto &[note, n] : m_simNotes)
@@ -808,10 +835,12 @@ int CrashSoak::report()
         result.otherFields);
     std::printf("%-34s %lld\n", "rows of no kind", result.strayRows);
     if (m_server)
-        std::printf("%-34s created %lld, keyed in %lld, not created %lld, left running %lld; "
+        std::printf("%-34s created %lld, keyed in %lld, not created %lld, left running %lld; dispensed %lld "
+                    "(on the order row %lld, on a row of their own %lld); "
                     "starts with the order check on %d, allowing all %d\n",
             "second workstation's orders", qint64(m_orderNumbers.size()), m_ordersKeyed, m_ordersNotCreated,
-            result.unfinishedOrders, m_checkStarts, m_allowStarts);
+            result.unfinishedOrders, result.onOrderRow + result.onOwnRow, result.onOrderRow, result.onOwnRow,
+            m_checkStarts, m_allowStarts);
     std::printf("%-34s %.1f s (at %.0f s of the run); frames from the PC %lld\n", "longest gap on the line",
         double(m_longestGapMs) / 1000.0, double(m_longestGapAtMs) / 1000.0, m_pcFrames);
     std::printf("%-34s %d\n", "lines in error.dat", errorLines);
@@ -835,13 +864,45 @@ int CrashSoak::report()
 
 void CrashSoak::printFindings(const CrashCheckResult &result)
 {
-    std::printf("\n=== findings (%lld) ===\n", qint64(result.findings.size()));
-    for (const CrashCheckResult::Finding &f : result.findings) {
+    constexpr int Shown = 10;
+    constexpr int LinesEach = 40;
+    std::printf("\n=== findings (%lld; the first %d with what the trace holds about them) ===\n",
+        qint64(result.findings.size()), Shown);
+    QFile trace(m_trace.path());
+    const QStringList traceLines = trace.open(QIODevice::ReadOnly | QIODevice::Text)
+        ? QString::fromUtf8(trace.readAll()).split(u'\n')
+        : QStringList();
+    const auto at = [](const QString &line) { return line.left(10).toDouble(); };
+    for (const CrashCheckResult::Finding &f : result.findings.mid(0, Shown)) {
         std::printf("\n%s: %s\n", qPrintable(f.identity), qPrintable(f.verdict));
-        for (const CompletedDispensing &d : f.journal)
+        QStringList needles;
+        for (const CompletedDispensing &d : f.journal) {
             std::printf("  journal: %s\n", qPrintable(JournalLine(d)));
-        for (const StoredRow &r : f.rows)
+            needles << d.order;
+        }
+        for (const StoredRow &r : f.rows) {
             std::printf("  %s\n", qPrintable(r.describe()));
+            needles << QLatin1Char(' ') + r.number + QLatin1Char(' ');
+        }
+        // The simulator's events of the order, and the starts and kills of
+        // the program while it was on the line.
+        QStringList lines;
+        for (const QString &line : traceLines)
+            if (std::any_of(needles.begin(), needles.end(), [&](const QString &n) { return line.contains(n); }))
+                lines << line;
+        if (!lines.isEmpty()) {
+            const double first = at(lines.first()) - 1.0;
+            const double last = at(lines.last()) + 1.0;
+            for (const QString &line : traceLines)
+                if ((line.contains(QLatin1String("soak START")) || line.contains(QLatin1String("soak KILL"))
+                        || line.contains(QLatin1String("soak kill")))
+                    && at(line) >= first && at(line) <= last)
+                    lines << line;
+            std::stable_sort(
+                lines.begin(), lines.end(), [&](const QString &x, const QString &y) { return at(x) < at(y); });
+        }
+        for (const QString &line : lines.mid(0, LinesEach))
+            std::printf("    %s\n", qPrintable(line));
     }
     std::fflush(stdout);
 }
