@@ -161,6 +161,7 @@ public:
     int run();
 
 private:
+    int runAll();
     bool prepare();
     bool startSimulator();
     void writeSettingsIni();
@@ -197,7 +198,6 @@ private:
     QString m_settingsIni;
     QString m_databaseFile;
     QString m_journalFile;
-    QString m_lockFolder;
     std::unique_ptr<bench::DeliveredTemplate> m_template;
     std::unique_ptr<test::FirebirdServer> m_server;
     db::FbConnection m_office; // the second workstation (server only)
@@ -253,7 +253,7 @@ bool CrashSoak::prepare()
     m_work = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/crashsoak-XXXXXX"));
     QDir work(m_work->path());
     if (!m_work->isValid() || !work.mkpath(QStringLiteral("programdata/settings"))
-        || !work.mkpath(QStringLiteral("programdata/database")) || !work.mkpath(QStringLiteral("lock"))) {
+        || !work.mkpath(QStringLiteral("programdata/database"))) {
         std::fprintf(stderr, "crashsoak: no work folder\n");
         return false;
     }
@@ -261,10 +261,6 @@ bool CrashSoak::prepare()
     m_settingsIni = m_programData + QStringLiteral("/settings/settings.ini");
     m_databaseFile = m_programData + QStringLiteral("/database/oil.fdb");
     m_journalFile = work.filePath(QStringLiteral("journal.jsonl"));
-    // The program and this run share the engine's lock folder, so that the
-    // one never opens the local file beside the other.
-    m_lockFolder = work.filePath(QStringLiteral("lock"));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_lockFolder));
     if (!m_trace.open(work.filePath(QStringLiteral("trace.txt")))) {
         std::fprintf(stderr, "crashsoak: cannot write the trace\n");
         return false;
@@ -484,7 +480,6 @@ void CrashSoak::startProgram()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVANE_PROGRAMDATA"), m_programData);
     env.insert(QStringLiteral("QUORVANE_WORKSTATION"), Workstation);
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), m_lockFolder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{message}"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false;default.info=true"));
@@ -739,6 +734,20 @@ void CrashSoak::progress()
 
 int CrashSoak::run()
 {
+    try {
+        return runAll();
+    } catch (...) {
+        // What the run left is what tells why it stopped.
+        if (m_work) {
+            m_work->setAutoRemove(false);
+            std::fprintf(stderr, "crashsoak: work folder kept: %s\n", qPrintable(m_work->path()));
+        }
+        throw;
+    }
+}
+
+int CrashSoak::runAll()
+{
     bench::printMachine("crashsoak");
     m_clock.start();
     if (!prepare())
@@ -765,6 +774,8 @@ int CrashSoak::run()
     if (interrupted || m_sim.state() != QProcess::Running) {
         std::fprintf(stderr, "crashsoak: %s\n", interrupted ? "interrupted" : "vrk-sim ended");
         stopProgram();
+        m_work->setAutoRemove(false);
+        std::fprintf(stderr, "crashsoak: work folder kept: %s\n", qPrintable(m_work->path()));
         return 2;
     }
     const bool idle = settle();
