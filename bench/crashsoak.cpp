@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -233,6 +234,7 @@ private:
     QSet<QString> m_orderNumbers;
     QStringList m_unkeyed; // created, waiting for a free point
     qint64 m_ordersKeyed = 0;
+    qint64 m_ordersKeyedAgain = 0;
     qint64 m_ordersNotCreated = 0;
     int m_orderCheck = 1; // the program's mode at its next start
     int m_checkStarts = 0;
@@ -435,6 +437,14 @@ void CrashSoak::simulatorLine(const QString &line)
     } else if (word == QLatin1String("REFUSED") || word == QLatin1String("CANCELLED")
         || word == QLatin1String("DELETED")) {
         set(false);
+        // The simulator's mechanics give up a request they did not key
+        // themselves at their next look (while the program is down, say);
+        // the mechanic with our order keys it in again.
+        const QString number = line.mid(end + 1, 11).trimmed().remove(QRegularExpression(QStringLiteral("^0+")));
+        if (word == QLatin1String("CANCELLED") && m_orderNumbers.contains(number) && m_orderTimer.isActive()) {
+            m_unkeyed.prepend(number);
+            ++m_ordersKeyedAgain;
+        }
     } else if (word == QLatin1String("WARN")) {
         const qsizetype colon = line.indexOf(u':');
         ++m_simNotes[colon > 0 ? line.left(colon) : line.left(40)];
@@ -846,12 +856,13 @@ int CrashSoak::report()
         result.otherFields);
     std::printf("%-34s %lld\n", "rows of no kind", result.strayRows);
     if (m_server)
-        std::printf("%-34s created %lld, keyed in %lld, not created %lld, left running %lld; dispensed %lld "
+        std::printf("%-34s created %lld, keyed in %lld (again after a give-up %lld), not created %lld, "
+                    "left released or running %lld; dispensed %lld "
                     "(on the order row %lld, on a row of their own %lld); "
                     "starts with the order check on %d, allowing all %d\n",
-            "second workstation's orders", qint64(m_orderNumbers.size()), m_ordersKeyed, m_ordersNotCreated,
-            result.unfinishedOrders, result.onOrderRow + result.onOwnRow, result.onOrderRow, result.onOwnRow,
-            m_checkStarts, m_allowStarts);
+            "second workstation's orders", qint64(m_orderNumbers.size()), m_ordersKeyed, m_ordersKeyedAgain,
+            m_ordersNotCreated, result.unfinishedOrders, result.onOrderRow + result.onOwnRow, result.onOrderRow,
+            result.onOwnRow, m_checkStarts, m_allowStarts);
     std::printf("%-34s %.1f s (at %.0f s of the run); frames from the PC %lld\n", "longest gap on the line",
         double(m_longestGapMs) / 1000.0, double(m_longestGapAtMs) / 1000.0, m_pcFrames);
     std::printf("%-34s %d\n", "lines in error.dat", errorLines);
