@@ -523,6 +523,10 @@ void CrashSoak::programOutput()
         if (line == QLatin1String("start-up finished") && !m_startedUp) {
             m_startedUp = true;
             m_startUpMs.push_back(m_clock.elapsed() - m_programStartMs);
+        } else if (line.startsWith(QLatin1String("start-up finished "))) {
+            // Without its database the program serves no line: a fault of
+            // the start, not of the kill before it.
+            m_ownEnds << QStringLiteral("start %1: %2").arg(m_starts).arg(line);
         }
     }
 }
@@ -788,9 +792,10 @@ int CrashSoak::runAll()
         std::fprintf(stderr, "crashsoak: work folder kept: %s\n", qPrintable(m_work->path()));
         return 2;
     }
-    const bool idle = settle();
+    if (!settle())
+        m_ownEnds << QStringLiteral("points still busy when the settling gave up");
     progress();
-    return report() == 0 && idle ? 0 : 1;
+    return report();
 }
 
 int CrashSoak::report()
@@ -842,7 +847,7 @@ int CrashSoak::report()
     std::printf("%-34s %d (%s)\n", "kills (SIGKILL)", kills, qPrintable(byKind.join(QStringLiteral(", "))));
     std::printf("%-34s %d (program starts %d; start-ups finished %zu, median %lld ms)\n", "restarts",
         std::max(0, m_starts - 1), m_starts, startUps.size(), startUps.empty() ? 0 : startUps[startUps.size() / 2]);
-    std::printf("%-34s %d   (target 0)\n", "program ended by itself", int(m_ownEnds.size()));
+    std::printf("%-34s %d   (target 0)\n", "faults besides the count", int(m_ownEnds.size()));
     for (const QString &end : std::as_const(m_ownEnds))
         std::printf("%-34s   %s\n", "", qPrintable(end));
     std::printf("%-34s %lld (identities that several share: %lld)\n", "dispensings completed (journal)",
