@@ -146,7 +146,6 @@ std::optional<Options> parseOptions(const QStringList &args)
 // tell: only whether it is free for another order.
 struct PointState {
     bool busy = false;
-    qint64 sinceMs = 0;
 };
 
 // How the program was killed.
@@ -421,7 +420,7 @@ void CrashSoak::simulatorLine(const QString &line)
     const bool atPoint = ok && address >= 0 && address < Controllers && point >= 1 && point <= 10;
     const auto set = [&](bool busy) {
         if (atPoint)
-            m_points[std::size_t(address)][std::size_t(point)] = PointState{busy, now};
+            m_points[std::size_t(address)][std::size_t(point)] = PointState{busy};
     };
     if (word == QLatin1String("KEYED")) {
         set(true);
@@ -698,7 +697,7 @@ void CrashSoak::createOrder()
     const QString number = m_unkeyed.takeFirst();
     const double target = std::round(uniform(0.3, 6.0) * 100.0) / 100.0;
     const int code = chance(0.85) ? 3 : 4;
-    m_points[std::size_t(address)][std::size_t(point)] = PointState{true, m_clock.elapsed()};
+    m_points[std::size_t(address)][std::size_t(point)] = PointState{true};
     const QString commands = QStringLiteral("flow %1 %2 %3 %4 %5 %6\nkey %1 %2 %7 0000 %4\n")
                                  .arg(AddressChar(address))
                                  .arg(point)
