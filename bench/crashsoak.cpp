@@ -24,8 +24,10 @@
 //
 // At the end the mechanics stop, the program runs until every point is idle,
 // ends the orderly way, and the journal is held against the rows. Exit code
-// 1 on any loss, double, quantity difference or wrong field, each case
-// shown; 2 when the run could not be made.
+// 1 on any loss, double, quantity difference or wrong field, and when the
+// program ended by itself, started without its database or left points
+// busy, each case shown; 2 when the run could not be made; 77 for --server
+// without the server program.
 
 #include "BenchSupport.h"
 #include "CrashCheck.h"
