@@ -193,6 +193,9 @@ private slots:
         auto *grid = p.find<QTableView>("DBGridSpeech");
         QCOMPARE(shownColumns(grid), (QStringList{"DE 260", "EN 260", "FR 260"}));
         QVERIFY(grid->isColumnHidden(0));
+        // The grid fetches as it scrolls: every row is there once fetched.
+        while (grid->model()->canFetchMore({}))
+            grid->model()->fetchMore({});
         QCOMPARE(grid->model()->rowCount(), p.scalar(QStringLiteral("SELECT COUNT(*) FROM SPEECH")).toInt());
         QVERIFY(p.find<QLineEdit>("EditEditSpeech")->isEnabled());
         QVERIFY(p.find<QCheckBox>("CheckBoxNextDataRecord")->isEnabled());
