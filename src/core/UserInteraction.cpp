@@ -26,8 +26,7 @@ Queues &queues()
     return q;
 }
 
-template <typename T>
-bool take(std::deque<T> &queue, T &value)
+template <typename T> bool take(std::deque<T> &queue, T &value)
 {
     if (queue.empty())
         return false;
@@ -56,9 +55,8 @@ void unanswered(const char *kind, const QString &title, const char *takenAs)
 
 } // namespace
 
-bool UserInteraction::question(const QString &title, const QString &text, DefaultAnswer byDefault)
+bool UserInteraction::answer(const QString &title, const std::function<bool()> &ask)
 {
-    queues().asked.append({title, text, byDefault});
     bool yes = false;
     if (take(queues().answers, yes))
         return yes;
@@ -66,20 +64,19 @@ bool UserInteraction::question(const QString &title, const QString &text, Defaul
         unanswered("question", title, "No");
         return false;
     }
-    return askUser(title, text, byDefault);
+    return ask();
+}
+
+bool UserInteraction::question(const QString &title, const QString &text, DefaultAnswer byDefault)
+{
+    queues().asked.append({title, text, byDefault});
+    return answer(title, [&] { return askUser(title, text, byDefault); });
 }
 
 bool UserInteraction::questionAboutList(const QString &title, const QString &text, const QString &list)
 {
     queues().askedLists.append(title + QLatin1Char('\n') + text + QLatin1Char('\n') + list);
-    bool yes = false;
-    if (take(queues().answers, yes))
-        return yes;
-    if (!canShowDialogs()) {
-        unanswered("question", title, "No");
-        return false;
-    }
-    return askUserAboutList(title, text, list);
+    return answer(title, [&] { return askUserAboutList(title, text, list); });
 }
 
 bool UserInteraction::askUserAboutList(const QString &title, const QString &text, const QString &list)
@@ -135,9 +132,8 @@ QString UserInteraction::existingDirectory(const QString &caption, const QString
     return fileName(FileKind::Directory, caption, dir, QString());
 }
 
-std::optional<QString> UserInteraction::input(const QString &caption, const QString &prompt,
-                                              const QString &okCaption, const QString &cancelCaption,
-                                              const QString &value)
+std::optional<QString> UserInteraction::input(const QString &caption, const QString &prompt, const QString &okCaption,
+    const QString &cancelCaption, const QString &value)
 {
     std::optional<QString> queued;
     if (takeNextInput(queued))

@@ -44,7 +44,7 @@ public:
     // of it; nullopt when cancelled.
     static constexpr int MaxInputLength = 255;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &okCaption,
-                                 const QString &cancelCaption, const QString &value = QString());
+        const QString &cancelCaption, const QString &value = QString());
 
     // Tests: the next question gets this answer; the next file dialog this
     // name (empty: cancelled); the next input this text (nullopt:
@@ -92,10 +92,13 @@ protected:
     virtual void showMessage(MessageKind kind, const QString &title, const QString &text) = 0;
     virtual QString chooseFile(FileKind kind, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &okCaption,
-                                           const QString &cancelCaption, const QString &value) = 0;
+        const QString &cancelCaption, const QString &value)
+        = 0;
 
 private:
     QString fileName(FileKind kind, const QString &caption, const QString &dir, const QString &filter);
+    // A queued answer, else No where no dialog can be shown, else ask().
+    bool answer(const QString &title, const std::function<bool()> &ask);
 };
 
 // The typed confirmation before a destructive deletion: the prompt of tag

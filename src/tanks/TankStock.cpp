@@ -35,34 +35,9 @@ using qv::db::TankMovements::Booking;
 using qv::db::TankMovements::Dispensing;
 using qv::db::TankMovements::StoredDispensing;
 
-double dispensedSince(FbConnection &db, const QString &quality, const QDateTime &since, const TUmrechnungsEinheit &unit,
-    FbTransaction *tra)
-{
-    // What each run of a dispensing took out, as it was stored: an order
-    // dispensed again counts only its new run, and deleted results still
-    // count.
-    SqlQuery q(db,
-        QStringList{
-            QStringLiteral("SELECT ")
-                + qv::masterdata::QuantityExpression(QStringLiteral("-Sum(TANKMOVEMENT.QUANTITY)"), unit)
-                + QStringLiteral(" AS LITER"),
-            QStringLiteral("FROM TANKMOVEMENT"),
-            QStringLiteral("WHERE TANKMOVEMENT.QUALITY = :QUALITY"),
-            QStringLiteral("AND TANKMOVEMENT.KIND IN (:HISTORY, :STORED)"),
-            QStringLiteral("AND TANKMOVEMENT.MOVEDATETIME >= :DATE"),
-        });
-    q.bind(QStringLiteral("QUALITY"), quality);
-    q.bind(QStringLiteral("HISTORY"), int(Dispensing));
-    q.bind(QStringLiteral("STORED"), int(StoredDispensing));
-    q.bind(QStringLiteral("DATE"), since);
-    q.exec(tra);
-    // The sum over no rows is one row holding null.
-    return q.next() ? number(q.value(0)) : 0.0;
-}
-
-// What counts against a level set at levelDate: the history from its time
-// on, and every dispensing the link stored that no level has taken in.
-double dispensedSinceLevel(FbConnection &db, const QString &quality, const QDateTime &levelDate,
+// What the movements chosen by `which` took out of the product's tank, in
+// the display unit. `which` may use :HISTORY, :STORED and :DATE.
+double takenOut(FbConnection &db, const QString &quality, const QStringList &which, const QDateTime &date,
     const TUmrechnungsEinheit &unit, FbTransaction *tra)
 {
     SqlQuery q(db,
@@ -72,15 +47,41 @@ double dispensedSinceLevel(FbConnection &db, const QString &quality, const QDate
                 + QStringLiteral(" AS LITER"),
             QStringLiteral("FROM TANKMOVEMENT"),
             QStringLiteral("WHERE TANKMOVEMENT.QUALITY = :QUALITY"),
-            QStringLiteral("AND (TANKMOVEMENT.KIND = :HISTORY AND TANKMOVEMENT.MOVEDATETIME >= :DATE"),
-            QStringLiteral("  OR TANKMOVEMENT.KIND = :STORED AND TANKMOVEMENT.LEVELDATETIME IS NULL)"),
-        });
+        } + which);
     q.bind(QStringLiteral("QUALITY"), quality);
     q.bind(QStringLiteral("HISTORY"), int(Dispensing));
-    q.bind(QStringLiteral("DATE"), levelDate);
     q.bind(QStringLiteral("STORED"), int(StoredDispensing));
+    q.bind(QStringLiteral("DATE"), date);
     q.exec(tra);
+    // The sum over no rows is one row holding null.
     return q.next() ? number(q.value(0)) : 0.0;
+}
+
+// What each run of a dispensing took out, as it was stored: an order
+// dispensed again counts only its new run, and deleted results still
+// count.
+double dispensedSince(FbConnection &db, const QString &quality, const QDateTime &since, const TUmrechnungsEinheit &unit,
+    FbTransaction *tra)
+{
+    return takenOut(db, quality,
+        {
+            QStringLiteral("AND TANKMOVEMENT.KIND IN (:HISTORY, :STORED)"),
+            QStringLiteral("AND TANKMOVEMENT.MOVEDATETIME >= :DATE"),
+        },
+        since, unit, tra);
+}
+
+// What counts against a level set at levelDate: the history from its time
+// on, and every dispensing the link stored that no level has taken in.
+double dispensedSinceLevel(FbConnection &db, const QString &quality, const QDateTime &levelDate,
+    const TUmrechnungsEinheit &unit, FbTransaction *tra)
+{
+    return takenOut(db, quality,
+        {
+            QStringLiteral("AND (TANKMOVEMENT.KIND = :HISTORY AND TANKMOVEMENT.MOVEDATETIME >= :DATE"),
+            QStringLiteral("  OR TANKMOVEMENT.KIND = :STORED AND TANKMOVEMENT.LEVELDATETIME IS NULL)"),
+        },
+        levelDate, unit, tra);
 }
 
 TankDisplay readTank(FbConnection &db, const QString &quality, const TUmrechnungsEinheit &unit, FbTransaction *tra)
