@@ -164,10 +164,10 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
                            "delivered (below: now, and in the file). Replace them with the file's values? No keeps "
                            "them as they are and imports everything else.")},
         {11110,
-            QStringLiteral("%1 Zeilen wurden nicht importiert, weil ein Datum, eine Uhrzeit oder eine Geräteadresse "
-                           "darin nicht lesbar ist: %2"),
-            QStringLiteral(
-                "%1 rows were not imported because a date, a time or a controller address in them cannot be read: %2")},
+            QStringLiteral("%1 Zeilen wurden nicht importiert, weil ein Datum, eine Uhrzeit, eine Geräteadresse oder "
+                           "eine Abgabestelle darin nicht lesbar ist: %2"),
+            QStringLiteral("%1 rows were not imported because a date, a time, a controller address or a point in them "
+                           "cannot be read: %2")},
         {11120, QStringLiteral("%1: jetzt „%2“, in der Datei „%3“"),
             QStringLiteral("%1: now \"%2\", in the file \"%3\"")},
         {11130, QStringLiteral("Geräteadresse %1, Abgabestelle %2"), QStringLiteral("Controller %1, point %2")},

@@ -289,8 +289,13 @@ void Import::writeDispensing(const Gen5Rows &rows, const QList<int> &c, FbTransa
                            .arg(rows.text(c[Id]), shown(rows, c[Date]), shown(rows, c[Time])));
             return;
         }
+        const std::optional<QVariant> point = pointNumber(rows.value(c[Point]));
+        if (!point) {
+            unreadable(QStringLiteral("ID %1: POINT %2").arg(rows.text(c[Id]), shown(rows, c[Point])));
+            return;
+        }
         d.vrk = *address;
-        d.point = textValue(rows, c[Point]);
+        d.point = *point;
         d.userNumber = textValue(rows, c[UserNumber]);
         d.userName = textValue(rows, c[UserName]);
         d.additional = textValue(rows, c[Additional]);

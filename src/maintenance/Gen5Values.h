@@ -104,6 +104,24 @@ inline std::optional<int> controllerIndex(const QVariant &value)
     return std::nullopt;
 }
 
+// The point of a dispensed row: a whole number, as text or as a number;
+// a blank one stays empty. nullopt for anything else ("x", "1.5"), which
+// the orders table's whole-number column would refuse.
+inline std::optional<QVariant> pointNumber(const QVariant &value)
+{
+    if (isBlank(value))
+        return QVariant();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d == std::trunc(d) && std::abs(d) <= 1e9)
+            return QVariant(int(d));
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int point = value.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<QVariant>(QVariant(point)) : std::nullopt;
+}
+
 // A moment by its date and time of day only: the engine hands back
 // timestamps without a zone, the import makes them in UTC.
 inline QDateTime wallClock(const QDateTime &moment)

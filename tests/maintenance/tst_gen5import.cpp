@@ -357,6 +357,8 @@ private slots:
     void distinctDispensingsAllArrive();
     void controllerColumn_data();
     void controllerColumn();
+    void pointColumn_data();
+    void pointColumn();
     void changedRowsKeptOrReplaced_data();
     void changedRowsKeptOrReplaced();
     void onlyTheAskedKindTouchesItsTables();
@@ -677,6 +679,51 @@ void TestGen5Import::controllerColumn()
     QCOMPARE(r.unreadableRows.size(), 1);
     QVERIFY2(r.unreadableRows[0].startsWith(QStringLiteral("ID 2: VRK")), qPrintable(r.unreadableRows[0]));
     QVERIFY2(r.unreadableRows[0].contains(vrk.toString()), qPrintable(r.unreadableRows[0]));
+}
+
+void TestGen5Import::pointColumn_data()
+{
+    QTest::addColumn<QVariant>("point"); // as the old file holds it
+    QTest::addColumn<QString>("stored"); // the point stored, "NULL", or empty: skipped
+
+    const auto text = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
+    QTest::newRow("text") << text("4") << "4";
+    QTest::newRow("text with blanks") << text(" 10 ") << "10";
+    QTest::newRow("integer") << QVariant(qint64(3)) << "3";
+    QTest::newRow("whole real") << QVariant(2.0) << "2";
+    QTest::newRow("blank") << text(" ") << "NULL";
+    QTest::newRow("letter") << text("x") << "";
+    QTest::newRow("fraction as text") << text("1.5") << "";
+    QTest::newRow("fraction") << QVariant(1.5) << "";
+}
+
+// A point that is no whole number skips its row, counted and named like an
+// unreadable controller, instead of ending the import with the database's
+// conversion error.
+void TestGen5Import::pointColumn()
+{
+    QFETCH(QVariant, point);
+    QFETCH(QString, stored);
+    Fixture f;
+    QVariantList before = autoStored(1, "2014-03-12", "08:00:00");
+    before[1] = QStringLiteral("1");
+    QVariantList tested = autoStored(2, "2014-03-12", "09:00:00", qint64(6), QStringLiteral("0"), point);
+    tested[1] = QStringLiteral("2");
+    QVariantList after = autoStored(3, "2014-03-12", "10:00:00");
+    after[1] = QStringLiteral("3");
+    QVERIFY(makeDispensingRows(f.oldFile(), {before, tested, after}));
+
+    const Gen5ImportResult r = f.import({Gen5Kind::DispensingData});
+    QVERIFY2(r.complete, qPrintable(r.error));
+    QStringList expected{QStringLiteral("1|1")};
+    if (!stored.isEmpty())
+        expected << QStringLiteral("2|") + stored;
+    expected << QStringLiteral("3|1");
+    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER, POINT FROM DISPENSINGDATA ORDER BY ORDERNUMBER")), expected);
+    QCOMPARE(r.unreadable, qint64(stored.isEmpty() ? 1 : 0));
+    if (stored.isEmpty())
+        QVERIFY2(
+            r.unreadableRows.value(0).startsWith(QStringLiteral("ID 2: POINT")), qPrintable(r.unreadableRows.value(0)));
 }
 
 void TestGen5Import::changedRowsKeptOrReplaced_data()
