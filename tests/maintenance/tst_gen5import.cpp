@@ -355,10 +355,8 @@ private slots:
     void dispensingMoment();
     void distinctDispensingsAllArrive_data();
     void distinctDispensingsAllArrive();
-    void controllerColumn_data();
-    void controllerColumn();
-    void pointColumn_data();
-    void pointColumn();
+    void controllerAndPointColumns_data();
+    void controllerAndPointColumns();
     void changedRowsKeptOrReplaced_data();
     void changedRowsKeptOrReplaced();
     void onlyTheAskedKindTouchesItsTables();
@@ -621,41 +619,62 @@ void TestGen5Import::distinctDispensingsAllArrive()
     QCOMPARE(f.contents(), stored);
 }
 
-void TestGen5Import::controllerColumn_data()
+void TestGen5Import::controllerAndPointColumns_data()
 {
-    QTest::addColumn<QVariant>("vrk"); // as the old file holds it
-    QTest::addColumn<QString>("stored"); // the index stored, "NULL", or empty: skipped
+    QTest::addColumn<QString>("column"); // VRK or POINT
+    QTest::addColumn<QVariant>("value"); // as the old file holds it
+    QTest::addColumn<QString>("stored"); // the number stored, "NULL", or empty: skipped
 
     const auto text = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
-    QTest::newRow("index 0") << text("0") << "0";
-    QTest::newRow("index 7") << text("7") << "7";
-    QTest::newRow("index 35") << text("35") << "35";
-    QTest::newRow("index with a leading zero") << text("07") << "7";
-    QTest::newRow("index as an integer") << QVariant(qint64(12)) << "12";
-    QTest::newRow("index as a real") << QVariant(3.0) << "3";
-    QTest::newRow("address letter A") << text("A") << "10";
-    QTest::newRow("address letter Z") << text("Z") << "35";
-    QTest::newRow("letter with blanks") << text(" K ") << "20";
-    QTest::newRow("blank: never dispensed") << text("  ") << "NULL";
-    QTest::newRow("NULL: never dispensed") << QVariant() << "NULL";
-
-    QTest::newRow("index 36") << text("36") << "";
-    QTest::newRow("two letters") << text("AB") << "";
-    QTest::newRow("negative") << text("-1") << "";
-    QTest::newRow("small letter") << text("a") << "";
-    QTest::newRow("fraction") << QVariant(1.5) << "";
-    QTest::newRow("letter outside the alphabet") << text("Ä") << "";
+    const struct {
+        const char *column, *name;
+        QVariant value;
+        const char *stored;
+    } cases[] = {
+        {"VRK", "index 0", text("0"), "0"},
+        {"VRK", "index 7", text("7"), "7"},
+        {"VRK", "index 35", text("35"), "35"},
+        {"VRK", "index with a leading zero", text("07"), "7"},
+        {"VRK", "index as an integer", QVariant(qint64(12)), "12"},
+        {"VRK", "index as a real", QVariant(3.0), "3"},
+        {"VRK", "address letter A", text("A"), "10"},
+        {"VRK", "address letter Z", text("Z"), "35"},
+        {"VRK", "letter with blanks", text(" K "), "20"},
+        {"VRK", "blank: never dispensed", text("  "), "NULL"},
+        {"VRK", "NULL: never dispensed", QVariant(), "NULL"},
+        {"VRK", "index 36", text("36"), ""},
+        {"VRK", "two letters", text("AB"), ""},
+        {"VRK", "negative", text("-1"), ""},
+        {"VRK", "small letter", text("a"), ""},
+        {"VRK", "fraction", QVariant(1.5), ""},
+        {"VRK", "letter outside the alphabet", text("Ä"), ""},
+        {"POINT", "text", text("4"), "4"},
+        {"POINT", "text with blanks", text(" 10 "), "10"},
+        {"POINT", "integer", QVariant(qint64(3)), "3"},
+        {"POINT", "whole real", QVariant(2.0), "2"},
+        {"POINT", "blank", text(" "), "NULL"},
+        {"POINT", "letter", text("x"), ""},
+        {"POINT", "fraction as text", text("1.5"), ""},
+        {"POINT", "fraction", QVariant(1.5), ""},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%s %s", c.column, c.name)
+            << QString::fromLatin1(c.column) << c.value << QString::fromLatin1(c.stored);
 }
 
 // The controller as an index or as its address letter, stored as the
-// index; a value that is neither skips its row, counted and named, and the
-// rows around it arrive.
-void TestGen5Import::controllerColumn()
+// index, and the point as a whole number; a value that is neither skips
+// its row, counted and named, instead of ending the import with the
+// database's conversion error, and the rows around it arrive.
+void TestGen5Import::controllerAndPointColumns()
 {
-    QFETCH(QVariant, vrk);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
     QFETCH(QString, stored);
+    const bool vrk = column == QLatin1String("VRK");
     Fixture f;
-    QVariantList tested = autoStored(2, "2014-03-12", "09:00:00", qint64(6), vrk);
+    QVariantList tested = autoStored(
+        2, "2014-03-12", "09:00:00", qint64(6), vrk ? value : QStringLiteral("0"), vrk ? QStringLiteral("1") : value);
     tested[1] = QStringLiteral("2");
     QVariantList before = autoStored(1, "2014-03-12", "08:00:00", qint64(6), QStringLiteral("4"));
     before[1] = QStringLiteral("1");
@@ -665,11 +684,12 @@ void TestGen5Import::controllerColumn()
 
     const Gen5ImportResult r = f.import({Gen5Kind::DispensingData});
     QVERIFY2(r.complete, qPrintable(r.error));
-    QStringList expected{QStringLiteral("1|4")};
+    QStringList expected{vrk ? QStringLiteral("1|4") : QStringLiteral("1|1")};
     if (!stored.isEmpty())
         expected << QStringLiteral("2|") + stored;
-    expected << QStringLiteral("3|11");
-    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER, VRK FROM DISPENSINGDATA ORDER BY ORDERNUMBER")), expected);
+    expected << (vrk ? QStringLiteral("3|11") : QStringLiteral("3|1"));
+    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER, %1 FROM DISPENSINGDATA ORDER BY ORDERNUMBER").arg(column)),
+        expected);
     if (!stored.isEmpty()) {
         QCOMPARE(r.unreadable, qint64(0));
         return;
@@ -677,53 +697,8 @@ void TestGen5Import::controllerColumn()
     QCOMPARE(countersText(r.done.value(0).second), QStringLiteral("2/0/3"));
     QCOMPARE(r.unreadable, qint64(1));
     QCOMPARE(r.unreadableRows.size(), 1);
-    QVERIFY2(r.unreadableRows[0].startsWith(QStringLiteral("ID 2: VRK")), qPrintable(r.unreadableRows[0]));
-    QVERIFY2(r.unreadableRows[0].contains(vrk.toString()), qPrintable(r.unreadableRows[0]));
-}
-
-void TestGen5Import::pointColumn_data()
-{
-    QTest::addColumn<QVariant>("point"); // as the old file holds it
-    QTest::addColumn<QString>("stored"); // the point stored, "NULL", or empty: skipped
-
-    const auto text = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
-    QTest::newRow("text") << text("4") << "4";
-    QTest::newRow("text with blanks") << text(" 10 ") << "10";
-    QTest::newRow("integer") << QVariant(qint64(3)) << "3";
-    QTest::newRow("whole real") << QVariant(2.0) << "2";
-    QTest::newRow("blank") << text(" ") << "NULL";
-    QTest::newRow("letter") << text("x") << "";
-    QTest::newRow("fraction as text") << text("1.5") << "";
-    QTest::newRow("fraction") << QVariant(1.5) << "";
-}
-
-// A point that is no whole number skips its row, counted and named like an
-// unreadable controller, instead of ending the import with the database's
-// conversion error.
-void TestGen5Import::pointColumn()
-{
-    QFETCH(QVariant, point);
-    QFETCH(QString, stored);
-    Fixture f;
-    QVariantList before = autoStored(1, "2014-03-12", "08:00:00");
-    before[1] = QStringLiteral("1");
-    QVariantList tested = autoStored(2, "2014-03-12", "09:00:00", qint64(6), QStringLiteral("0"), point);
-    tested[1] = QStringLiteral("2");
-    QVariantList after = autoStored(3, "2014-03-12", "10:00:00");
-    after[1] = QStringLiteral("3");
-    QVERIFY(makeDispensingRows(f.oldFile(), {before, tested, after}));
-
-    const Gen5ImportResult r = f.import({Gen5Kind::DispensingData});
-    QVERIFY2(r.complete, qPrintable(r.error));
-    QStringList expected{QStringLiteral("1|1")};
-    if (!stored.isEmpty())
-        expected << QStringLiteral("2|") + stored;
-    expected << QStringLiteral("3|1");
-    QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER, POINT FROM DISPENSINGDATA ORDER BY ORDERNUMBER")), expected);
-    QCOMPARE(r.unreadable, qint64(stored.isEmpty() ? 1 : 0));
-    if (stored.isEmpty())
-        QVERIFY2(
-            r.unreadableRows.value(0).startsWith(QStringLiteral("ID 2: POINT")), qPrintable(r.unreadableRows.value(0)));
+    QVERIFY2(r.unreadableRows[0].startsWith(QStringLiteral("ID 2: ") + column), qPrintable(r.unreadableRows[0]));
+    QVERIFY2(r.unreadableRows[0].contains(value.toString()), qPrintable(r.unreadableRows[0]));
 }
 
 void TestGen5Import::changedRowsKeptOrReplaced_data()
