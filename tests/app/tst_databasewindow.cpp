@@ -29,9 +29,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
+#include "SqliteFile.h"
 
 using namespace qv;
+using test::makeSqliteFile;
 using test::Program;
 
 namespace {
@@ -41,15 +42,6 @@ QString order(const char *number)
     return QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL, IST) "
                           "VALUES ('%1', '0000', '011', 0, 2, 0)")
         .arg(QLatin1String(number));
-}
-
-bool makeSqliteFile(const QString &path, const char *script)
-{
-    sqlite3 *db = nullptr;
-    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
 }
 
 // A backup of a database holding order 4711, in folder.

@@ -18,23 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
+#include "SqliteFile.h"
 
 using namespace qv;
+using test::makeSqliteFile;
 using test::Program;
-
-namespace {
-
-bool makeSqliteFile(const QString &path, const char *script)
-{
-    sqlite3 *db = nullptr;
-    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
-} // namespace
 
 class TestGen5ImportWindow : public QObject {
     Q_OBJECT

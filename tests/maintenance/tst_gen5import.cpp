@@ -24,9 +24,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
+#include "SqliteFile.h"
 
 using namespace qv;
+using test::makeSqliteFile;
 using namespace qv::maintenance;
 
 Q_DECLARE_METATYPE(qv::maintenance::Gen5Kind)
@@ -34,23 +35,6 @@ Q_DECLARE_METATYPE(QList<qv::maintenance::Gen5Kind>)
 Q_DECLARE_METATYPE(QList<QVariantList>)
 
 namespace {
-
-// Runs an SQL script on a new SQLite file.
-bool makeSqliteFile(const QString &path, const QString &script)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    char *error = nullptr;
-    const bool ok = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
-    if (!ok)
-        qWarning("sqlite: %s", error);
-    sqlite3_free(error);
-    sqlite3_close(db);
-    return ok;
-}
 
 // One dispensing row with its date and time stored as the given values
 // (text, integer, real or null), as the old program may have left them.
