@@ -246,6 +246,24 @@ void SimulatorChild::setState(int address, int number, SimPoint::State state, co
     m_lastChange = p.sinceMs;
 }
 
+SimEventLine ParseSimEventLine(const QString &line)
+{
+    SimEventLine event;
+    const qsizetype afterWord = line.indexOf(u' ') + 1;
+    if (afterWord == 0) {
+        event.word = line;
+        return event;
+    }
+    event.word = line.left(afterWord - 1);
+    event.address = line.size() > afterWord ? device::AddressIndex(line.at(afterWord)) : -1;
+    const qsizetype end = line.indexOf(u' ', afterWord + 2);
+    bool ok = false;
+    event.point = line.mid(afterWord + 2, end - afterWord - 2).toInt(&ok);
+    event.rest = end + 1;
+    event.ok = ok && event.address >= 0;
+    return event;
+}
+
 void SimulatorChild::handle(const QString &line)
 {
     if (line.startsWith(QLatin1String("<- "))) {
@@ -262,17 +280,11 @@ void SimulatorChild::handle(const QString &line)
     }
     m_trace.line("sim", line);
 
-    // "WORD A P ...": the address is one character, the point one or two
-    // digits; the order number that follows is 11 characters, blanks and all.
-    const qsizetype afterWord = line.indexOf(u' ') + 1;
-    const QString word = line.left(afterWord - 1);
+    const SimEventLine event = ParseSimEventLine(line);
+    const QString &word = event.word;
     const auto point = [&](qsizetype &next) {
-        const int address = line.size() > afterWord ? device::AddressIndex(line.at(afterWord)) : -1;
-        const qsizetype end = line.indexOf(u' ', afterWord + 2);
-        bool ok = false;
-        const int number = line.mid(afterWord + 2, end - afterWord - 2).toInt(&ok);
-        next = end + 1;
-        return ok && address >= 0 ? std::pair{address, number} : std::pair{-1, 0};
+        next = event.rest;
+        return event.ok ? std::pair{event.address, event.point} : std::pair{-1, 0};
     };
     using State = SimPoint::State;
     qsizetype next = 0;

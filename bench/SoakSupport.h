@@ -21,6 +21,19 @@
 
 namespace qv::soak {
 
+// One event line of the simulator, "WORD A P ...": the address is one
+// character, the point one or two digits; what follows starts at rest (for
+// most words the order number, 11 characters, blanks and all). ok when the
+// address and the point were read.
+struct SimEventLine {
+    QString word;
+    int address = -1;
+    int point = 0;
+    qsizetype rest = 0;
+    bool ok = false;
+};
+SimEventLine ParseSimEventLine(const QString &line);
+
 // Everything worth reading after a failed run, one line per event with the
 // seconds since the start: the link's debug and decision lines (idle polls
 // left out), the simulator's events and the soak's own doings. Written

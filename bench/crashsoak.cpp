@@ -412,14 +412,11 @@ void CrashSoak::simulatorLine(const QString &line)
     }
     m_trace.line("sim", line);
 
-    // "WORD A P ...": the address is one character, the point one or two digits.
-    const qsizetype afterWord = line.indexOf(u' ') + 1;
-    const QString word = line.left(afterWord - 1);
-    const int address = afterWord > 0 && line.size() > afterWord ? AddressIndex(line.at(afterWord)) : -1;
-    const qsizetype end = line.indexOf(u' ', afterWord + 2);
-    bool ok = false;
-    const int point = line.mid(afterWord + 2, end - afterWord - 2).toInt(&ok);
-    const bool atPoint = ok && address >= 0 && address < Controllers && point >= 1 && point <= 10;
+    const SimEventLine event = ParseSimEventLine(line);
+    const QString &word = event.word;
+    const int address = event.address;
+    const int point = event.point;
+    const bool atPoint = event.ok && address < Controllers && point >= 1 && point <= 10;
     const auto set = [&](bool busy) {
         if (atPoint)
             m_points[std::size_t(address)][std::size_t(point)] = PointState{busy};
@@ -441,7 +438,7 @@ void CrashSoak::simulatorLine(const QString &line)
         // The simulator's mechanics give up a request they did not key
         // themselves at their next look (while the program is down, say);
         // the mechanic with our order keys it in again.
-        const QString number = line.mid(end + 1, 11).trimmed().remove(QRegularExpression(QStringLiteral("^0+")));
+        const QString number = line.mid(event.rest, 11).trimmed().remove(QRegularExpression(QStringLiteral("^0+")));
         if (word == QLatin1String("CANCELLED") && m_orderNumbers.contains(number) && m_orderTimer.isActive()) {
             m_unkeyed.prepend(number);
             ++m_ordersKeyedAgain;
