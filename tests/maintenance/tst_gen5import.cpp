@@ -36,39 +36,6 @@ Q_DECLARE_METATYPE(QList<QVariantList>)
 
 namespace {
 
-// One dispensing row with its date and time stored as the given values
-// (text, integer, real or null), as the old program may have left them.
-bool makeDispensingFile(const QString &path, const QVariant &date, const QVariant &time)
-{
-    if (!makeSqliteFile(path,
-            QStringLiteral("CREATE TABLE T_DISPENSING_DATA (ID INTEGER PRIMARY KEY, Ordernumber, Position, Quality, "
-                           "Status, SOLL, IST, DispensingDate, DispensingTime, VRK, POINT, Usernumber, Username, "
-                           "Additional);")))
-        return false;
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-        "INSERT INTO T_DISPENSING_DATA VALUES (17, '5001', '0000', '011', 6, 0, 2.5, ?, ?, '1', '1', '3', 'Ann', NULL)",
-        -1, &st, nullptr);
-    const QVariant values[] = {date, time};
-    for (int i = 0; i < 2; ++i) {
-        const QVariant &v = values[i];
-        if (v.isNull())
-            sqlite3_bind_null(st, i + 1);
-        else if (v.typeId() == QMetaType::Double)
-            sqlite3_bind_double(st, i + 1, v.toDouble());
-        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
-        else
-            sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-    }
-    const bool ok = sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return ok;
-}
-
 // The old dispensing table with the given rows, each value bound with its
 // own type (text, integer, real or NULL) in the order of the columns.
 bool makeDispensingRows(const QString &path, const QList<QVariantList> &rows)
@@ -100,6 +67,16 @@ bool makeDispensingRows(const QString &path, const QList<QVariantList> &rows)
     }
     sqlite3_close(db);
     return ok;
+}
+
+// One dispensing row with its date and time stored as the given values
+// (text, integer, real or null), as the old program may have left them.
+bool makeDispensingFile(const QString &path, const QVariant &date, const QVariant &time)
+{
+    return makeDispensingRows(path,
+        {{qint64(17), QStringLiteral("5001"), QStringLiteral("0000"), QStringLiteral("011"), qint64(6), qint64(0), 2.5,
+            date, time, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("Ann"),
+            QVariant()}});
 }
 
 // A workshop's auto-stored dispensing as the old program left it: order
