@@ -23,6 +23,7 @@
 
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
+#include "app/Workstation.h"
 #include "core/IniFile.h"
 #include "core/UserInteraction.h"
 #include "db/FbStatement.h"
@@ -135,7 +136,7 @@ T *control(const app::TFormMain &window, const char *name)
 
 void showTab(app::TFormMain &window, const char *name)
 {
-    window.pageControl()->setCurrentWidget(control<QWidget>(window, name));
+    control<QTabWidget>(window, "PageControlMain")->setCurrentWidget(control<QWidget>(window, name));
 }
 
 void fill(db::FbConnection &c, int rows, const bench::OrdersTimeLine &time)
@@ -427,23 +428,23 @@ int run(const QStringList &args)
         std::printf("printout: %s; the printout is skipped\n", qPrintable(queue.whyNot()));
     }
 
-    db::TDatenmodul datenmodul;
-    app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
+    app::Workstation workstation(QCoreApplication::applicationFilePath());
+    db::TDatenmodul &datenmodul = workstation.datenmodul();
+    app::TFormMain window(workstation);
     QElapsedTimer started;
     started.start();
     window.show();
-    if (window.Programmstart() || window.isNoDatabaseState()) {
+    if (!workstation.startedUp() || !datenmodul.isConnected()) {
         std::fprintf(stderr, "bench_linegap: the start-up did not complete on the database\n");
         return 1;
     }
     std::printf("start-up on %d rows: %.1f s\n", rows, double(started.elapsed()) / 1000);
-    window.SetAdminState(true);
     LineGapRun bench(window, datenmodul, time, rows);
 
     // The frames as they go out, on the link's own thread.
-    window.link().setDebugMonitorActive(true);
+    workstation.link().setDebugMonitorActive(true);
     QObject::connect(
-        &window.link(), &device::DeviceLink::debugLine, &window.link(),
+        &workstation.link(), &device::DeviceLink::debugLine, &workstation.link(),
         [&bench](const QString &line) {
             if (line.size() > 18 && line.mid(15, 3) == QLatin1String("-> "))
                 bench.sends().frameSent();
@@ -454,12 +455,12 @@ int run(const QStringList &args)
     control<QComboBox>(window, "ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
     control<QAbstractButton>(window, "ButtonConnectToDevice")->click();
     control<QAbstractButton>(window, "RadioButtonAllowAllOrders")->click();
-    if (!window.link().isOpen()) {
+    if (!workstation.link().isOpen()) {
         std::fprintf(stderr, "bench_linegap: the link cannot open %s\n", qPrintable(pty));
         return 1;
     }
     // Until every controller answers.
-    waitUntil([&] { return window.link().onlineControllers() == (quint64(1) << Controllers) - 1; }, 30000);
+    waitUntil([&] { return workstation.link().onlineControllers() == (quint64(1) << Controllers) - 1; }, 30000);
     letEventsRun(2000);
 
     std::printf("\n");
@@ -472,7 +473,7 @@ int run(const QStringList &args)
         bench.printout(sim);
     bench.summary();
 
-    window.link().DisconnectFromDevicePort();
+    workstation.link().DisconnectFromDevicePort();
     sim.write("quit\n");
     if (!sim.waitForFinished(3000))
         sim.kill();

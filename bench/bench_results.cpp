@@ -290,7 +290,7 @@ int run(const QStringList &args)
     QTableView view;
     // With the status names of the display language, as the window has them.
     const QMap<int, QString> english = language::SpeechTable(datenmodul.connection()).allTexts(QStringLiteral("EN"));
-    language::SpeechTexts texts;
+    core::SpeechTexts texts;
     texts.fill([&english](int tag) { return english.value(tag); });
     results::ResultGrid grid(&view, datenmodul, unit, texts, QString());
 

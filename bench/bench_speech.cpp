@@ -14,6 +14,7 @@
 
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
+#include "app/Workstation.h"
 #include "db/TDatenmodul.h"
 #include "language/SpeechTable.h"
 #include "language/TaggedTexts.h"
@@ -28,11 +29,11 @@ using namespace qv;
 
 namespace {
 
-int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int lookups)
+int run(app::Workstation &ws, app::TFormMain &window, int switches, int lookups)
 {
     const double ms = 1e6;
     window.show();
-    if (window.Programmstart() || window.isNoDatabaseState()) {
+    if (!ws.startedUp() || !ws.datenmodul().isConnected()) {
         std::fprintf(stderr, "bench_speech: the start-up sequence did not complete on the database\n");
         return 1;
     }
@@ -42,9 +43,9 @@ int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int l
     // The switch must really change the captions.
     QString saveCaption[2];
     for (int l = 0; l < 2; ++l) {
-        window.Username().Speech = languages[l];
-        window.SetDisplayedSpeech();
-        saveCaption[l] = window.Texts().TEXT_SAVE;
+        ws.username().Speech = languages[l];
+        ws.texts().reload();
+        saveCaption[l] = ws.texts().catalogue().TEXT_SAVE;
     }
     if (saveCaption[0] == saveCaption[1] || saveCaption[0].startsWith(QStringLiteral("Error[")))
         std::fprintf(stderr, "bench_speech: warning: DE and EN give the same caption \"%s\"\n",
@@ -52,15 +53,15 @@ int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int l
 
     // Warm-up, then the measured switches.
     for (int i = 0; i < 10; ++i) {
-        window.Username().Speech = languages[i % 2];
-        window.SetDisplayedSpeech();
+        ws.username().Speech = languages[i % 2];
+        ws.texts().reload();
     }
     bench::Series switchAll{std::size_t(switches)}, switchDe{std::size_t(switches)}, switchEn{std::size_t(switches)},
         switchWithEvents{std::size_t(switches)}, allTexts{std::size_t(switches)}, applyOnly{std::size_t(switches)};
     for (int i = 0; i < switches; ++i) {
-        window.Username().Speech = languages[i % 2];
+        ws.username().Speech = languages[i % 2];
         const std::int64_t t0 = bench::nowNs();
-        window.SetDisplayedSpeech();
+        ws.texts().reload();
         const std::int64_t t1 = bench::nowNs();
         QCoreApplication::processEvents();
         const std::int64_t t2 = bench::nowNs();
@@ -70,7 +71,7 @@ int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int l
     }
 
     // The two halves of a switch: the statement, and the controls.
-    language::SpeechTable table(datenmodul.connection());
+    language::SpeechTable table(ws.datenmodul().connection());
     for (int i = 0; i < switches; ++i) {
         const std::int64_t t0 = bench::nowNs();
         const QMap<int, QString> texts = table.allTexts(languages[i % 2]);
@@ -87,8 +88,8 @@ int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int l
     QCoreApplication::processEvents();
 
     // GetSpeechText: one statement per text, random tags of the table.
-    window.Username().Speech = languages[0];
-    window.SetDisplayedSpeech();
+    ws.username().Speech = languages[0];
+    ws.texts().reload();
     const QList<int> tags = table.allTexts(languages[0]).keys();
     std::mt19937 random(20261211);
     std::uniform_int_distribution<qsizetype> pick(0, tags.size() - 1);
@@ -97,7 +98,7 @@ int run(app::TFormMain &window, db::TDatenmodul &datenmodul, int switches, int l
     for (int i = 0; i < 100 + lookups; ++i) {
         const int tag = tags[pick(random)];
         const std::int64_t t0 = bench::nowNs();
-        const QString text = window.GetSpeechText(tag);
+        const QString text = ws.text(tag);
         const std::int64_t t1 = bench::nowNs();
         missing += text.startsWith(QStringLiteral("Error[S=")) ? 1 : 0;
         if (i >= 100)
@@ -153,9 +154,9 @@ int main(int argc, char **argv)
                 qPrintable(bench::fileSystemType(folder.databaseFile())));
 
     try {
-        db::TDatenmodul datenmodul;
-        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
-        return run(window, datenmodul, switches, lookups);
+        app::Workstation ws(QCoreApplication::applicationFilePath());
+        app::TFormMain window(ws);
+        return run(ws, window, switches, lookups);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_speech: %s\n", e.what());
         return 1;

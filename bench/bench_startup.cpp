@@ -14,7 +14,7 @@
 
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
-#include "db/TDatenmodul.h"
+#include "app/Workstation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,9 +47,9 @@ int childMain(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const qint64 afterApplication = clock.nsecsElapsed();
 
-    db::TDatenmodul datenmodul;
+    app::Workstation workstation(QCoreApplication::applicationFilePath());
     const qint64 afterDatenmodul = clock.nsecsElapsed();
-    app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
+    app::TFormMain window(workstation);
     QObject::connect(&window, &app::TFormMain::programEnding, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     const qint64 afterWindow = clock.nsecsElapsed();
@@ -61,7 +61,7 @@ int childMain(int argc, char **argv)
 
     auto report = [&] {
         const qint64 done = clock.nsecsElapsed();
-        if (window.isNoDatabaseState()) {
+        if (!workstation.datenmodul().isConnected()) {
             std::printf("%s the program started without its database\n", FailMarker);
         } else {
             std::printf("%s entry=%lld application=%lld window=%lld datenmodul=%lld done=%lld\n", Marker,
@@ -72,25 +72,25 @@ int childMain(int argc, char **argv)
         std::fflush(stdout);
     };
 
-    if (!window.Programmstart() || window.isNoDatabaseState()) {
+    if (workstation.startedUp() || !workstation.datenmodul().isConnected()) {
         report();
-        return window.isNoDatabaseState() ? 1 : 0;
+        return !workstation.datenmodul().isConnected() ? 1 : 0;
     }
 
     // The sequence did not finish inside show(): wait in the event loop as
     // the program would.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
-        if (!window.Programmstart() || window.isNoDatabaseState() || clock.elapsed() > 30000) {
+        if (workstation.startedUp() || !workstation.datenmodul().isConnected() || clock.elapsed() > 30000) {
             poll.stop();
-            if (window.Programmstart() && !window.isNoDatabaseState()) {
+            if (!workstation.startedUp() && !!workstation.datenmodul().isConnected()) {
                 std::printf("%s the start-up did not end within 30 s\n", FailMarker);
                 std::fflush(stdout);
                 application.exit(1);
                 return;
             }
             report();
-            application.exit(window.isNoDatabaseState() ? 1 : 0);
+            application.exit(!workstation.datenmodul().isConnected() ? 1 : 0);
         }
     });
     poll.start(1);
@@ -219,8 +219,8 @@ bool runSeries(const QString &title, const QString &templateDb, bool fresh, int 
     bench::printRow(QStringLiteral("  before main() (exec, dynamic loading)"), column(&Run::beforeMain));
     bench::printRow(QStringLiteral("  in process: main() -> end of start-up"), column(&Run::inProcess));
     bench::printRow(QStringLiteral("    QuorvaneApplication"), column(&Run::application));
-    bench::printRow(QStringLiteral("    TDatenmodul"), column(&Run::datenmodul));
-    bench::printRow(QStringLiteral("    TFormMain (nine pages, tray, link)"), column(&Run::window));
+    bench::printRow(QStringLiteral("    Workstation (data module, services, link)"), column(&Run::datenmodul));
+    bench::printRow(QStringLiteral("    TFormMain (nine pages, tray)"), column(&Run::window));
     bench::printRow(QStringLiteral("    show(): start-up sequence"), column(&Run::startUp));
     bench::printRow(QStringLiteral("  report reaches the parent"), column(&Run::delivery));
     bench::printRow(QStringLiteral("process start -> process exit"), column(&Run::toExit));

@@ -39,6 +39,7 @@
 
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
+#include "app/Workstation.h"
 #include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/UserInteraction.h"
@@ -62,6 +63,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -319,7 +321,7 @@ template <typename T> T *control(const app::TFormMain &window, const char *name)
 
 void showTab(app::TFormMain &window, const char *name)
 {
-    window.pageControl()->setCurrentWidget(control<QWidget>(window, name));
+    control<QTabWidget>(window, "PageControlMain")->setCurrentWidget(control<QWidget>(window, name));
 }
 
 // The week.
@@ -340,8 +342,12 @@ public:
     // Switches on what the week needs through the window's controls.
     void setUp(const QString &backupFolder)
     {
-        m_window.SetAdminState(true);
-        m_window.ToggleDebugMonitor();
+        // No administrator password: every page shows. The debug monitor
+        // as the title page switches it: a double click on the picture.
+        QWidget *picture = control<QWidget>(m_window, "ImageCompany");
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(1, 1), picture->mapToGlobal(QPointF(1, 1)),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &click);
         control<QAbstractButton>(m_window, "RadioButtonAllowAllOrders")->click();
 
         // The schedule: every day at 12:00 and 18:00.
@@ -741,23 +747,24 @@ int run(const Options &options)
     });
 
     core::FixedClock clock(SimStart);
-    db::TDatenmodul datenmodul;
-    auto window = std::make_unique<app::TFormMain>(QCoreApplication::applicationFilePath(), datenmodul);
+    auto workstation = std::make_unique<app::Workstation>(QCoreApplication::applicationFilePath());
+    db::TDatenmodul &datenmodul = workstation->datenmodul();
+    auto window = std::make_unique<app::TFormMain>(*workstation);
     window->show();
-    if (window->Programmstart() || window->isNoDatabaseState()) {
+    if (!workstation->startedUp() || !datenmodul.isConnected()) {
         std::fprintf(stderr, "bench_week: the start-up did not complete on the database\n");
         return 2;
     }
     control<QComboBox>(*window, "ComboBoxCOM")->setEditText(sim.ptyPath());
     control<QComboBox>(*window, "ComboBoxBaudrate")->setCurrentText(QStringLiteral("19200"));
     control<QAbstractButton>(*window, "ButtonConnectToDevice")->click();
-    if (!window->link().isOpen()) {
+    if (!workstation->link().isOpen()) {
         std::fprintf(stderr, "bench_week: the link cannot open %s\n", qPrintable(sim.ptyPath()));
         return 2;
     }
     const quint64 all = (quint64(1) << Controllers) - 1;
-    if (!waitUntil([&] { return window->link().onlineControllers() == all; }, 60000))
-        std::printf("not every controller came online (mask %llx)\n", window->link().onlineControllers());
+    if (!waitUntil([&] { return workstation->link().onlineControllers() == all; }, 60000))
+        std::printf("not every controller came online (mask %llx)\n", workstation->link().onlineControllers());
 
     Week week(options, *window, datenmodul, clock, sim, simClock, databaseFile);
     week.setUp(programData + QStringLiteral("backup/"));
@@ -806,7 +813,7 @@ int run(const Options &options)
     const bool settled = week.settle();
     letEventsRun(3000);
     week.printActivity();
-    window->link().DisconnectFromDevicePort();
+    workstation->link().DisconnectFromDevicePort();
     sim.stop();
     trace.flush();
     int badLines = 0;
@@ -864,6 +871,7 @@ int run(const Options &options)
     }
 
     window.reset();
+    workstation.reset();
     const bool passed = result.lost == 0 && result.doubled == 0 && result.absThousandths == 0 && badLines == 0
         && result.completed > 0;
     if (!passed) {

@@ -8,12 +8,12 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "db/WorkstationSettings.h"
 #include "device/DeviceLink.h"
 #include "language/SpeechTable.h"
 #include "maintenance/UpdateCheck.h"
 #include "masterdata/DisplayUnit.h"
-#include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
 #include "pages/LinkLabel.h"
 
@@ -89,6 +89,9 @@ PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv
         [ini] { return QUrl(qv::maintenance::UpdateAddresses::read(ini).support); });
     ui->ButtonSaveNewPassword->installEventFilter(this);
     connectHandlers();
+    // What the controllers' port did, whoever asked for it.
+    connect(&link, &qv::device::DeviceLink::portStatusChanged, this, &PageAdministration::SetDevicePortStatus);
+    connect(&link, &qv::device::DeviceLink::portError, this, &PageAdministration::devicePortFailed);
 }
 
 PageAdministration::~PageAdministration() = default;
@@ -234,9 +237,6 @@ void PageAdministration::RadioButtonLitreClick()
     if (unit == context().username.Einheit.Einheit)
         return;
     m_options.storeUnit(unit);
-    // The preset limit is converted into the new unit.
-    applyGatewayOption();
-    emit displayUnitChanged();
 }
 
 void PageAdministration::RadioButtonKomma0Click()
@@ -248,7 +248,6 @@ void PageAdministration::RadioButtonKomma0Click()
     if (decimals == context().username.Einheit.Nachkommastellen)
         return;
     m_options.storeDecimals(decimals);
-    emit displayUnitChanged();
 }
 
 void PageAdministration::RadioButtonCheckAllOrdersClick()
@@ -268,8 +267,6 @@ void PageAdministration::applyGatewayOption()
 {
     const bool gateway = gatewayOption();
     m_link.SetPelvorDivisor(qv::masterdata::GatewayDivisor(gateway));
-    emit gatewayChanged(gateway);
-    emit presetLimitsChanged(0, qv::masterdata::MaxPresetFor(gateway, context().username.Einheit.FaktorZahl));
 }
 
 void PageAdministration::CheckBoxPelvorClick()
@@ -361,6 +358,15 @@ void PageAdministration::showDevicePortError(const QString &brief, const QString
     ui->LabelComPortError->setToolTip(message);
 }
 
+// Said where the user looks: in the port's box, on the status bar, and in
+// the message.
+void PageAdministration::devicePortFailed(const QString &message, const QString &brief)
+{
+    context().shell.StatusAnzeigeWithReason(3, brief, message);
+    showDevicePortError(brief, message);
+    context().user.warning(window()->windowTitle(), message);
+}
+
 void PageAdministration::ButtonConnectBarcodeClick()
 {
     const bool wasOpen = m_labelPrinter.isOpen();
@@ -398,7 +404,6 @@ void PageAdministration::SetBarcodePortStatus(bool connected)
     ui->ComboBoxPortBarcode->setEnabled(!connected);
     ui->LabelBarcodePortError->clear();
     ui->LabelBarcodePortError->setToolTip(QString());
-    emit labelPortChanged(connected);
 }
 
 } // namespace qv::app

@@ -8,11 +8,9 @@ namespace Ui {
 class PageAdministration;
 }
 namespace qv::db {
-struct WorkstationRow;
-}
-namespace qv::masterdata {
 class WorkstationOptions;
-}
+struct WorkstationRow;
+} // namespace qv::db
 namespace qv::device {
 class DeviceLink;
 }
@@ -60,20 +58,12 @@ public:
     void showDevicePortError(const QString &brief, const QString &message);
     void placeTexts() override;
 
-signals:
-    // The display unit or its decimals changed: the views show quantities anew.
-    void displayUnitChanged();
-    // The preset limits in the display unit.
-    void presetLimitsChanged(double min, double max);
-    void gatewayChanged(bool gateway);
-    // The label printer's port opened or closed.
-    void labelPortChanged(bool open);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectHandlers();
+    void devicePortFailed(const QString &message, const QString &brief);
     void ButtonSaveNewPasswordClick();
     void ButtonSaveNewPasswordExit();
     void CheckBoxMinimiertClick();
@@ -92,7 +82,7 @@ private:
 
     std::unique_ptr<Ui::PageAdministration> ui;
     qv::device::DeviceLink &m_link;
-    qv::masterdata::WorkstationOptions &m_options;
+    qv::db::WorkstationOptions &m_options;
     qv::orders::BarcodePrinter &m_labelPrinter;
     qv::maintenance::UpdateCheck &m_updateCheck;
 };

@@ -3,8 +3,8 @@
 #include "ui_PageLog.h"
 
 #include "core/HandlerErrors.h"
+#include "db/WorkstationOptions.h"
 #include "language/SpeechTable.h"
-#include "masterdata/WorkstationOptions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

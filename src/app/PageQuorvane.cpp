@@ -130,7 +130,7 @@ void PageQuorvane::ButtonAdminLoginClick()
     // The typed text stays in the field after a login.
     const bool matches = AdminPasswords::matches(ui->EditAdminPasswort->text(), context().username.Passwort);
     if (!matches) {
-        m_wrongPassword->setText(context().shell.GetSpeechText(WrongPasswordTag));
+        m_wrongPassword->setText(context().texts.text(WrongPasswordTag));
         placeWrongPasswordNotice();
         m_wrongPassword->setVisible(true);
     }

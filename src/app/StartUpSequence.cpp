@@ -10,12 +10,12 @@
 #include "db/SchemaUpgrade.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "db/WorkstationSettings.h"
 #include "device/DeviceLink.h"
 #include "language/SpeechLanguages.h"
-#include "maintenance/ServerRestore.h"
 #include "maintenance/PageDataBase.h"
-#include "masterdata/WorkstationOptions.h"
+#include "maintenance/ServerRestore.h"
 #include "orders/PageOrders.h"
 #include "results/PageData.h"
 #include "tanks/PageOverview.h"
@@ -170,6 +170,7 @@ void StartUpSequence::loadSettings(bool applyStartView)
 void StartUpSequence::applyGatewayOption()
 {
     p.administration.applyGatewayOption();
+    p.orders.applyGatewayOption();
 }
 
 void StartUpSequence::showTexts()

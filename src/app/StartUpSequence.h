@@ -9,6 +9,7 @@ namespace qv::core {
 struct Directories;
 }
 namespace qv::db {
+class WorkstationOptions;
 class TDatenmodul;
 struct TUsername;
 } // namespace qv::db
@@ -17,9 +18,6 @@ class DeviceLink;
 }
 namespace qv::language {
 class SpeechLanguages;
-}
-namespace qv::masterdata {
-class WorkstationOptions;
 }
 namespace qv::maintenance {
 class PageDataBase;
@@ -45,7 +43,7 @@ struct StartUpParts {
     qv::db::TDatenmodul &db;
     qv::device::DeviceLink &link;
     qv::db::TUsername &username;
-    qv::masterdata::WorkstationOptions &options;
+    qv::db::WorkstationOptions &options;
     const qv::core::Directories &dirs;
     // The text table's languages, read here.
     qv::language::SpeechLanguages &languages;

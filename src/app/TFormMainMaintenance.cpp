@@ -8,6 +8,7 @@
 #include "app/MainTrayIcon.h"
 #include "app/PageAdministration.h"
 #include "app/StartUpSequence.h"
+#include "app/Workstation.h"
 #include "language/PageSpeech.h"
 #include "maintenance/DatabaseBackups.h"
 #include "maintenance/PageDataBase.h"
@@ -34,7 +35,7 @@ void TFormMain::connectBackups()
     connect(m_restore, &DatabaseRestore::started, this, [this] { lockPagesForRestore(true); });
     connect(m_restore, &DatabaseRestore::finished, this, [this](bool ok) {
         lockPagesForRestore(false);
-        StatusAnzeige(3, GetSpeechText(ok ? PageDataBase::RestoredStatusTag : PageDataBase::RestoreFailedStatusTag));
+        StatusAnzeige(3, m_ws.text(ok ? PageDataBase::RestoredStatusTag : PageDataBase::RestoreFailedStatusTag));
     });
     connect(m_restore, &DatabaseRestore::started, TabSheetDataBase,
         [this] { TabSheetDataBase->showRestoreProgress(0, QString()); });
@@ -57,7 +58,7 @@ void TFormMain::lockPagesForRestore(bool locked)
              TabSheetOrders, TabSheetData, TabSheetOverview, TabSheetSettings, TabSheetAdministration, TabSheetSpeech})
         page->setEnabled(!locked);
     if (locked)
-        StatusAnzeige(3, GetSpeechText(qv::maintenance::PageDataBase::RestoreLockedTag));
+        StatusAnzeige(3, m_ws.text(qv::maintenance::PageDataBase::RestoreLockedTag));
 }
 
 // A newer version blinks on the status bar until the user clicks it, which
@@ -66,27 +67,22 @@ void TFormMain::lockPagesForRestore(bool locked)
 void TFormMain::connectUpdateCheck()
 {
     using qv::maintenance::UpdateCheck;
-    connect(m_updateCheck.get(), &UpdateCheck::newerVersion, this, &TFormMain::showNewerVersion);
-    connect(m_updateCheck.get(), &UpdateCheck::checkFailed, this, [this](const QString &error) {
+    UpdateCheck &check = m_ws.updateCheck();
+    connect(&check, &UpdateCheck::newerVersion, this, &TFormMain::showNewerVersion);
+    connect(&check, &UpdateCheck::checkFailed, this, [this](const QString &error) {
         if (m_debugMonitorActive)
             StatusDebugAnzeige(error);
         WriteErrorLog(error);
     });
     connect(StatusBarMain, &MainStatusBar::blinkingClicked, this, [this] {
-        const QString page = m_updateCheck->supportAddress();
-        if (m_updateCheck->newerVersionSeen())
-            QDesktopServices::openUrl(QUrl(page));
+        if (m_ws.updateCheck().newerVersionSeen())
+            QDesktopServices::openUrl(QUrl(m_ws.updateCheck().supportAddress()));
     });
 }
 
 void TFormMain::showNewerVersion(const QString &answer)
 {
-    QString text;
-    try {
-        text = GetSpeechText(NewVersionTag);
-    } catch (const std::exception &) {
-        text = QStringLiteral("New version available");
-    }
+    QString text = m_ws.text(NewVersionTag);
     if (!text.endsWith(QLatin1Char(':')))
         text += QLatin1Char(':');
     StatusBarMain->StartBlinking(text + QLatin1Char(' ') + answer);

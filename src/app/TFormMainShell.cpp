@@ -4,21 +4,19 @@
 #include "app/TFormMain.h"
 
 #include "app/MainStatusBar.h"
+#include "app/MainTrayIcon.h"
 #include "app/PageLog.h"
 #include "app/PageQuorvane.h"
-#include "app/QuorvaneApplication.h"
+#include "app/Workstation.h"
 #include "core/Clock.h"
-#include "core/ErrorLog.h"
 #include "core/HelpDocument.h"
-#include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
 #include "language/TaggedTexts.h"
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
-
-#include <memory>
 
 namespace qv::app {
 
@@ -41,11 +39,6 @@ void TFormMain::StatusAnzeigeWithReason(int position, const QString &value, cons
     StatusBarMain->setText(position, value, reason);
 }
 
-QString TFormMain::StatusText(int position) const
-{
-    return StatusBarMain->text(position);
-}
-
 void TFormMain::DebugAnzeigeLog(const QString &value, bool clock)
 {
     TabSheetLog->appendDebugLine(clock ? timed(value) : value);
@@ -64,7 +57,7 @@ void TFormMain::StatusMonitorLine(const QString &line)
 void TFormMain::ToggleDebugMonitor()
 {
     m_debugMonitorActive = !m_debugMonitorActive;
-    m_link->setDebugMonitorActive(m_debugMonitorActive);
+    m_ws.link().setDebugMonitorActive(m_debugMonitorActive);
     setPageVisible(TabSheetLog, m_debugMonitorActive);
     TabSheetQuorvane->setDebugMonitorShown(m_debugMonitorActive);
     AdjustTabWidth();
@@ -73,72 +66,86 @@ void TFormMain::ToggleDebugMonitor()
 void TFormMain::toggleDebugMonitorRunning()
 {
     m_debugMonitorActive = !m_debugMonitorActive;
-    m_link->setDebugMonitorActive(m_debugMonitorActive);
+    m_ws.link().setDebugMonitorActive(m_debugMonitorActive);
     TabSheetLog->setMonitorRunning(m_debugMonitorActive);
     TabSheetQuorvane->setDebugMonitorShown(m_debugMonitorActive);
 }
 
-void TFormMain::switchCommunicationLog(bool on)
+void TFormMain::noticeUnwritableSettingsFolder()
 {
-    // The device link takes the switch in every case; the page stores the
-    // user's choice.
-    m_communicationLog = on;
-    m_link->SetWriteLog(on);
+    // settings.ini and error.dat live in the settings folder; the program
+    // does not create it, but says so where it cannot write there.
+    const QString folder = m_ws.directories().UserDataDirectory;
+    const QFileInfo settingsFolder(folder);
+    if (!settingsFolder.isDir() || !settingsFolder.isWritable()) {
+        qWarning().noquote() << QStringLiteral("Cannot write the settings folder ") + folder;
+        // In English until the texts are read; showTexts places it anew.
+        placeSettingsFolderNotice(
+            QStringLiteral("settings folder not writable"), QStringLiteral("Cannot write the settings folder"));
+    }
+}
+
+void TFormMain::placeSettingsFolderNotice(const QString &text, const QString &toolTip)
+{
+    m_settingsFolderNotice = text;
+    StatusBarMain->setNotice(text, toolTip + QLatin1Char(' ') + m_ws.directories().UserDataDirectory);
 }
 
 void TFormMain::WriteErrorLog(const QString &line)
 {
-    try {
-        qv::core::WriteErrorLog(m_dirs.UserDataDirectory + QStringLiteral("error.dat"), line, qv::core::Clock::now());
-    } catch (const std::exception &e) {
-        // Nowhere left to record it but the console.
-        qCritical().noquote() << line << "(error.dat:" << e.what() << ")";
-    }
+    m_ws.WriteErrorLog(line);
 }
 
-void TFormMain::HandleException(QObject *sender, const std::exception *error, const char *kind)
+// What the link tells the window's own parts (the status bar and the debug
+// monitor) arrives here on the window's thread, queued.
+void TFormMain::connectLink()
 {
-    const QString line = QuorvaneApplication::errorLine(sender, error, kind);
-    qWarning().noquote() << line;
-    WriteErrorLog(line);
+    using qv::device::DeviceLink;
+    connect(&m_ws.link(), &DeviceLink::statusText, this, &TFormMain::StatusAnzeige);
+    connect(&m_ws.link(), &DeviceLink::debugLine, this, [this](const QString &line) {
+        if (m_debugMonitorActive)
+            DebugAnzeigeLog(line, false);
+    });
+    connect(&m_ws.link(), &DeviceLink::statusMonitorLine, this, [this](const QString &line) {
+        if (m_debugMonitorActive)
+            StatusMonitorLine(line);
+    });
+}
+
+void TFormMain::showTankWarnings(const QStringList &crossed, const QStringList &low)
+{
+    if (!crossed.isEmpty())
+        TrayIcon->showWarning(Caption, crossed.join(QLatin1Char('\n')));
+    StatusBarMain->setTankWarning(
+        low.isEmpty() ? QString() : (crossed.isEmpty() ? low.first() : crossed.last()), low.join(QLatin1Char('\n')));
 }
 
 // --- Display language ---------------------------------------------------------------
 
-QString TFormMain::GetSpeechText(int tag)
-{
-    return qv::language::SpeechTable(m_db.connection()).GetSpeechText(m_username.Speech, tag);
-}
-
 void TFormMain::SetDisplayedSpeech()
 {
-    // All texts of the language in one statement; the same result as one
-    // lookup per tag.
-    const auto texts = std::make_shared<const QMap<int, QString>>(
-        qv::language::SpeechTable(m_db.connection()).allTexts(m_username.Speech));
-    const auto lookup = [texts](int tag) {
-        const auto it = texts->constFind(tag);
-        return it == texts->constEnd() ? qv::language::SpeechTable::missingText(tag) : *it;
-    };
-    // The captions of every tagged control, then the shared texts, then
-    // what each page places itself (captions that depend on state, colons,
-    // value labels that follow their captions).
-    qv::language::TaggedTexts::apply(this, lookup);
-    m_texts.fill(lookup);
-    if (!m_settingsFolderNotice.isEmpty() && StatusText(0) == m_settingsFolderNotice)
-        placeSettingsFolderNotice(lookup(10520), lookup(10530));
+    m_ws.texts().reload();
+}
+
+void TFormMain::showTexts()
+{
+    const qv::core::TextCatalogue &texts = m_ws.texts().catalogue();
+    // The captions of every tagged control, then what each page places
+    // itself (captions that depend on state, colons, value labels that
+    // follow their captions).
+    qv::language::TaggedTexts::apply(this, texts);
+    if (!m_settingsFolderNotice.isEmpty() && StatusBarMain->text(0) == m_settingsFolderNotice)
+        placeSettingsFolderNotice(texts.text(10520), texts.text(10530));
     for (qv::pages::Page *page : pages())
         page->placeTexts();
     qv::pages::fitCaptionsToText(this);
-    // The link's status bar texts follow the language.
-    handOptionsToLink();
 }
 
 void TFormMain::OpenHelp()
 {
-    const QString manual = qv::core::HelpDocument(m_dirs.ExeProgramDirectory, m_username.Speech);
+    const QString manual = qv::core::HelpDocument(m_ws.directories().ExeProgramDirectory, m_ws.username().Speech);
     if (manual.isEmpty()) {
-        m_user.information(windowTitle(), GetSpeechText(NoManualTag));
+        m_user.information(windowTitle(), m_ws.text(NoManualTag));
         return;
     }
     // The viewer runs on its own; the window does not wait for it.
@@ -148,13 +155,7 @@ void TFormMain::OpenHelp()
 void TFormMain::SwitchToNextLanguage()
 {
     try {
-        const QStringList languages = m_languages.columns();
-        if (languages.isEmpty())
-            return;
-        const int current = languages.indexOf(m_username.Speech + QLatin1Char('_'));
-        const int next = current < 0 ? 0 : (current + 1) % int(languages.size());
-        m_username.Speech = qv::language::SpeechTable::codeOfColumn(languages[next]);
-        SetDisplayedSpeech();
+        m_ws.texts().showNextLanguage(m_ws.languages().columns());
     } catch (const std::exception &) {
         // A failed switch leaves the captions as they were.
     }

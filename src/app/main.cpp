@@ -3,10 +3,10 @@
 #include "app/QuorvaneApplication.h"
 #include "app/TFormMain.h"
 #include "app/TerminationSignals.h"
+#include "app/Workstation.h"
 #include "core/Directories.h"
 #include "core/GroupShared.h"
 #include "db/FbConnection.h"
-#include "db/TDatenmodul.h"
 
 #include <QIcon>
 #include <QSystemTrayIcon>
@@ -42,18 +42,22 @@ int main(int argc, char **argv)
     qv::db::initialiseClientLibrary();
     qv::app::quitOnTerminationSignals(app);
 
-    // The data module (its creation touches no database), then the window,
-    // which starts the device link on its own thread. The link reads its
-    // online list from the user data folder; the window ends it first, so it
-    // stores that list and ends its attachment while the window and the
-    // database are still there.
-    qv::db::TDatenmodul datenmodul;
-    qv::app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
+    // The workstation (its creation touches no database; it starts the
+    // device link on its own thread), then the window that shows it. The
+    // window goes first; the workstation ends its link before its database,
+    // so the link stores its online list and ends its attachment.
+    qv::app::Workstation workstation(QCoreApplication::applicationFilePath());
+    app.setExceptionHandler([&workstation](QObject *receiver, const std::exception *error, const char *kind) {
+        workstation.HandleException(receiver, error, kind);
+    });
+    qv::app::TFormMain window(workstation);
     // The window has asked already; quit() would send it a second close.
     QObject::connect(
         &window, &qv::app::TFormMain::programEnding, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
     if (!window.startsHidden())
         window.show();
-    return app.exec();
+    const int code = app.exec();
+    app.setExceptionHandler(nullptr);
+    return code;
 }

@@ -169,6 +169,9 @@ public:
     // Rows taken over from the previous generation on another attachment:
     // both grids read anew.
     void announceImport();
+    // An order's text for the controllers (a new order, or the deletion of
+    // one): every online controller learns of it.
+    void announceOrderText(const QString &text) { emit orderTextAnnounced(text); }
 
 signals:
     // The open orders changed: created, deleted, released, running, ended.
@@ -179,6 +182,8 @@ signals:
     void dispensingStored();
     // Result rows changed by hand: deleted, or an order finished by hand.
     void resultsChanged();
+    // What announceOrderText was given.
+    void orderTextAnnounced(const QString &text);
 
 private:
     // Exactly the row with this key; an order and a result go alike.

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -90,12 +92,23 @@ public:
 
     Firebird::IAttachment *handle() const;
 
+    // Told the text of every statement prepared on this connection (tests
+    // count what a window runs); none by default.
+    using StatementObserver = std::function<void(const QString &sql)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    void notePrepared(const QString &sql) const
+    {
+        if (m_observer)
+            m_observer(sql);
+    }
+
 private:
     // Attaches, or creates the file when a page size is given.
     void open(const FbConnectionParams &params, int pageSize);
 
     fbapi::AttachmentHandle m_attachment;
     FbConnectionParams m_params;
+    StatementObserver m_observer;
 };
 
 } // namespace qv::db

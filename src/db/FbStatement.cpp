@@ -69,6 +69,7 @@ FbStatement::FbStatement(FbConnection &connection, FbTransaction &prepareIn, con
 void FbStatement::prepare(FbTransaction &prepareIn)
 {
     FbConnection &connection = *m_connection;
+    connection.notePrepared(m_sql.positional);
     fbapi::guarded([&] {
         fbapi::Status st;
         const QByteArray text = m_sql.positional.toUtf8();

@@ -44,6 +44,8 @@ struct TUsername {
     QString Speech = QStringLiteral("EN");
     TUmrechnungsEinheit Einheit;
     int OrderCheckValue = 1; // as stored; OrderCheck() maps it
+    // The controllers answer through a gateway (quantities in its units).
+    bool Gateway = false;
     QDateTime LastUpdateCheck;
     TUserBackup Backup;
     TPrinting Printing;

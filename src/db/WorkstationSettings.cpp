@@ -87,6 +87,7 @@ WorkstationRow WorkstationSettings::LoadWorkstationSettings(TUsername &s, const 
         row.exportHeadline = intOf(q, "EXPORTHEADLINE");
         row.exportSeparator = intOf(q, "EXPORTSEPARATOR");
         row.pelvor = intOf(q, "PELVOR");
+        s.Gateway = row.pelvor != 0;
         row.barcode = intOf(q, "BARCODE");
         row.updateCheck = intOf(q, "UPDATECHECK");
         row.updateInterval = intOf(q, "UPDATEINTERVALL");

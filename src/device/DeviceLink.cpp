@@ -206,6 +206,7 @@ void DeviceLink::SetPelvorDivisor(qint32 divisor)
 
 void DeviceLink::SetWriteLog(bool on)
 {
+    m_writeLog.store(on);
     handOver([this, on] { m_worker->connection().SetWriteLog(on); });
 }
 

@@ -79,6 +79,8 @@ public:
     qint32 PelvorDivisor() const { return m_divisor.load(); }
     void setDebugMonitorActive(bool active) { m_debugMonitor.store(active); }
     bool debugMonitorActive() const { return m_debugMonitor.load(); }
+    // Whether the communication log was last switched on.
+    bool writesLog() const { return m_writeLog.load(); }
 
 signals:
     void statusText(int position, const QString &value);
@@ -111,6 +113,7 @@ private:
     LinkWorker *m_worker = nullptr; // created and deleted on the link's thread
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_debugMonitor{false};
+    std::atomic<bool> m_writeLog{false};
     std::atomic<quint64> m_online{0};
     std::atomic<qint32> m_divisor{1000};
     bool m_stopped = false;

@@ -12,8 +12,7 @@ TextFileImport ImportTextFile(const qv::pages::PageContext &context, SpeechLangu
         const qv::pages::BusyCursor busy;
         result = languages.importFile(path);
     }
-    context.shell.StatusAnzeige(
-        3, importNotice(result, path, [&context](int tag) { return context.shell.GetSpeechText(tag); }));
+    context.shell.StatusAnzeige(3, importNotice(result, path, [&context](int tag) { return context.texts.text(tag); }));
     for (const QString &failure : result.failures)
         context.shell.DebugAnzeigeLog(QStringLiteral("Text file import: ") + failure, true);
     return result;

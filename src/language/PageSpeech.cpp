@@ -5,11 +5,12 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
+#include "language/DisplayTexts.h"
 #include "language/ImportTextFile.h"
 #include "language/LanguageCode.h"
 #include "language/SpeechLanguages.h"
 #include "language/SpeechTable.h"
-#include "masterdata/WorkstationOptions.h"
 
 #include <QDir>
 #include <QEvent>
@@ -30,8 +31,12 @@ const QString TextFileFilter = QStringLiteral("Text file (*.txt)");
 
 } // namespace
 
-PageSpeech::PageSpeech(const qv::pages::PageContext &context, SpeechLanguages &languages, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageSpeech>()), m_languages(languages)
+PageSpeech::PageSpeech(
+    const qv::pages::PageContext &context, SpeechLanguages &languages, DisplayTexts &displayTexts, QWidget *parent)
+    : Page(context, parent),
+      ui(std::make_unique<Ui::PageSpeech>()),
+      m_languages(languages),
+      m_displayTexts(displayTexts)
 {
     ui->setupUi(this);
     ui->DBGridSpeech->setModel(&m_grid);
@@ -96,8 +101,8 @@ void PageSpeech::ComboBoxSpeechSelect(int index)
 {
     if (index < 0)
         return;
+    // The texts follow the stored language.
     context().options.storeSpeech(ui->ComboBoxSpeech->itemText(index));
-    emit displayLanguageChosen();
     ShowLanguageGrid();
 }
 
@@ -129,9 +134,9 @@ bool PageSpeech::eventFilter(QObject *watched, QEvent *event)
         if (watched == ui->ButtonSaveTranslation)
             ui->ButtonSaveTranslation->setText(context().texts.TEXT_SAVE);
         else if (watched == ui->ButtonExportSpeechFile)
-            ui->ButtonExportSpeechFile->setText(context().shell.GetSpeechText(2560));
+            ui->ButtonExportSpeechFile->setText(context().texts.text(2560));
         else if (watched == ui->ButtonImportLanguageFile)
-            ui->ButtonImportLanguageFile->setText(context().shell.GetSpeechText(5230));
+            ui->ButtonImportLanguageFile->setText(context().texts.text(5230));
         else if (watched == ui->EditEditSpeech)
             ui->LabelEditLanguage->setStyleSheet(QString());
     }
@@ -167,7 +172,7 @@ void PageSpeech::EditNewLanguageChange()
     const bool refused
         = std::any_of(code.begin(), code.end(), [](QChar c) { return c < QLatin1Char('A') || c > QLatin1Char('Z'); });
     ui->LabelLanguageCodeNotice->setText(
-        refused ? refusedCodeNotice([this](int tag) { return context().shell.GetSpeechText(tag); }) : QString());
+        refused ? refusedCodeNotice([this](int tag) { return context().texts.text(tag); }) : QString());
     const bool added = !refused && isLanguageCode(code) && !isBaseLanguage(code);
     ui->ButtonDeleteLanguage->setEnabled(added);
     ui->ButtonSaveNewLanguage->setEnabled(added && !m_languages.contains(code));
@@ -209,7 +214,6 @@ void PageSpeech::ButtonDeleteLanguageClick()
             const QSignalBlocker block(ui->ComboBoxSpeech);
             ui->ComboBoxSpeech->setCurrentIndex(ui->ComboBoxSpeech->findText(QStringLiteral("EN")));
         }
-        emit displayLanguageChosen();
     }
     ShowLanguageGrid();
     ui->EditNewLanguage->clear();
@@ -276,8 +280,8 @@ void PageSpeech::dsLanguageDataChange()
     ui->EditEditSpeech->setText(text);
     // The deletion prompt's own row shows how the prompt will read.
     if (text.contains(QStringLiteral("###"))) {
-        QString hint = context().shell.GetSpeechText(9000);
-        hint.replace(QStringLiteral("###"), QLatin1Char('[') + context().shell.GetSpeechText(1090) + QLatin1Char(']'));
+        QString hint = context().texts.text(9000);
+        hint.replace(QStringLiteral("###"), QLatin1Char('[') + context().texts.text(1090) + QLatin1Char(']'));
         ui->LabelDeleteSpeechHint->setText(hint + QLatin1Char(' '));
     }
 }
@@ -323,7 +327,7 @@ void PageSpeech::ButtonSaveTranslationClick()
 
 void PageSpeech::ButtonRefreshLanguageClick()
 {
-    emit textsRefreshRequested();
+    m_displayTexts.reload();
     if (m_grid.isOpen())
         m_grid.refresh();
 }
@@ -333,7 +337,7 @@ void PageSpeech::ButtonRefreshLanguageClick()
 void PageSpeech::ButtonExportSpeechFileClick()
 {
     const QString code = context().username.Speech;
-    QString path = context().user.saveFileName(context().shell.GetSpeechText(2560),
+    QString path = context().user.saveFileName(context().texts.text(2560),
         QDir::home().filePath(QStringLiteral("Translate-") + code + QStringLiteral(".txt")), TextFileFilter);
     if (path.isEmpty())
         return;
@@ -343,7 +347,7 @@ void PageSpeech::ButtonExportSpeechFileClick()
         m_languages.exportFile(code, path);
     } catch (const std::runtime_error &e) {
         context().shell.StatusAnzeige(3, exportFailedNotice(path, QString::fromUtf8(e.what()), [this](int tag) {
-            return context().shell.GetSpeechText(tag);
+            return context().texts.text(tag);
         }));
         return;
     }
@@ -352,8 +356,7 @@ void PageSpeech::ButtonExportSpeechFileClick()
 
 void PageSpeech::ButtonImportLanguageFileClick()
 {
-    const QString path
-        = context().user.openFileName(context().shell.GetSpeechText(5220), QDir::homePath(), TextFileFilter);
+    const QString path = context().user.openFileName(context().texts.text(5220), QDir::homePath(), TextFileFilter);
     if (path.isEmpty())
         return;
     m_grid.close();

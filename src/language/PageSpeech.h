@@ -11,6 +11,7 @@ class PageSpeech;
 
 namespace qv::language {
 
+class DisplayTexts;
 class SpeechLanguages;
 
 // The speech tab: the display language, the languages of the text table
@@ -21,19 +22,16 @@ class SpeechLanguages;
 class PageSpeech : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageSpeech(const qv::pages::PageContext &context, SpeechLanguages &languages, QWidget *parent = nullptr);
+    // The display language is changed through the workstation's options;
+    // displayTexts reads its texts anew on the refresh button.
+    PageSpeech(const qv::pages::PageContext &context, SpeechLanguages &languages, DisplayTexts &displayTexts,
+        QWidget *parent = nullptr);
     ~PageSpeech() override;
 
     // Fills the language box with the codes of the language columns,
     // sorted, the display language chosen.
     void fillLanguages(const QStringList &languageColumns);
     void placeTexts() override;
-
-signals:
-    // The settings record names a new display language; the window shows it.
-    void displayLanguageChosen();
-    // The user wants the captions read anew from the text table.
-    void textsRefreshRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,6 +63,7 @@ private:
 
     std::unique_ptr<Ui::PageSpeech> ui;
     SpeechLanguages &m_languages;
+    DisplayTexts &m_displayTexts;
     qv::db::GridModel m_grid;
     // The display language the grid was opened for.
     QString m_gridLanguage;

@@ -158,6 +158,8 @@ TextFileImport SpeechLanguages::importFile(const QString &path)
     });
     TextFileImport result;
     importTexts(path, result);
+    if (result.stored > 0)
+        emit textsImported(result.code);
     return result;
 }
 

@@ -103,6 +103,8 @@ public:
 signals:
     // A language was added or deleted, or the list read anew.
     void languagesChanged(const QStringList &columns);
+    // Texts of the language code were stored from a text file.
+    void textsImported(const QString &code);
 
 private:
     // The code checked for a statement; throws RefusedLanguageCode.

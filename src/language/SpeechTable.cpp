@@ -8,7 +8,7 @@ namespace qv::language {
 
 QString SpeechTable::missingText(int tag)
 {
-    return QStringLiteral("Error[S=") + QString::number(tag) + QLatin1Char(']');
+    return qv::core::TextCatalogue::missingText(tag);
 }
 
 QString SpeechTable::GetSpeechText(const QString &speech, int tag)
@@ -57,7 +57,7 @@ QString SpeechTable::codeOfColumn(const QString &column)
     return code;
 }
 
-qv::db::StatusDisplay statusDisplay(const SpeechTexts &texts)
+qv::db::StatusDisplay statusDisplay(const qv::core::SpeechTexts &texts)
 {
     return {[&texts](int status) { return texts.statusLabel(status); },
         [&texts](int status) { return texts.statusToken(status); }};

@@ -7,10 +7,10 @@
 #include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/DatabaseBackups.h"
 #include "maintenance/ServerRestore.h"
-#include "masterdata/WorkstationOptions.h"
 #include "tanks/DatabaseFigures.h"
 
 #include <QDir>
@@ -127,12 +127,12 @@ void PageDataBase::placeServerLocation()
     // The local database's caption is the tagged one.
     if (m_server.isEmpty())
         return;
-    ui->LabelBackup->setText(context().shell.GetSpeechText(ServerBackupCaptionTag).arg(m_server));
+    ui->LabelBackup->setText(context().texts.text(ServerBackupCaptionTag).arg(m_server));
     const QString where = context()
-                              .shell.GetSpeechText(ServerBackupWhereTag)
+                              .texts.text(ServerBackupWhereTag)
                               .arg(m_server, ServerFolderOf(m_serverFile), ServerSafetyCopy(m_serverFile));
     ui->LabelBackupWhere->setText(
-        context().shell.GetSpeechText(ServerBackupPathsTag).arg(m_server, ServerFolderOf(m_serverFile)));
+        context().texts.text(ServerBackupPathsTag).arg(m_server, ServerFolderOf(m_serverFile)));
     ui->LabelBackupWhere->setVisible(true);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->LabelBackup, ui->LabelBackupWhere, ui->EditBackupDirectory,
              ui->ButtonSaveBackup, ui->ButtonRestoreBackup, ui->CheckBoxAutoBackup})
@@ -185,8 +185,8 @@ void PageDataBase::enableBackupButtons()
 
 void PageDataBase::ButtonSelectBackupDirClick()
 {
-    const QString folder = context().user.existingDirectory(
-        context().shell.GetSpeechText(3160), context().username.Backup.BackupDirectory);
+    const QString folder
+        = context().user.existingDirectory(context().texts.text(3160), context().username.Backup.BackupDirectory);
     if (folder.isEmpty())
         return;
     ui->EditBackupDirectory->setText(FolderWithSeparator(QDir::fromNativeSeparators(folder)));
@@ -224,7 +224,7 @@ void PageDataBase::CheckBoxAutoBackupClick()
 
 void PageDataBase::ButtonSaveBackupClick()
 {
-    const QString caption = context().shell.GetSpeechText(3160);
+    const QString caption = context().texts.text(3160);
     // One question before a file is replaced: this one, which also covers
     // the name completed with ".fbk" that the dialog never saw.
     QString file
@@ -236,17 +236,17 @@ void PageDataBase::ButtonSaveBackupClick()
         file += QStringLiteral(".fbk");
     if (QFileInfo::exists(file)
         && !context().user.question(
-            caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + context().shell.GetSpeechText(9020)))
+            caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + context().texts.text(9020)))
         return;
     m_backups->setDatabase(context().datenmodul.connection().params());
     if (!m_backups->backUpNow(file))
-        context().shell.StatusAnzeige(3, context().shell.GetSpeechText(BusyTag));
+        context().shell.StatusAnzeige(3, context().texts.text(BusyTag));
 }
 
 void PageDataBase::showBackupProgress(int lines, const QString &table)
 {
     ui->LabelBackupStatus->setText(
-        context().shell.GetSpeechText(BackupProgressTag).arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
+        context().texts.text(BackupProgressTag).arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
 }
 
 void PageDataBase::backupFinished(const BackupOutcome &outcome, bool automatic)
@@ -256,9 +256,9 @@ void PageDataBase::backupFinished(const BackupOutcome &outcome, bool automatic)
     const QString file = QDir::toNativeSeparators(outcome.file);
     QString text;
     if (outcome.ok) {
-        text = context().shell.GetSpeechText(9030) + QLatin1Char('\n') + file;
+        text = context().texts.text(9030) + QLatin1Char('\n') + file;
     } else {
-        text = context().shell.GetSpeechText(9040) + QLatin1Char('\n') + file + QLatin1Char('\n') + outcome.error;
+        text = context().texts.text(9040) + QLatin1Char('\n') + file + QLatin1Char('\n') + outcome.error;
         context().shell.WriteErrorLog(
             QStringLiteral("Backup into ") + file + QStringLiteral(" failed: ") + outcome.error);
     }
@@ -274,10 +274,10 @@ void PageDataBase::ButtonRestoreBackupClick()
 {
     // An import writes into the database the restore would replace.
     if (importing()) {
-        context().shell.StatusAnzeige(3, context().shell.GetSpeechText(RestoreWhileImportTag));
+        context().shell.StatusAnzeige(3, context().texts.text(RestoreWhileImportTag));
         return;
     }
-    const QString caption = context().shell.GetSpeechText(5210);
+    const QString caption = context().texts.text(5210);
     const QString file = context().user.openFileName(
         caption, context().username.Backup.BackupDirectory + QStringLiteral("backup.fbk"), BackupFilter);
     if (file.isEmpty())
@@ -291,13 +291,13 @@ void PageDataBase::ButtonRestoreBackupClick()
         ? QDir::toNativeSeparators(SafetyCopyFile(context().datenmodul.connection().params().database))
         : ServerSafetyCopy(m_serverFile) + QStringLiteral(" (") + m_server + QLatin1Char(')');
     if (!context().user.question(caption,
-            context().shell.GetSpeechText(RestoreQuestionTag).arg(QDir::toNativeSeparators(file), when, safetyCopy),
+            context().texts.text(RestoreQuestionTag).arg(QDir::toNativeSeparators(file), when, safetyCopy),
             qv::core::UserInteraction::DefaultAnswer::No))
         return;
     m_restoreFile = file;
     // A database on a server is let go while the server restores it; the
     // progress line's text is read before.
-    m_restoreProgressText = context().shell.GetSpeechText(RestoreProgressTag);
+    m_restoreProgressText = context().texts.text(RestoreProgressTag);
     emit restoreRequested(file);
 }
 
@@ -321,14 +321,14 @@ void PageDataBase::restoreEnded(bool ok, const QString &detail)
     lockForRestore(false);
     ui->LabelBackupStatus->clear();
     const QString file = QDir::toNativeSeparators(m_restoreFile);
-    const QString caption = context().shell.GetSpeechText(5210);
+    const QString caption = context().texts.text(5210);
     if (ok) {
         context().shell.DebugAnzeigeLog(QStringLiteral("database restored from ") + file, true);
-        context().user.information(caption, context().shell.GetSpeechText(RestoredTag).arg(file, detail));
+        context().user.information(caption, context().texts.text(RestoredTag).arg(file, detail));
         TabSheetDataBaseShow();
     } else {
         context().shell.WriteErrorLog(QStringLiteral("Restore from ") + file + QStringLiteral(" failed: ") + detail);
-        context().user.warning(caption, context().shell.GetSpeechText(RestoreFailedTag).arg(file, detail));
+        context().user.warning(caption, context().texts.text(RestoreFailedTag).arg(file, detail));
     }
 }
 

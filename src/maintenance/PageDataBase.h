@@ -65,6 +65,7 @@ public:
     // worker, each shown as it comes; figuresShown() follows the last (or
     // a read that failed, which error.dat notes).
     void TabSheetDataBaseShow();
+    void tabShown() override { TabSheetDataBaseShow(); }
     void placeTexts() override;
 
     // The stored backup options into the controls and the daily backup's

@@ -51,7 +51,7 @@ QString PageDataBase::kindCaption(Gen5Kind kind) const
 {
     for (const KindBox &k : kindBoxes(*ui))
         if (k.kind == kind)
-            return context().shell.GetSpeechText(k.tag);
+            return context().texts.text(k.tag);
     return {};
 }
 
@@ -67,8 +67,8 @@ void PageDataBase::ButtonSelectImportDirClick()
             start[six] = QLatin1Char('5');
         start += QStringLiteral("database/");
     }
-    const QString file = context().user.openFileName(
-        context().shell.GetSpeechText(5240), start, QStringLiteral("Database file (*.db)"));
+    const QString file
+        = context().user.openFileName(context().texts.text(5240), start, QStringLiteral("Database file (*.db)"));
     if (!file.isEmpty())
         ui->EditImportDirectory->setText(file);
 }
@@ -79,7 +79,7 @@ void PageDataBase::ResetImportControls()
     ui->LabelImportStatus->clear();
     for (const KindBox &k : kindBoxes(*ui)) {
         k.box->setVisible(false);
-        k.box->setText(context().shell.GetSpeechText(k.tag));
+        k.box->setText(context().texts.text(k.tag));
     }
 }
 
@@ -108,8 +108,7 @@ void PageDataBase::OpenImportDatabase(const QString &path)
         CheckGen5Database(path);
         ui->ButtonImportQuorvane5Data->setEnabled(true);
     } catch (const std::exception &e) {
-        ui->LabelImportStatus->setText(
-            context().shell.GetSpeechText(ImportUnusableTag).arg(QString::fromUtf8(e.what())));
+        ui->LabelImportStatus->setText(context().texts.text(ImportUnusableTag).arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -134,13 +133,13 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
     try {
         const QList<Gen5Conflict> conflicts = FindGen5Conflicts(path, context().datenmodul.connection(), kinds);
         if (!conflicts.isEmpty()) {
-            const core::TextLookup text = [this](int tag) { return context().shell.GetSpeechText(tag); };
+            const core::TextLookup text = [this](int tag) { return context().texts.text(tag); };
             if (context().user.questionAboutList(
                     text(5240), text(Gen5ReplaceQuestionTag).arg(conflicts.size()), Gen5ConflictList(conflicts, text)))
                 replace = Gen5ConflictKinds(conflicts);
         }
     } catch (const std::exception &e) {
-        ui->LabelImportStatus->setText(context().shell.GetSpeechText(ImportUnusableTag).arg(qv::db::ErrorText(e)));
+        ui->LabelImportStatus->setText(context().texts.text(ImportUnusableTag).arg(qv::db::ErrorText(e)));
         return;
     }
 
@@ -211,11 +210,11 @@ void PageDataBase::importEnded(const Gen5ImportResult &result, bool dispensingDa
     if (dispensingData)
         context().dispensings.announceImport();
 
-    const QString caption = context().shell.GetSpeechText(5240);
+    const QString caption = context().texts.text(5240);
     QStringList told;
     if (!result.complete) {
         const QString kind = result.failedKind ? kindCaption(*result.failedKind) : QString();
-        told << context().shell.GetSpeechText(ImportStoppedTag).arg(kind).arg(result.failedRow).arg(result.error);
+        told << context().texts.text(ImportStoppedTag).arg(kind).arg(result.failedRow).arg(result.error);
         context().shell.WriteErrorLog(
             QStringLiteral("Import from %1 stopped at %2, row %3: %4")
                 .arg(ui->EditImportDirectory->text(), result.failedKind ? Gen5KindName(*result.failedKind) : QString())
@@ -224,18 +223,18 @@ void PageDataBase::importEnded(const Gen5ImportResult &result, bool dispensingDa
     }
     if (result.unreadable > 0)
         told << context()
-                    .shell.GetSpeechText(Gen5UnreadableRowsTag)
+                    .texts.text(Gen5UnreadableRowsTag)
                     .arg(result.unreadable)
                     .arg(result.unreadableRows.join(QStringLiteral("; ")));
     // Kept on the user's answer: said, so the counters beside the boxes
     // (which count a kept row as done) are not taken for written rows.
-    const QString kept = result.kept() > 0 ? context().shell.GetSpeechText(Gen5KeptTag).arg(result.kept()) : QString();
+    const QString kept = result.kept() > 0 ? context().texts.text(Gen5KeptTag).arg(result.kept()) : QString();
     if (!told.isEmpty()) {
         if (!kept.isEmpty())
             told << kept;
         context().user.warning(caption, told.join(QStringLiteral("\n\n")));
     } else {
-        const QString done = context().shell.GetSpeechText(ImportDoneTag);
+        const QString done = context().texts.text(ImportDoneTag);
         context().shell.StatusAnzeige(3, kept.isEmpty() ? done : done + QLatin1Char(' ') + kept);
     }
     emit importFinished();

@@ -29,14 +29,14 @@ bool PageDataBase::eventFilter(QObject *watched, QEvent *event)
 {
     // The import button says it added a language until the focus leaves it.
     if (watched == ui->ButtonImportSpeechFile && event->type() == QEvent::FocusOut)
-        ui->ButtonImportSpeechFile->setText(context().shell.GetSpeechText(5230));
+        ui->ButtonImportSpeechFile->setText(context().texts.text(5230));
     return QWidget::eventFilter(watched, event);
 }
 
 void PageDataBase::ButtonSelectSpeechFilenameClick()
 {
-    const QString file = context().user.openFileName(
-        context().shell.GetSpeechText(5220), QString(), QStringLiteral("Text file (*.txt)"));
+    const QString file
+        = context().user.openFileName(context().texts.text(5220), QString(), QStringLiteral("Text file (*.txt)"));
     if (!file.isEmpty())
         ui->EditImportSpeechFilename->setText(QDir::toNativeSeparators(file));
 }

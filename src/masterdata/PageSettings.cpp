@@ -4,7 +4,6 @@
 
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
-#include "language/SpeechTable.h"
 #include "masterdata/MasterData.h"
 #include "masterdata/ProductNames.h"
 

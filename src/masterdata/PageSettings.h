@@ -24,6 +24,7 @@ public:
     // The tab is shown: the point lists are read on the first showing, the
     // list of operators with dispensings on every showing.
     void TabSheetSettingsShow();
+    void tabShown() override { TabSheetSettingsShow(); }
 
 signals:
     // A product name was saved: the views that show product names follow.

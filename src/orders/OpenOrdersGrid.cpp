@@ -33,7 +33,7 @@ const qv::pages::GridColumn openOrdersColumns[] = {
 } // namespace
 
 OpenOrdersGrid::OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul,
-    const qv::db::TUmrechnungsEinheit &unit, const qv::language::SpeechTexts &texts, const QString &settingsFile,
+    const qv::db::TUmrechnungsEinheit &unit, const qv::core::SpeechTexts &texts, const QString &settingsFile,
     QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), datenmodul, openOrdersColumns,

@@ -7,7 +7,7 @@ class TDatenmodul;
 struct TUmrechnungsEinheit;
 } // namespace qv::db
 
-namespace qv::language {
+namespace qv::core {
 struct SpeechTexts;
 }
 
@@ -22,7 +22,7 @@ public:
     // texts give the status names and marks, read when a cell is shown;
     // settingsFile keeps the widths the user gives the columns.
     OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-        const qv::language::SpeechTexts &texts, const QString &settingsFile, QObject *parent = nullptr);
+        const qv::core::SpeechTexts &texts, const QString &settingsFile, QObject *parent = nullptr);
 };
 
 } // namespace qv::orders

@@ -8,9 +8,10 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "language/SpeechTable.h"
+#include "masterdata/DisplayUnit.h"
 #include "masterdata/ProductNames.h"
-#include "masterdata/WorkstationOptions.h"
 #include "orders/FieldFilters.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OrderEntry.h"
@@ -44,6 +45,10 @@ OrderEntryPage::OrderEntryPage(
     ui->setupUi(this);
     m_labels = new OrderLabelBox(context, labelPrinter, grid, this);
     m_labels->move(620, 4);
+    connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
+        if (o == qv::db::WorkstationOptions::Option::Gateway || o == qv::db::WorkstationOptions::Option::Unit)
+            applyGatewayOption();
+    });
 
     ui->EditAuftragsnummer->setValidator(
         new OrderNumberFilter([this](const QString &kept, const QString &cut) { orderNumberCut(kept, cut); }, this));
@@ -86,7 +91,7 @@ void OrderEntryPage::connectHandlers()
         showNotices();
     }));
     // The boxes show what is stored; only the user's click stores.
-    using Option = qv::masterdata::WorkstationOptions::OrderEntryOption;
+    using Option = qv::db::WorkstationOptions::OrderEntryOption;
     const std::pair<QCheckBox *, Option> stored[] = {
         {ui->CheckBoxLeerzeichen, Option::Blanks},
         {ui->CheckBoxPosition, Option::Position},
@@ -144,6 +149,12 @@ void OrderEntryPage::ApplyOrderOptions(const OrderOptions &o)
         // The handler applies the effect whether or not the state changed.
         emit box->toggled(checked);
     }
+}
+
+void OrderEntryPage::applyGatewayOption()
+{
+    const qv::db::TUsername &u = context().username;
+    ShowAbgabeLimits(0, qv::masterdata::MaxPresetFor(u.Gateway, u.Einheit.FaktorZahl));
 }
 
 void OrderEntryPage::ShowAbgabeLimits(double min, double max)
@@ -220,7 +231,7 @@ void OrderEntryPage::ComboBoxQualityChange()
                 ? QString()
                 : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
     } else {
-        ui->LabelProductName->setText(context().shell.GetSpeechText(2270));
+        ui->LabelProductName->setText(context().texts.text(2270));
     }
 }
 
@@ -302,11 +313,11 @@ void OrderEntryPage::EditAuftragsnummerEdited(const QString &text)
 
 void OrderEntryPage::showNotices()
 {
-    auto &shell = context().shell;
-    const QString notCreated = QLatin1Char(' ') + shell.GetSpeechText(NotCreatedTag);
+    const auto &texts = context().texts;
+    const QString notCreated = QLatin1Char(' ') + texts.text(NotCreatedTag);
     QLabel *number = ui->LabelOrderNumberNotice;
     if (m_numberNotice != Notice::None)
-        number->setText(shell.GetSpeechText(OrderNumberCutTag).arg(QString::number(OrderNumberLength), m_numberCut)
+        number->setText(texts.text(OrderNumberCutTag).arg(QString::number(OrderNumberLength), m_numberCut)
             + (m_numberNotice == Notice::Refused ? notCreated : QString()));
     number->setVisible(m_numberNotice != Notice::None);
 
@@ -317,13 +328,13 @@ void OrderEntryPage::showNotices()
         QString text;
         switch (m_presetProblem) {
         case PresetProblem::NotANumber:
-            text = shell.GetSpeechText(PresetNotANumberTag).arg(m_presetTyped, now + unit);
+            text = texts.text(PresetNotANumberTag).arg(m_presetTyped, now + unit);
             break;
         case PresetProblem::AboveMaximum:
-            text = shell.GetSpeechText(PresetAboveMaximumTag).arg(m_presetTyped, FormatPreset(m_maxPreset) + unit, now);
+            text = texts.text(PresetAboveMaximumTag).arg(m_presetTyped, FormatPreset(m_maxPreset) + unit, now);
             break;
         case PresetProblem::BelowMinimum:
-            text = shell.GetSpeechText(PresetBelowMinimumTag).arg(m_presetTyped, FormatPreset(m_minPreset) + unit, now);
+            text = texts.text(PresetBelowMinimumTag).arg(m_presetTyped, FormatPreset(m_minPreset) + unit, now);
             break;
         case PresetProblem::None:
             break;
@@ -379,7 +390,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     input.maxPreset = m_maxPreset;
     input.unitFactor = context().username.Einheit.FaktorZahl;
     input.blanks = ui->CheckBoxLeerzeichen->isChecked();
-    input.gateway = m_gateway;
+    input.gateway = context().username.Gateway;
     input.devicePortOpen = m_devicePortOpen;
     input.created = qv::core::Clock::now();
     const CreatedOrder order = CreateOrder(context().dispensings, input);
@@ -397,7 +408,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
         throw std::logic_error("order entry: the fields let through what the controllers cannot take");
     case CreatedOrder::Outcome::NoProduct: {
         // An older database gets the text at start-up (the schema check).
-        context().user.warning(window()->windowTitle(), context().shell.GetSpeechText(NoProductTag));
+        context().user.warning(window()->windowTitle(), context().texts.text(NoProductTag));
         return;
     }
     case CreatedOrder::Outcome::AlreadyOpen:
@@ -415,7 +426,7 @@ void OrderEntryPage::ButtonAuftragSendenClick()
     // the number as the controllers have it.
     m_grid.selectKey(order.key);
     if (!order.orderText.isEmpty())
-        emit orderCreated(order.orderText);
+        context().dispensings.announceOrderText(order.orderText);
     if (m_labels->printerOpen())
         m_labels->PrintOrderLabel(order.labelNumber, order.quality, order.position, order.litres, order.entered);
     ui->ButtonAuftragSenden->setText(context().texts.TEXT_OK);

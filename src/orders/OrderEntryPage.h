@@ -39,7 +39,9 @@ public:
     void ApplyOrderOptions(const OrderOptions &options);
     // The preset limits in the display unit; the field is reset to the minimum.
     void ShowAbgabeLimits(double min, double max);
-    void setGateway(bool gateway) { m_gateway = gateway; }
+    // The preset limits and the quantities as the gateway option and the
+    // unit stand in the settings record; followed on every change of them.
+    void applyGatewayOption();
     // While the controller port is open, new orders go to the controllers.
     void setDevicePortOpen(bool open) { m_devicePortOpen = open; }
     bool orderNumberBlanks() const;
@@ -53,8 +55,6 @@ public:
     void placeTexts() override;
 
 signals:
-    // A new order is stored: its telegram text for every online controller.
-    void orderCreated(const QString &orderText);
     // Order numbers are now padded with blanks (true) or zeros.
     void orderNumberBlanksChanged(bool blanks);
 
@@ -100,7 +100,6 @@ private:
     Notice m_presetNotice = Notice::None;
     QString m_presetTyped;
     PresetProblem m_presetProblem = PresetProblem::None;
-    bool m_gateway = false;
     bool m_devicePortOpen = false;
 };
 

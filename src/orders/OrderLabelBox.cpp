@@ -6,8 +6,8 @@
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "masterdata/ProductNames.h"
-#include "masterdata/WorkstationOptions.h"
 #include "orders/BarcodePrinter.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OrderStore.h"
@@ -39,7 +39,7 @@ void OrderLabelBox::placeTexts()
 {
     m_orderCaption.clear();
     // The printer's failures are told by the page that prints the labels.
-    m_printer.setTexts(BarcodePrinter::Texts::from([this](int tag) { return context().shell.GetSpeechText(tag); }));
+    m_printer.setTexts(BarcodePrinter::Texts::from([this](int tag) { return context().texts.text(tag); }));
     showSelectedOrder();
 }
 
@@ -63,9 +63,9 @@ bool OrderLabelBox::printerOpen() const
 LabelTexts OrderLabelBox::labelTexts(const QString &productCode, const QString &productName)
 {
     if (m_orderCaption.isEmpty()) {
-        m_orderCaption = context().shell.GetSpeechText(3120);
-        m_quantityCaption = context().shell.GetSpeechText(3130);
-        m_productCaption = context().shell.GetSpeechText(3150);
+        m_orderCaption = context().texts.text(3120);
+        m_quantityCaption = context().texts.text(3130);
+        m_productCaption = context().texts.text(3150);
     }
     LabelTexts texts;
     texts.orderCaption = m_orderCaption;

@@ -91,7 +91,7 @@ void OrderStatusPage::ButtonDeleteOrderClick()
     // told to drop an order that is still there.
     context().dispensings.deleteOrder(key);
     if (m_devicePortOpen)
-        emit orderDeleted(BuildDeleteOrderText(number, position, m_blanks));
+        context().dispensings.announceOrderText(BuildDeleteOrderText(number, position, m_blanks));
 }
 
 void OrderStatusPage::ButtonDeleteAllNewOrdersClick()

@@ -32,10 +32,6 @@ public:
     void showSelectedOrder();
     void placeTexts() override;
 
-signals:
-    // An order is deleted: the delete telegram's text for every online controller.
-    void orderDeleted(const QString &deleteText);
-
 private:
     void setStatusOfCurrent(qv::db::DispensingStatus status);
     void ButtonNewOrderStatusClick();

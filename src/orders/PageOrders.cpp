@@ -1,5 +1,9 @@
 #include "orders/PageOrders.h"
 
+#include "db/WorkstationOptions.h"
+#include "device/DeviceLink.h"
+#include "orders/BarcodePrinter.h"
+
 #include "ui_PageOrders.h"
 
 #include "core/HandlerErrors.h"
@@ -15,7 +19,8 @@
 
 namespace qv::orders {
 
-PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &labelPrinter, QWidget *parent)
+PageOrders::PageOrders(
+    const qv::pages::PageContext &context, BarcodePrinter &labelPrinter, qv::device::DeviceLink &link, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageOrders>())
 {
     ui->setupUi(this);
@@ -41,9 +46,22 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, BarcodePrinter &la
             this->context().shell.DebugAnzeigeLog(QStringLiteral("open orders: refresh failed - ") + reason, true);
     });
     connect(m_search, &OrderSearchPage::searchRequested, this, &PageOrders::SearchOpenOrders);
-    connect(m_entry, &OrderEntryPage::orderCreated, this, &PageOrders::orderCreated);
+    // The label controls show while the label printer's port is open; the
+    // controllers' port decides whether a deletion is told to them.
+    connect(&labelPrinter, &BarcodePrinter::opened, this, [this] { setLabelPortOpen(true); });
+    connect(&labelPrinter, &BarcodePrinter::closed, this, [this] { setLabelPortOpen(false); });
+    connect(&link, &qv::device::DeviceLink::portStatusChanged, this, &PageOrders::setDevicePortOpen);
+    // A new unit or number of decimals: the grid shows the quantities anew.
+    // A grid that cannot be rebuilt keeps what it shows until its next read.
+    connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
+        using Option = qv::db::WorkstationOptions::Option;
+        if ((o != Option::Unit && o != Option::Decimals) || !this->context().datenmodul.isConnected())
+            return;
+        try {
+            ShowOpenOrders();
+        } catch (const std::exception &) { }
+    });
     connect(m_entry, &OrderEntryPage::orderNumberBlanksChanged, m_status, &OrderStatusPage::setOrderNumberBlanks);
-    connect(m_status, &OrderStatusPage::orderDeleted, this, &PageOrders::orderDeleted);
     connect(ui->PageControlOrder, &QTabWidget::currentChanged, this,
         qv::core::guarded(ui->PageControlOrder, this, &PageOrders::PageControlOrderChange));
     // Whoever changed the open orders (this workstation's pages or its
@@ -79,14 +97,9 @@ void PageOrders::setDevicePortOpen(bool open)
     m_status->setDevicePortOpen(open);
 }
 
-void PageOrders::setPresetLimits(double min, double max)
+void PageOrders::applyGatewayOption()
 {
-    m_entry->ShowAbgabeLimits(min, max);
-}
-
-void PageOrders::setGateway(bool gateway)
-{
-    m_entry->setGateway(gateway);
+    m_entry->applyGatewayOption();
 }
 
 void PageOrders::setAdminMode(bool loggedIn)

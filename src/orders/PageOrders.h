@@ -11,6 +11,9 @@ class PageOrders;
 namespace qv::db {
 class GridModel;
 }
+namespace qv::device {
+class DeviceLink;
+}
 
 namespace qv::orders {
 
@@ -25,7 +28,8 @@ class OrderStatusPage;
 class PageOrders : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageOrders(const qv::pages::PageContext &context, BarcodePrinter &labelPrinter, QWidget *parent = nullptr);
+    PageOrders(const qv::pages::PageContext &context, BarcodePrinter &labelPrinter, qv::device::DeviceLink &link,
+        QWidget *parent = nullptr);
     ~PageOrders() override;
 
     const qv::db::GridModel &grid() const;
@@ -35,10 +39,9 @@ public:
     void ApplyOrderOptions(const OrderOptions &options);
     // The label model as stored ("VRK 2" when true); nothing is written back.
     void ApplyLabelModel(bool vrk2);
-    void setLabelPortOpen(bool open);
-    void setDevicePortOpen(bool open);
-    void setPresetLimits(double min, double max);
-    void setGateway(bool gateway);
+    // The preset limits as the stored gateway option and unit say (at
+    // start-up; later changes it follows itself).
+    void applyGatewayOption();
     // Creating orders and changing their status are for the administrator.
     void setAdminMode(bool loggedIn);
     void placeTexts() override;
@@ -51,17 +54,14 @@ public:
     void RefreshGrid();
     // The tab is shown: the grid and the product list are read the first time.
     void TabSheetOrdersShow();
+    void tabShown() override { TabSheetOrdersShow(); }
     void FillOrderQualityList();
     // A product was renamed on the settings tab.
     void qualityNamesChanged();
 
-signals:
-    // A new order is stored, or an order deleted: the telegram text for
-    // every online controller.
-    void orderCreated(const QString &orderText);
-    void orderDeleted(const QString &deleteText);
-
 private:
+    void setLabelPortOpen(bool open);
+    void setDevicePortOpen(bool open);
     void SearchOpenOrders();
     void PageControlOrderChange();
     void dsOpenOrdersDataChange();

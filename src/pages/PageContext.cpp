@@ -1,5 +1,7 @@
 #include "pages/PageContext.h"
 
+#include "core/TextCatalogue.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
@@ -9,7 +11,7 @@ namespace qv::pages {
 
 bool PageContext::confirmDeletion() const
 {
-    return qv::core::ConfirmByTypedWord(user, [this](int tag) { return shell.GetSpeechText(tag); });
+    return qv::core::ConfirmByTypedWord(user, texts);
 }
 
 void placeCaptionAndValue(QLabel *caption, QWidget *value, int gap)

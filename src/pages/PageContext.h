@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextCatalogue.h"
 #include "core/UserInteraction.h"
 
 #include <QString>
@@ -9,28 +10,20 @@ class QLabel;
 class QTabWidget;
 
 namespace qv::db {
+class WorkstationOptions;
 class DispensingTable;
 class TDatenmodul;
 struct TUsername;
 } // namespace qv::db
-namespace qv::language {
-struct SpeechTexts;
-}
-namespace qv::masterdata {
-class WorkstationOptions;
-}
 
 namespace qv::pages {
 
 // What the program's shell does for every page: the status bar, the debug
-// monitor, the texts of the display language and the error log. The main
-// window implements it.
+// monitor and the error log. The main window implements it.
 class ProgramShell {
 public:
     virtual ~ProgramShell() = default;
 
-    // The text of a tag in the display language.
-    virtual QString GetSpeechText(int tag) = 0;
     virtual QString SettingsIniFile() const = 0; // UserDataDirectory + settings.ini
 
     virtual void StatusAnzeige(int position, const QString &value) = 0;
@@ -60,8 +53,9 @@ struct PageContext {
     qv::db::TUsername &username;
     // The workstation's options: a page stores what the user changes there,
     // and follows what changes elsewhere.
-    qv::masterdata::WorkstationOptions &options;
-    const qv::language::SpeechTexts &texts;
+    qv::db::WorkstationOptions &options;
+    // The display language's texts, in memory: asking runs no statement.
+    const qv::core::TextCatalogue &texts;
     qv::core::UserInteraction &user;
     ProgramShell &shell;
 
@@ -80,6 +74,9 @@ public:
     // captions that depend on state, colons, value labels that follow their
     // captions.
     virtual void placeTexts() { }
+    // Its tab was chosen while the database is open: what the page reads
+    // when it is shown.
+    virtual void tabShown() { }
 
 protected:
     const PageContext &context() const { return m_context; }

@@ -51,8 +51,7 @@ PrintJob DispensingPrinter::prepare(PrintSelection selection, const QDateTime &s
     job.end = end;
     job.layout = frxReportPrinting();
     FillPrintingReport(
-        job.layout, [this](int tag) { return m_context.shell.GetSpeechText(tag); }, u.Einheit.Einheit,
-        u.Einheit.Ausgabeformat);
+        job.layout, [this](int tag) { return m_context.texts.text(tag); }, u.Einheit.Einheit, u.Einheit.Ausgabeformat);
     job.unit = u.Einheit;
     job.printer = u.Printing.DefaultPrinter ? QString() : u.Printing.Printer;
     job.copies = std::max(1, u.Printing.Number);

@@ -4,11 +4,12 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/DispensingTable.h"
 #include "db/BackgroundRead.h"
+#include "db/DispensingTable.h"
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "db/WorkstationSettings.h"
 #include "pages/BusyCursor.h"
 #include "results/BandReport.h"
@@ -36,6 +37,16 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     ui->setupUi(this);
     m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, context.texts,
         context.shell.SettingsIniFile(), this);
+    // A new unit or number of decimals: the grid shows the quantities anew.
+    // A grid that cannot be rebuilt keeps what it shows until its next read.
+    connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
+        using Option = qv::db::WorkstationOptions::Option;
+        if ((o != Option::Unit && o != Option::Decimals) || !this->context().datenmodul.isConnected())
+            return;
+        try {
+            ShowResultData();
+        } catch (const std::exception &) { }
+    });
     m_viewWorker = new qv::db::BackgroundRead(this);
     m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);
@@ -188,7 +199,7 @@ void PageData::ButtonExportResultDataClick()
     qv::db::GridModel &grid = m_grid->model();
     if (m_viewWorker->busy() || !grid.isOpen() || grid.rowCount() == 0)
         return;
-    const QString caption = context().shell.GetSpeechText(3040);
+    const QString caption = context().texts.text(3040);
     const QString settingsIni = context().shell.SettingsIniFile();
     // The dialog says which code page the file is written in: spreadsheets
     // ask for it when they read a text file.
@@ -205,8 +216,8 @@ void PageData::ButtonExportResultDataClick()
     // not shown to the user as one to replace, so it is asked about here.
     const QString file = ExportFileName(chosen, separator);
     if (file != chosen && QFileInfo::exists(file)
-        && !context().user.question(caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n")
-                                                 + context().shell.GetSpeechText(10150)))
+        && !context().user.question(
+            caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + context().texts.text(10150)))
         return;
 
     // The rows are read again on the worker, on its own attachment, with
@@ -216,7 +227,7 @@ void PageData::ButtonExportResultDataClick()
     options.headline = m_view->exportHeadline();
     options.separatorIndex = separator;
     options.displayFormat = context().username.Einheit.Ausgabeformat;
-    options.cannotWrite = context().shell.GetSpeechText(10690);
+    options.cannotWrite = context().texts.text(10690);
     for (int c = 0; c < grid.columnCount(); ++c)
         options.titles << grid.headerData(c, Qt::Horizontal).toString();
     const ResultStatement statement = m_shown;
@@ -230,8 +241,7 @@ void PageData::ButtonExportResultDataClick()
             showBusy(false);
             if (rows == 0) {
                 // Deleted since they were shown: no file was touched.
-                context().user.information(
-                    caption, context().shell.GetSpeechText(10510).arg(QDir::toNativeSeparators(file)));
+                context().user.information(caption, context().texts.text(10510).arg(QDir::toNativeSeparators(file)));
                 return;
             }
             try {
@@ -241,7 +251,7 @@ void PageData::ButtonExportResultDataClick()
                 context().shell.WriteErrorLog(QString::fromUtf8(e.what()));
             }
             context().user.information(
-                caption, context().shell.GetSpeechText(10500).arg(rows).arg(QDir::toNativeSeparators(file)));
+                caption, context().texts.text(10500).arg(rows).arg(QDir::toNativeSeparators(file)));
         },
         [this](const QString &why) {
             showBusy(false);
@@ -258,7 +268,7 @@ void PageData::ButtonReportResultDataClick()
         return;
     BandReport report = frxReportData();
     FillResultReport(
-        report, [this](int tag) { return context().shell.GetSpeechText(tag); }, context().username.Speech,
+        report, [this](int tag) { return context().texts.text(tag); }, context().username.Speech,
         context().username.Einheit.Nachkommastellen, m_view->fromDate(), m_view->upToDate());
     // The rows of the view are read again and laid out on the worker; the
     // preview (and any printout from it) is the window's, with the pages
@@ -277,8 +287,7 @@ void PageData::ButtonReportResultDataClick()
         [this](ReportDocument document) {
             showBusy(false);
             ReportPreview preview(
-                std::move(document), context().user, [this](int tag) { return context().shell.GetSpeechText(tag); },
-                window());
+                std::move(document), context().user, [this](int tag) { return context().texts.text(tag); }, window());
             preview.exec();
         },
         [this](const QString &why) {

@@ -62,6 +62,7 @@ public:
     void printAfterLinkChange();
     // The tab is shown: the view is read the first time.
     void TabSheetDataShow();
+    void tabShown() override { TabSheetDataShow(); }
 
     // A printout of the unprinted rows or of the result view's period.
     void PrintDispensings(PrintSelection selection);

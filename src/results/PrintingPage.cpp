@@ -80,7 +80,7 @@ void PrintingPage::LoadPrintingOptions()
     SetDefaultPrinterValues = true;
     const qv::db::TPrinting &p = context().username.Printing;
     ui->ComboBoxPrintingDay->clear();
-    ui->ComboBoxPrintingDay->addItem(context().shell.GetSpeechText(10080));
+    ui->ComboBoxPrintingDay->addItem(context().texts.text(10080));
     ui->ComboBoxPrintingDay->addItems(LongDayNames());
     ui->ComboBoxPrintingDay->setCurrentIndex(0);
     ui->ComboBoxPrintingHour->clear();
@@ -107,7 +107,7 @@ void PrintingPage::LoadPrintingOptions()
 void PrintingPage::FillPrintingSchedule()
 {
     const QList<ScheduleLine> lines = qv::results::FillPrintingSchedule(
-        context().datenmodul.connection(), context().shell.GetSpeechText(10080), LongDayNames());
+        context().datenmodul.connection(), context().texts.text(10080), LongDayNames());
     ui->CheckListBoxPrinting->clear();
     for (const ScheduleLine &line : lines) {
         auto *item = new QListWidgetItem(line.text, ui->CheckListBoxPrinting);

@@ -33,7 +33,7 @@ const qv::pages::GridColumn resultColumns[] = {
 } // namespace
 
 ResultGrid::ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
-    const qv::language::SpeechTexts &texts, const QString &settingsFile, QObject *parent)
+    const qv::core::SpeechTexts &texts, const QString &settingsFile, QObject *parent)
     : DataGrid(
         view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), datenmodul, resultColumns,
         [&unit, &texts](qv::db::GridModel &grid) {

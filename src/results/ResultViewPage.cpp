@@ -6,7 +6,7 @@
 #include "core/HandlerErrors.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "masterdata/WorkstationOptions.h"
+#include "db/WorkstationOptions.h"
 
 #include <QSignalBlocker>
 

@@ -7,7 +7,7 @@
 #include "db/BackgroundRead.h"
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
-#include "masterdata/WorkstationOptions.h"
+#include "db/WorkstationOptions.h"
 #include "tanks/ConsumptionChart.h"
 
 #include <QClipboard>
@@ -63,9 +63,9 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
 
     // The quantities are converted and rounded by the database, and the
     // names joined there: a new unit, new decimals or a new name is read.
-    connect(&context.options, &qv::masterdata::WorkstationOptions::changed, this,
-        [this](qv::masterdata::WorkstationOptions::Option option) {
-            using Option = qv::masterdata::WorkstationOptions::Option;
+    connect(&context.options, &qv::db::WorkstationOptions::changed, this,
+        [this](qv::db::WorkstationOptions::Option option) {
+            using Option = qv::db::WorkstationOptions::Option;
             if (option == Option::Unit || option == Option::Decimals)
                 readAgain();
         });
@@ -203,9 +203,9 @@ void ConsumptionOverviewBox::showOverview()
 
 void ConsumptionOverviewBox::writeText(const Shown &shown)
 {
-    qv::pages::ProgramShell &shell = context().shell;
-    const ConsumptionHeadings headings{shell.GetSpeechText(7020), shell.GetSpeechText(3050),
-        shell.GetSpeechText(3060), shell.GetSpeechText(3070), shell.GetSpeechText(3080), shell.GetSpeechText(3090)};
+    const auto &texts = context().texts;
+    const ConsumptionHeadings headings{
+        texts.text(7020), texts.text(3050), texts.text(3060), texts.text(3070), texts.text(3080), texts.text(3090)};
 
     QTextCharFormat plain;
     plain.setForeground(Qt::black);
@@ -243,8 +243,8 @@ void ConsumptionOverviewBox::showCharts(const Shown &shown)
     const QString unit = QStringLiteral(" (") + shown.unit.Einheit + QLatin1Char(')');
     const QVector<ConsumptionBar> products = ProductBars(shown.overview, shown.unit);
     const QVector<ConsumptionBar> operators = OperatorBars(shown.overview, shown.unit);
-    ui->ChartProducts->setBars(context().shell.GetSpeechText(7020) + unit, products);
-    ui->ChartOperators->setBars(context().shell.GetSpeechText(3070) + unit, operators);
+    ui->ChartProducts->setBars(context().texts.text(7020) + unit, products);
+    ui->ChartOperators->setBars(context().texts.text(3070) + unit, operators);
     // The two charts share the height; one that needs less than its half
     // leaves the rest to the other, and a chart that needs more scrolls.
     fitHeight(ui->ScrollChartProducts);

@@ -97,19 +97,13 @@ QString PageOverview::warningLine(const WatchedTank &tank)
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     const QString name
         = qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), tank.quality).trimmed();
-    return context().shell.GetSpeechText(10110) + QStringLiteral(": ") + name + QStringLiteral(" (") + tank.quality
-        + QStringLiteral(") ") + qv::masterdata::FormatDisplayValue(tank.level, unit) + QLatin1Char(' ')
-        + unit.Einheit;
+    return context().texts.text(10110) + QStringLiteral(": ") + name + QStringLiteral(" (") + tank.quality
+        + QStringLiteral(") ") + qv::masterdata::FormatDisplayValue(tank.level, unit) + QLatin1Char(' ') + unit.Einheit;
 }
 
 void PageOverview::setAdminMode(bool loggedIn)
 {
     m_tank->setAdminMode(loggedIn);
-}
-
-void PageOverview::displayUnitChanged()
-{
-    m_tank->displayUnitChanged();
 }
 
 void PageOverview::placeTexts()

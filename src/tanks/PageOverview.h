@@ -28,6 +28,7 @@ public:
     // The tab is shown: the product list is read the first time, the
     // overview is computed when it is empty, and the tank is shown anew.
     void TabSheetOverviewShow();
+    void tabShown() override { TabSheetOverviewShow(); }
     // The shown tank's level anew.
     void ActualizeTankData();
     // The link released an order or stored a dispensing: the shown tank
@@ -38,8 +39,6 @@ public:
     // through tanksLow.
     void watchTankLevels();
     void setAdminMode(bool loggedIn);
-    // The tank is shown anew in the new display unit.
-    void displayUnitChanged();
     void placeTexts() override;
 
 signals:

@@ -7,7 +7,7 @@
 #include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
-#include "language/SpeechTable.h"
+#include "db/WorkstationOptions.h"
 #include "masterdata/DisplayUnit.h"
 #include "masterdata/MasterData.h"
 #include "masterdata/ProductNames.h"
@@ -38,6 +38,11 @@ TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, QWidget *paren
     : Page(context, parent), ui(std::make_unique<Ui::TankGroupBox>())
 {
     ui->setupUi(this);
+    connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
+        using Option = qv::db::WorkstationOptions::Option;
+        if (o == Option::Unit || o == Option::Decimals)
+            displayUnitChanged();
+    });
     // Bookings are typed as plain numbers: digits and a decimal mark, with a
     // minus in front for a withdrawal or a correction.
     ui->EditTankZugang->setValidator(
@@ -105,7 +110,7 @@ bool TankGroupBox::eventFilter(QObject *watched, QEvent *event)
         else if (watched == ui->ButtonDeleteTank)
             ui->ButtonDeleteTank->setText(context().texts.TEXT_DELETE);
         else if (watched == ui->ButtonTankCapacity)
-            ui->ButtonTankCapacity->setText(context().shell.GetSpeechText(10120));
+            ui->ButtonTankCapacity->setText(context().texts.text(10120));
     }
     return Page::eventFilter(watched, event);
 }
@@ -272,7 +277,7 @@ void TankGroupBox::ShowTankData(const QString &quality)
     ui->EditTankWarnLevel->setText(m_shownWarnLevel);
     ui->EditTankWarnLevel->setEnabled(m_admin && tank.hasTank);
     if (warnLevel && tank.level <= *warnLevel)
-        ui->LabelTankWarning->setText(context().shell.GetSpeechText(10110));
+        ui->LabelTankWarning->setText(context().texts.text(10110));
 }
 
 void TankGroupBox::refreshShownTank()
@@ -302,19 +307,17 @@ QString TankGroupBox::quantityWithUnit(double value) const
 
 void TankGroupBox::refuseInput(const QString &caption, const QString &typed, TankInputError error, int outOfRangeTag)
 {
-    auto &shell = context().shell;
+    const auto &texts = context().texts;
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     QString why;
     if (error == TankInputError::OutOfRange) {
-        why = shell.GetSpeechText(outOfRangeTag)
-                  .arg(wholeUnits(MaxTankCapacity(unit)) + QLatin1Char(' ') + unit.Einheit);
+        why = texts.text(outOfRangeTag).arg(wholeUnits(MaxTankCapacity(unit)) + QLatin1Char(' ') + unit.Einheit);
     } else {
         // Either mark is taken; the example shows the ones this workstation
         // takes.
         const QString dotted = QStringLiteral("120.5");
         const QString local = QLocale().toString(120.5, 'f', 1);
-        why = local == dotted ? shell.GetSpeechText(11210).arg(typed, dotted)
-                              : shell.GetSpeechText(11200).arg(typed, local, dotted);
+        why = local == dotted ? texts.text(11210).arg(typed, dotted) : texts.text(11200).arg(typed, local, dotted);
     }
     QString field = caption.trimmed();
     if (field.endsWith(QLatin1Char(':')))
@@ -324,12 +327,12 @@ void TankGroupBox::refuseInput(const QString &caption, const QString &typed, Tan
 
 bool TankGroupBox::confirmBooking(const BookingCheck &check)
 {
-    auto &shell = context().shell;
+    const auto &texts = context().texts;
     QString question;
     if (check.belowZero)
-        question = shell.GetSpeechText(11240).arg(quantityWithUnit(check.levelAfter));
+        question = texts.text(11240).arg(quantityWithUnit(check.levelAfter));
     else if (check.aboveCapacity)
-        question = shell.GetSpeechText(11250).arg(quantityWithUnit(check.levelAfter),
+        question = texts.text(11250).arg(quantityWithUnit(check.levelAfter),
             wholeUnits(check.capacity) + QLatin1Char(' ') + context().username.Einheit.Einheit);
     else
         return true;
@@ -377,7 +380,7 @@ void TankGroupBox::EditTankZugangEnter()
 
 QString TankGroupBox::capacityPrompt() const
 {
-    return context().shell.GetSpeechText(3110) + QLatin1Char(' ') + context().username.Einheit.Einheit;
+    return context().texts.text(3110) + QLatin1Char(' ') + context().username.Einheit.Einheit;
 }
 
 TankGroupBox::TypedCapacity TankGroupBox::askCapacity()
@@ -385,8 +388,7 @@ TankGroupBox::TypedCapacity TankGroupBox::askCapacity()
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     const auto &texts = context().texts;
     TypedCapacity answer;
-    answer.typed
-        = context().user.input(context().shell.GetSpeechText(3100), capacityPrompt(), texts.TEXT_OK, texts.TEXT_ABORT);
+    answer.typed = context().user.input(context().texts.text(3100), capacityPrompt(), texts.TEXT_OK, texts.TEXT_ABORT);
     if (answer.typed) {
         const TankInput capacity = ParseTankCapacity(*answer.typed, unit);
         answer.capacity = capacity.value;
@@ -469,7 +471,7 @@ void TankGroupBox::ButtonSaveTankdataClick()
     const BookingCheck check = CheckTankBooking(db, quality, refill, unit, capacity, refillTime());
     if (check.refused) {
         // An empty tank gives nothing: its first booking fills it.
-        context().user.warning(context().texts.TEXT_ERROR, context().shell.GetSpeechText(10140));
+        context().user.warning(context().texts.TEXT_ERROR, context().texts.text(10140));
         ui->EditTankZugang->setFocus();
         return;
     }

@@ -41,9 +41,9 @@ inline void startWorkstation(Program &p, const FirebirdServer &server, const QBy
     qputenv("QUORVANE_WORKSTATION", key);
     p.start();
     qunsetenv("QUORVANE_WORKSTATION");
-    QVERIFY2(p.datenmodul->isConnected(), qPrintable(p.errorLog()));
-    QCOMPARE(p.datenmodul->connection().params().server, QStringLiteral("127.0.0.1"));
-    QCOMPARE(p.window->Username().WorkstationKey, QString::fromLatin1(key));
+    QVERIFY2(p.ws->datenmodul().isConnected(), qPrintable(p.errorLog()));
+    QCOMPARE(p.ws->datenmodul().connection().params().server, QStringLiteral("127.0.0.1"));
+    QCOMPARE(p.ws->username().WorkstationKey, QString::fromLatin1(key));
 }
 
 } // namespace qv::test

@@ -63,7 +63,7 @@ QString backupWith4711(const QTemporaryDir &folder)
 // Creates an order through the order entry, as the user types it.
 void createOrder(Program &p, const QString &number)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
+    p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
     p.find<QLineEdit>("EditAuftragsnummer")->setText(number);
     p.find<QComboBox>("ComboBoxQuality")->setCurrentText(QStringLiteral("011"));
     QTest::mouseClick(p.find<QPushButton>("ButtonAuftragSenden"), Qt::LeftButton);
@@ -136,15 +136,15 @@ void TestDatabaseWindow::backupOnDemand()
     now->click();
     waitForWorker(p);
     QVERIFY(QFileInfo(file).size() > 1000);
-    QVERIFY2(p.window->StatusText(3).contains(p.window->GetSpeechText(9030)), qPrintable(p.window->StatusText(3)));
-    QVERIFY(p.window->StatusText(3).contains(QLatin1String("backup.fbk")));
+    QVERIFY2(p.statusText(3).contains(p.ws->text(9030)), qPrintable(p.statusText(3)));
+    QVERIFY(p.statusText(3).contains(QLatin1String("backup.fbk")));
     QCOMPARE(p.scalar(QStringLiteral("SELECT BACKUP_DATE FROM ADMINISTRATION WHERE ID = 1")), lastBackup);
 
     // A folder that went away meanwhile: the failure is said, and noted.
     core::UserInteraction::setNextFileName(folder.filePath(QStringLiteral("gone/backup.fbk")));
     now->click();
     waitForWorker(p);
-    QVERIFY2(p.window->StatusText(3).contains(p.window->GetSpeechText(9040)), qPrintable(p.window->StatusText(3)));
+    QVERIFY2(p.statusText(3).contains(p.ws->text(9040)), qPrintable(p.statusText(3)));
     QVERIFY(p.errorLog().contains(QLatin1String("gone/backup.fbk")));
 }
 
@@ -368,9 +368,9 @@ void TestDatabaseWindow::restore()
         QVERIFY(p.errorLog().contains(QLatin1String("restore.fbk")));
     }
     QVERIFY(!QFileInfo::exists(QFileInfo(databaseFile).path() + QStringLiteral("/_oil.fdb")));
-    QVERIFY(!p.window->isNoDatabaseState());
+    QVERIFY(!p.noDatabase());
     QVERIFY(p.find<QPushButton>("ButtonRestoreBackup")->isEnabled());
-    QVERIFY(p.window->pageControl()->isEnabled());
+    QVERIFY(p.tabs()->isEnabled());
 
     // The link polls again, as before the restore, and records on the
     // database now in place.
@@ -438,15 +438,15 @@ void TestDatabaseWindow::restoreAsksAndLocksThePages()
         QVERIFY2(!p.find<QWidget>(page)->isEnabled(), page);
     QVERIFY(!p.find<QCheckBox>("CheckBoxAutoBackup")->isEnabled());
     QVERIFY(!p.find<QPushButton>("ButtonImportQuorvane5Data")->isEnabled());
-    QVERIFY(p.window->pageControl()->isEnabled());
-    QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(maintenance::PageDataBase::RestoreLockedTag));
+    QVERIFY(p.tabs()->isEnabled());
+    QCOMPARE(p.statusText(3), p.ws->text(maintenance::PageDataBase::RestoreLockedTag));
     createOrder(p, QStringLiteral("4713"));
     QVERIFY(backups.worker().busy());
 
     QStringList shown;
     QTRY_VERIFY_WITH_TIMEOUT(!(shown += core::UserInteraction::takeShownMessages()).isEmpty(), 30000);
     QVERIFY2(shown.first().contains(QLatin1String("save_oil.fdb")), qPrintable(shown.join('\n')));
-    QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(maintenance::PageDataBase::RestoredStatusTag));
+    QCOMPARE(p.statusText(3), p.ws->text(maintenance::PageDataBase::RestoredStatusTag));
     QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER) FROM DISPENSINGDATA")).toString(), "4711");
     // The order typed before the restore is in the safety copy; the one
     // tried during it is nowhere.
@@ -491,7 +491,7 @@ void TestDatabaseWindow::importFromThePreviousGeneration()
     // A file that is no generation-5 database says so beside the field.
     edit->setText(foreign);
     QVERIFY(!import->isEnabled());
-    QVERIFY2(status->text().contains(p.window->GetSpeechText(10760).section(QLatin1Char('%'), 0, 0).trimmed()),
+    QVERIFY2(status->text().contains(p.ws->text(10760).section(QLatin1Char('%'), 0, 0).trimmed()),
         qPrintable(status->text()));
     edit->setText(folder.filePath(QStringLiteral("missing.db")));
     QVERIFY(!import->isEnabled());
@@ -502,7 +502,7 @@ void TestDatabaseWindow::importFromThePreviousGeneration()
     QVERIFY(status->text().isEmpty());
     QVERIFY(!dispensing->isHidden() && dispensing->isChecked() && tanks->isChecked());
     // The orders grid is open and follows the import without a click.
-    p.window->pageControl()->setCurrentWidget(p.window->ordersPage());
+    p.tabs()->setCurrentWidget(p.find<orders::PageOrders>("TabSheetOrders"));
     auto *grid = p.find<QTableView>("DBGridOpenOrders");
     QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 0, 5000);
     tanks->setChecked(false); // the old file has no tank table

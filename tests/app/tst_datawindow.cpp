@@ -69,7 +69,7 @@ QString printEachDispensingOn(const test::CupsQueue &queue)
 
 void showDataTab(Program &p, const char *page = "TabSheetAbgabeDaten")
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetData"));
+    p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetData"));
     p.find<QTabWidget>("PageControlDispensingData")->setCurrentWidget(p.find<QWidget>(page));
     // The focus moves with the mode: that needs an active window.
     p.window->activateWindow();
@@ -118,7 +118,7 @@ QStringList lines(const QListWidget *list)
 
 QStringList column(Program &p, const QString &sql)
 {
-    db::SqlQuery q(p.datenmodul->connection(), sql);
+    db::SqlQuery q(p.ws->datenmodul().connection(), sql);
     q.exec();
     QStringList values;
     while (q.next())
@@ -173,7 +173,7 @@ void reportShown(Program &p, std::optional<results::ReportDocument> &shown)
 
 QString writtenMessage(Program &p, int rows, const QString &file)
 {
-    return p.window->GetSpeechText(3040) + QStringLiteral("\n%1 rows written to \"%2\".").arg(rows).arg(file);
+    return p.ws->text(3040) + QStringLiteral("\n%1 rows written to \"%2\".").arg(rows).arg(file);
 }
 
 // The status mark and name a grid shows for an order ("N new order"); empty
@@ -338,9 +338,9 @@ private slots:
         for (const std::optional<QString> &typed : {std::optional<QString>(), std::optional<QString>("nein")}) {
             core::UserInteraction::setNextInput(typed);
             QTest::mouseClick(deletePeriod, Qt::LeftButton);
-            QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 9);
+            QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("DISPENSINGDATA")), 9);
         }
-        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toUpper());
+        core::UserInteraction::setNextInput(p.ws->text(1090).toUpper());
         QTest::mouseClick(deletePeriod, Qt::LeftButton);
         QCOMPARE(column(p, "SELECT ORDERNUMBER || '/' || STATUS FROM DISPENSINGDATA ORDER BY DISPENSING"),
             (QStringList{"O0/0", "O1/1", "O2/2", "B1/6", "D7/6", "D7/4", "C1/5"}));
@@ -358,7 +358,7 @@ private slots:
         core::UserInteraction::setNextInput(QStringLiteral("nein"));
         QTest::mouseClick(deleteOne, Qt::LeftButton);
         QCOMPARE(shown(p).size(), 4);
-        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090));
+        core::UserInteraction::setNextInput(p.ws->text(1090));
         QTest::mouseClick(deleteOne, Qt::LeftButton);
         QCOMPARE(column(p, "SELECT ORDERNUMBER || '/' || STATUS FROM DISPENSINGDATA WHERE ORDERNUMBER = 'D7'"),
             QStringList{"D7/6"});
@@ -370,12 +370,12 @@ private slots:
         from->setDate(QDate(2026, 1, 1));
         upTo->setDate(QDate(2026, 12, 31));
         QCOMPARE(count->text(), QStringLiteral("(3)"));
-        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090));
+        core::UserInteraction::setNextInput(p.ws->text(1090));
         QTest::mouseClick(deletePeriod, Qt::LeftButton);
         QVERIFY(shown(p).isEmpty());
         QVERIFY(selected->text().isEmpty());
         QVERIFY(!deleteOne->isEnabled());
-        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 3);
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("DISPENSINGDATA")), 3);
         QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
     }
 
@@ -589,20 +589,20 @@ private slots:
         auto *minute = p.find<QComboBox>("ComboBoxPrintingMinute");
         auto *save = p.find<QPushButton>("ButtonSavePrinting");
         auto *list = p.find<QListWidget>("CheckListBoxPrinting");
-        const QString daily = p.window->GetSpeechText(10080);
+        const QString daily = p.ws->text(10080);
         QCOMPARE(day->count(), 8);
         QCOMPARE(day->currentText(), daily);
         QCOMPARE(hour->currentText(), QStringLiteral("12"));
         QCOMPARE(minute->currentText(), QStringLiteral("00"));
         QVERIFY(list->count() == 0);
-        QVERIFY(!p.window->Username().Printing.Active);
+        QVERIFY(!p.ws->username().Printing.Active);
 
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(lines(list), QStringList{daily + QStringLiteral(" 12:00")});
         QCOMPARE(column(p, "SELECT ID || '/' || DAY_VALUE || '/' || HOUR_VALUE || '/' || MINUTE_VALUE FROM INTERVALL"),
             QStringList{"01200/0/12/0"});
-        QVERIFY(p.window->Username().Printing.Active);
+        QVERIFY(p.ws->username().Printing.Active);
 
         // Keys with leading zeros: every day 00:00 and 08:00, Wednesday 07:05.
         hour->setCurrentText(QStringLiteral("0"));
@@ -636,19 +636,19 @@ private slots:
         for (const char *name : ScheduleControls)
             QVERIFY2(!p.find<QWidget>(name)->isEnabled(), name);
         QCOMPARE(p.scalar("SELECT PRINT_EACH FROM ADMINISTRATION WHERE ID = 1").toInt(), 1);
-        QVERIFY(p.window->Username().Printing.Autoprinting);
+        QVERIFY(p.ws->username().Printing.Autoprinting);
         each->click();
         for (const char *name : ScheduleControls)
             QVERIFY2(p.find<QWidget>(name)->isEnabled(), name);
         QCOMPARE(p.scalar("SELECT PRINT_EACH FROM ADMINISTRATION WHERE ID = 1").toInt(), 0);
-        QVERIFY(!p.window->Username().Printing.Autoprinting);
+        QVERIFY(!p.ws->username().Printing.Autoprinting);
 
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setCheckState(Qt::Checked);
         QTest::mouseClick(p.find<QPushButton>("ButtonDeletePrinting"), Qt::LeftButton);
         QCOMPARE(list->count(), 0);
-        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("INTERVALL")), 0);
-        QVERIFY(!p.window->Username().Printing.Active);
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("INTERVALL")), 0);
+        QVERIFY(!p.ws->username().Printing.Active);
     }
 
     // A dispensing recorded by the link reaches the result grid by itself
@@ -677,7 +677,7 @@ private slots:
 
         const auto storeNewer = [&](const char *number, const char *moment) {
             p.exec(row(number, 6, moment));
-            p.window->dispensings().announceLinkChange(true, true);
+            p.ws->dispensings().announceLinkChange(true, true);
         };
         storeNewer("8001", "2026-12-02 08:00:00");
         storeNewer("8002", "2026-12-02 09:00:00");
@@ -745,10 +745,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The open-orders grid opens when its tab is shown.
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
         showDataTab(p);
         switchLanguage(p);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("DE"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("DE"));
         QCOMPARE(statusShown(p, "DBGridOpenOrders", "5002"), QStringLiteral("N neuer Auftrag"));
         QCOMPARE(statusShown(p, "DBGridData", "4711"), QStringLiteral("B beendet"));
 
@@ -775,7 +775,7 @@ private slots:
         // The ended dispensing in the result grid, interrupted short of its preset.
         QTRY_COMPARE_WITH_TIMEOUT(statusShown(p, "DBGridData", "5001"), QStringLiteral("U unterbrochen"), 10000);
         switchLanguage(p);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("EN"));
         QCOMPARE(statusShown(p, "DBGridData", "5001"), QStringLiteral("I interrupted"));
         QCOMPARE(statusShown(p, "DBGridData", "4711"), QStringLiteral("F finished"));
         QCOMPARE(statusShown(p, "DBGridOpenOrders", "5002"), QStringLiteral("N new order"));
@@ -794,7 +794,7 @@ private slots:
         const QString file = out.filePath(QStringLiteral("results.csv"));
         exportTo(p, file);
         QCOMPARE(core::UserInteraction::takeShownMessages(),
-            QStringList{p.window->GetSpeechText(3040) + QStringLiteral("\n2 Zeilen in „%1“ geschrieben.").arg(file)});
+            QStringList{p.ws->text(3040) + QStringLiteral("\n2 Zeilen in „%1“ geschrieben.").arg(file)});
 
         const QString unwritable = out.filePath(QStringLiteral("missing/results.csv"));
         exportTo(p, unwritable);
@@ -823,7 +823,7 @@ private slots:
                 printEachDispensingOn(queue)});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
-        QVERIFY(p.window->Username().Printing.Autoprinting);
+        QVERIFY(p.ws->username().Printing.Autoprinting);
         test::connectToSimulator(p, sim);
         if (QTest::currentTestFailed())
             return;
@@ -836,7 +836,7 @@ private slots:
                     "DISPENSINGDATA ORDER BY DISPENSING")
                          .join(", "))
                 .arg(queue.jobs().size())
-                .arg(p.window->StatusText(3), p.errorLog());
+                .arg(p.statusText(3), p.errorLog());
         };
         const auto printed = [&](int job) {
             const QList<int> jobs = queue.jobs();

@@ -72,9 +72,8 @@ void TestGen5ImportWindow::changedRowsAskedFirst()
     // Asked once, with both rows: what is there and what the file has.
     const QStringList asked = core::UserInteraction::takeAskedLists();
     QCOMPARE(asked.size(), 1);
-    QVERIFY2(
-        asked[0].contains(p.window->GetSpeechText(maintenance::Gen5ReplaceQuestionTag).arg(2)), qPrintable(asked[0]));
-    QVERIFY2(asked[0].contains(p.window->GetSpeechText(maintenance::Gen5ConflictLineTag)
+    QVERIFY2(asked[0].contains(p.ws->text(maintenance::Gen5ReplaceQuestionTag).arg(2)), qPrintable(asked[0]));
+    QVERIFY2(asked[0].contains(p.ws->text(maintenance::Gen5ConflictLineTag)
                                    .arg(QStringLiteral("7"), QStringLiteral("Thomas"), QStringLiteral("Tom"))),
         qPrintable(asked[0]));
     QVERIFY2(asked[0].contains(QLatin1String("012")) && asked[0].contains(QLatin1String("392"))
@@ -92,8 +91,8 @@ void TestGen5ImportWindow::changedRowsAskedFirst()
     // A kept row counts as done beside its box; the end says how many were kept.
     const QString operators = p.find<QCheckBox>("CheckBoxImportUsername")->text();
     QVERIFY2(operators.endsWith(QLatin1String("(2/2)")), qPrintable(operators));
-    const QString status = p.window->statusBarMain()->text(3);
-    const QString kept = p.window->GetSpeechText(maintenance::Gen5KeptTag).arg(2);
+    const QString status = p.find<app::MainStatusBar>("StatusBarMain")->text(3);
+    const QString kept = p.ws->text(maintenance::Gen5KeptTag).arg(2);
     QVERIFY2(status.contains(kept) != yes, qPrintable(status));
 }
 

@@ -5,6 +5,8 @@
 #include "DbTest.h"
 #include "ProgramFixture.h"
 
+#include "app/FixedWidthTabWidget.h"
+
 #include "app/MainStatusBar.h"
 #include "app/PageLog.h"
 #include "app/QuorvaneApplication.h"
@@ -73,26 +75,26 @@ private slots:
     {
         Program p;
         p.start();
-        QVERIFY(!p.window->Programmstart());
+        QVERIFY(p.ws->startedUp());
         QVERIFY2(p.errorLog().isEmpty(), qPrintable(p.errorLog()));
         // No password stored: logged in, every tab but the debug monitor.
         QCOMPARE(p.visibleTabs(), allButLog);
-        QCOMPARE(p.window->tabWidth(), 110);
-        QCOMPARE(p.window->pageControl()->currentWidget()->objectName(), QStringLiteral("TabSheetQuorvane"));
-        QCOMPARE(p.find<QPushButton>("ButtonAdminLogin")->text(), p.window->Texts().TEXT_LOGOUT);
+        QCOMPARE(p.find<app::FixedWidthTabWidget>("PageControlMain")->tabWidth(), 110);
+        QCOMPARE(p.tabs()->currentWidget()->objectName(), QStringLiteral("TabSheetQuorvane"));
+        QCOMPARE(p.find<QPushButton>("ButtonAdminLogin")->text(), p.ws->texts().catalogue().TEXT_LOGOUT);
         QCOMPARE(p.find<QLabel>("LabelInformation")->toolTip(), QStringLiteral("database=oil.fdb"));
         QVERIFY(!p.find<QLabel>("LabelNoDatabase")->isVisible());
         // The captions come from the text table in the display language.
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
-        QCOMPARE(p.window->pageControl()->tabText(1), p.window->GetSpeechText(2200));
-        QCOMPARE(p.find<QLabel>("Label24")->text(), p.window->GetSpeechText(2000));
-        QVERIFY(!p.window->Texts().TEXT_SAVE.isEmpty());
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("EN"));
+        QCOMPARE(p.tabs()->tabText(1), p.ws->text(2200));
+        QCOMPARE(p.find<QLabel>("Label24")->text(), p.ws->text(2000));
+        QVERIFY(!p.ws->texts().catalogue().TEXT_SAVE.isEmpty());
         // The workstation got its settings row.
         QCOMPARE(p.scalar(QStringLiteral("SELECT COUNT(*) FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'")
-                              .arg(p.window->Username().WorkstationKey))
+                              .arg(p.ws->username().WorkstationKey))
                      .toInt(),
             1);
-        QCOMPARE(p.window->Username().WorkstationKey, p.key());
+        QCOMPARE(p.ws->username().WorkstationKey, p.key());
         QCOMPARE(p.find<QLabel>("LabelVersion")->text(), core::GetWindowsVersion() + QLatin1Char(' '));
         QCOMPARE(p.find<QLabel>("LabelUserDir")->text(), p.dir.path());
     }
@@ -119,12 +121,12 @@ private slots:
             f.write(ini.toUtf8());
         }
         p.start();
-        QVERIFY(p.datenmodul->isConnected());
-        QCOMPARE(p.datenmodul->connection().params().database, p.dir.databaseFile());
-        QCOMPARE(p.datenmodul->connection().params().password, password);
+        QVERIFY(p.ws->datenmodul().isConnected());
+        QCOMPARE(p.ws->datenmodul().connection().params().database, p.dir.databaseFile());
+        QCOMPARE(p.ws->datenmodul().connection().params().password, password);
         // Connecting again (as a restore does) keeps it.
-        QVERIFY(p.datenmodul->ConnectToDatabase(QString(), p.dir.databaseFile(), QString(), 3050));
-        QCOMPARE(p.datenmodul->connection().params().password, password);
+        QVERIFY(p.ws->datenmodul().ConnectToDatabase(QString(), p.dir.databaseFile(), QString(), 3050));
+        QCOMPARE(p.ws->datenmodul().connection().params().password, password);
     }
 
     void noDatabaseFile()
@@ -132,8 +134,8 @@ private slots:
         Program p(test::ProgramDataDir::Database::None);
         p.start();
         QCOMPARE(p.visibleTabs(), QStringList{QStringLiteral("TabSheetQuorvane")});
-        QVERIFY(p.window->Programmstart());
-        QVERIFY(p.window->isNoDatabaseState());
+        QVERIFY(!p.ws->startedUp());
+        QVERIFY(p.noDatabase());
         QVERIFY(p.find<QLabel>("LabelNoDatabase")->isVisible());
         QCOMPARE(p.find<QLabel>("LabelNoDatabase")->text(), QStringLiteral("error - no database file"));
         QVERIFY(!p.find<QLineEdit>("EditAdminPasswort")->isEnabled());
@@ -144,7 +146,7 @@ private slots:
         p.window->hide();
         QVERIFY(test::copyTemplateDatabase(p.dir.databaseFile()));
         p.window->show();
-        QVERIFY(!p.window->Programmstart());
+        QVERIFY(p.ws->startedUp());
         QVERIFY(!p.find<QLabel>("LabelNoDatabase")->isVisible());
         QVERIFY(p.find<QPushButton>("ButtonAdminLogin")->isEnabled());
         QCOMPARE(p.visibleTabs(), allButLog);
@@ -185,11 +187,11 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         p.start();
-        QVERIFY(p.window->isNoDatabaseState());
+        QVERIFY(p.noDatabase());
         QCOMPARE(p.visibleTabs(), QStringList{QStringLiteral("TabSheetQuorvane")});
         QVERIFY2(!p.errorLog().isEmpty(), "the failure is recorded in error.dat");
         p.window.reset();
-        p.datenmodul.reset();
+        p.ws.reset();
         if (kind == QLatin1String("text")) {
             QFile f(p.dir.databaseFile());
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -203,10 +205,10 @@ private slots:
         storePassword(p.dir.databaseFile(), p.key(), QStringLiteral("Secret"));
         p.start();
         QCOMPARE(p.visibleTabs(), firstFour);
-        QCOMPARE(p.window->tabWidth(), 150);
+        QCOMPARE(p.find<app::FixedWidthTabWidget>("PageControlMain")->tabWidth(), 150);
         auto *edit = p.find<QLineEdit>("EditAdminPasswort");
         auto *login = p.find<QPushButton>("ButtonAdminLogin");
-        QCOMPARE(login->text(), p.window->Texts().TEXT_LOGIN);
+        QCOMPARE(login->text(), p.ws->texts().catalogue().TEXT_LOGIN);
 
         QTest::keyClicks(edit, QStringLiteral("secret"));
         QTest::mouseClick(login, Qt::LeftButton);
@@ -214,7 +216,7 @@ private slots:
         // Said beside the field, below it, until the field changes.
         auto *wrong = p.find<QLabel>("LabelWrongPassword");
         QVERIFY(wrong->isVisibleTo(p.window.get()));
-        QCOMPARE(wrong->text(), p.window->GetSpeechText(10910));
+        QCOMPARE(wrong->text(), p.ws->text(10910));
         QCOMPARE(wrong->text(), QStringLiteral("Wrong password"));
         QVERIFY(wrong->y() >= edit->mapTo(wrong->parentWidget(), QPoint(0, edit->height())).y());
 
@@ -224,7 +226,7 @@ private slots:
         QTest::mouseClick(login, Qt::LeftButton);
         QCOMPARE(p.visibleTabs(), allButLog);
         QCOMPARE(edit->text(), QStringLiteral("Secret")); // the field is not cleared
-        QCOMPARE(login->text(), p.window->Texts().TEXT_LOGOUT);
+        QCOMPARE(login->text(), p.ws->texts().catalogue().TEXT_LOGOUT);
 
         QTest::mouseClick(login, Qt::LeftButton);
         QCOMPARE(p.visibleTabs(), firstFour);
@@ -261,7 +263,7 @@ private slots:
         QCOMPARE(p.scalar(stored).toString(), QString());
 
         // A mismatch sends the focus to the new password.
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetAdministration"));
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetAdministration"));
         QApplication::setActiveWindow(p.window.get());
         QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
         old->clear();
@@ -275,12 +277,12 @@ private slots:
         confirm->setText(QStringLiteral("abc"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(p.scalar(stored).toString(), QStringLiteral("abc"));
-        QCOMPARE(p.window->Username().Passwort, QStringLiteral("abc"));
+        QCOMPARE(p.ws->username().Passwort, QStringLiteral("abc"));
         QVERIFY(old->text().isEmpty() && fresh->text().isEmpty() && confirm->text().isEmpty());
-        QCOMPARE(save->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(save->text(), p.ws->texts().catalogue().TEXT_OK);
         save->setFocus();
         old->setFocus();
-        QCOMPARE(save->text(), p.window->Texts().TEXT_SAVE);
+        QCOMPARE(save->text(), p.ws->texts().catalogue().TEXT_SAVE);
     }
 
     void serviceCodeResetsThePassword()
@@ -311,18 +313,18 @@ private slots:
         Program p;
         storePassword(p.dir.databaseFile(), p.key(), QStringLiteral("pw"));
         p.start();
-        QCOMPARE(p.window->tabWidth(), 150); // 4 tabs
+        QCOMPARE(p.find<app::FixedWidthTabWidget>("PageControlMain")->tabWidth(), 150); // 4 tabs
         QTest::keyClick(p.window.get(), Qt::Key_F5, Qt::AltModifier);
-        QVERIFY(p.window->debugMonitorActive());
+        QVERIFY(p.ws->link().debugMonitorActive());
         // The title page says so (it is behind the Log tab now).
         QVERIFY(!p.find<QLabel>("LabelDebugAnzeige")->isHidden());
         // The key shows what it switched on.
-        QCOMPARE(p.window->pageControl()->currentWidget()->objectName(), QStringLiteral("TabSheetLog"));
-        QCOMPARE(p.window->tabWidth(), 150); // 5 tabs
-        p.window->SetAdminState(true);
-        QCOMPARE(p.window->tabWidth(), 98); // 9 tabs
+        QCOMPARE(p.tabs()->currentWidget()->objectName(), QStringLiteral("TabSheetLog"));
+        QCOMPARE(p.find<app::FixedWidthTabWidget>("PageControlMain")->tabWidth(), 150); // 5 tabs
+        p.logIn(QStringLiteral("pw"));
+        QCOMPARE(p.find<app::FixedWidthTabWidget>("PageControlMain")->tabWidth(), 98); // 9 tabs
         QTest::keyClick(p.window.get(), Qt::Key_F5, Qt::AltModifier);
-        QCOMPARE(p.window->tabWidth(), 110); // 8 tabs
+        QCOMPARE(p.find<app::FixedWidthTabWidget>("PageControlMain")->tabWidth(), 110); // 8 tabs
         QVERIFY(!p.visibleTabs().contains(QStringLiteral("TabSheetLog")));
     }
 
@@ -332,7 +334,7 @@ private slots:
     {
         Program p;
         p.start();
-        QVERIFY(qv::core::HelpDocument(p.window->directories().ExeProgramDirectory, QStringLiteral("EN")).isEmpty());
+        QVERIFY(qv::core::HelpDocument(p.ws->directories().ExeProgramDirectory, QStringLiteral("EN")).isEmpty());
         core::UserInteraction::takeShownMessages();
         QTest::keyClick(p.window.get(), Qt::Key_F1);
         QTest::mouseClick(p.find<QPushButton>("BitBtnPDF"), Qt::LeftButton);
@@ -421,8 +423,8 @@ private slots:
         QVERIFY(debug->toPlainText().isEmpty() && status->toPlainText().isEmpty());
 
         // Without auto scrolling the view stays where it was.
-        p.window->ToggleDebugMonitor();
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetLog"));
+        p.toggleDebugMonitor();
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetLog"));
         for (int i = 0; i < 200; ++i)
             p.window->DebugAnzeigeLog(QStringLiteral("line %1").arg(i), false);
         QScrollBar *bar = debug->verticalScrollBar();
@@ -446,8 +448,8 @@ private slots:
     {
         Program p;
         p.start();
-        p.window->ToggleDebugMonitor();
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetLog"));
+        p.toggleDebugMonitor();
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetLog"));
         auto *debug = p.find<QPlainTextEdit>("MemoDEBUG");
         auto *status = p.find<QPlainTextEdit>("MemoStatus");
         const int kept = app::PageLog::MonitorLines;
@@ -495,14 +497,14 @@ private slots:
     {
         Program p;
         p.start();
-        QCOMPARE(p.window->Sprachliste(), (QStringList{QStringLiteral("DE_"), QStringLiteral("EN_")}));
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
+        QCOMPARE(p.ws->languages().columns(), (QStringList{QStringLiteral("DE_"), QStringLiteral("EN_")}));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("EN"));
         QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("DE")); // from the last to the first
-        QCOMPARE(p.find<QLabel>("Label24")->text(), p.window->GetSpeechText(2000));
-        QCOMPARE(p.window->pageControl()->tabText(1), p.window->GetSpeechText(2200));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("DE")); // from the last to the first
+        QCOMPARE(p.find<QLabel>("Label24")->text(), p.ws->text(2000));
+        QCOMPARE(p.tabs()->tabText(1), p.ws->text(2200));
         QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("EN"));
         // The stored setting stays as it was.
         QCOMPARE(p.scalar(QStringLiteral("SELECT SPEECH FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key()))
                      .toString(),
@@ -514,12 +516,12 @@ private slots:
         Program p;
         p.start();
         auto *box = p.find<QComboBox>("ComboBoxSpeech");
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetSpeech"));
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetSpeech"));
         QCOMPARE(box->currentText(), QStringLiteral("EN"));
         box->setCurrentIndex(box->findText(QStringLiteral("DE")));
         emit box->activated(box->currentIndex());
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("DE"));
-        QCOMPARE(p.find<QPushButton>("ButtonSaveNewPassword")->text(), p.window->GetSpeechText(1100));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("DE"));
+        QCOMPARE(p.find<QPushButton>("ButtonSaveNewPassword")->text(), p.ws->text(1100));
         QCOMPARE(p.scalar(QStringLiteral("SELECT SPEECH FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key()))
                      .toString(),
             QStringLiteral("DE"));
@@ -539,7 +541,7 @@ private slots:
             }
         }
         p.start();
-        QCOMPARE(p.window->Sprachliste(),
+        QCOMPARE(p.ws->languages().columns(),
             (QStringList{QStringLiteral("DE_"), QStringLiteral("EN_"), QStringLiteral("PL_"), QStringLiteral("FR_")}));
         auto *box = p.find<QComboBox>("ComboBoxSpeech");
         QStringList items;
@@ -565,22 +567,22 @@ private slots:
         storePassword(p.dir.databaseFile(), p.key(), QString());
         p.start();
         p.exec(QStringLiteral("UPDATE SETTINGS SET SPEECH = 'FR'"));
-        p.window->Username().Speech = QStringLiteral("FR");
-        p.window->SetDisplayedSpeech();
+        p.ws->username().Speech = QStringLiteral("FR");
+        p.ws->texts().reload();
         QCOMPARE(p.find<QPushButton>("ButtonSaveNewPassword")->text(), QString());
         QCOMPARE(p.find<QLabel>("Label7")->text(), QStringLiteral("Error[S=4020]"));
-        QCOMPARE(p.window->GetSpeechText(4020), QStringLiteral("Error[S=4020]"));
-        QCOMPARE(p.window->GetSpeechText(1100), QString());
+        QCOMPARE(p.ws->text(4020), QStringLiteral("Error[S=4020]"));
+        QCOMPARE(p.ws->text(1100), QString());
     }
 
     void displayedSpeechTwiceKeepsOneColon()
     {
         Program p;
         p.start();
-        p.window->SetDisplayedSpeech();
-        p.window->SetDisplayedSpeech();
+        p.ws->texts().reload();
+        p.ws->texts().reload();
         const QString caption = p.find<QLabel>("LabelVersionText")->text();
-        QCOMPARE(caption, p.window->GetSpeechText(4150) + QLatin1Char(':'));
+        QCOMPARE(caption, p.ws->text(4150) + QLatin1Char(':'));
         // The value label follows its caption.
         auto *captionLabel = p.find<QLabel>("LabelVersionText");
         QCOMPARE(p.find<QLabel>("LabelVersion")->x(),
@@ -596,11 +598,11 @@ private slots:
         QTest::keyClick(p.window.get(), Qt::Key_Escape);
         QVERIFY(p.window->isVisible());
         QCOMPARE(ending.count(), 0);
-        QVERIFY(p.datenmodul->isConnected());
+        QVERIFY(p.ws->datenmodul().isConnected());
         core::UserInteraction::setNextAnswer(true);
         QTest::keyClick(p.window.get(), Qt::Key_Escape);
         QCOMPARE(ending.count(), 1);
-        QVERIFY(!p.datenmodul->isConnected());
+        QVERIFY(!p.ws->datenmodul().isConnected());
     }
 
     void startOptionsFromSettingsIni()
@@ -614,7 +616,7 @@ private slots:
         }
         p.start();
         QVERIFY(p.find<QCheckBox>("CheckBoxSaveLOG")->isChecked());
-        QVERIFY(p.window->communicationLogSwitch());
+        QVERIFY(p.ws->link().writesLog());
         QVERIFY(!p.find<QCheckBox>("CheckBoxMinimiert")->isChecked());
         QVERIFY(!p.window->startsHidden());
         // The start-up wrote nothing back.
@@ -627,7 +629,7 @@ private slots:
         QVERIFY(core::IniReadBool(p.dir.settingsIni(), QStringLiteral("PROGRAM"), QStringLiteral("Visible"), false));
         QTest::mouseClick(p.find<QCheckBox>("CheckBoxSaveLOG"), Qt::LeftButton);
         QVERIFY(!core::IniReadBool(p.dir.settingsIni(), QStringLiteral("FILE"), QStringLiteral("Log"), true));
-        QVERIFY(!p.window->communicationLogSwitch());
+        QVERIFY(!p.ws->link().writesLog());
     }
 
     void damagedSettingsIniGivesDefaults()
@@ -642,7 +644,7 @@ private slots:
             f.write("[PROGRAM\nVisible\n=\n[FILE]]\nLog==x\n" + junk);
         }
         p.start();
-        QVERIFY(!p.window->Programmstart());
+        QVERIFY(p.ws->startedUp());
         QVERIFY(p.find<QCheckBox>("CheckBoxMinimiert")->isChecked()); // the default
         QVERIFY(!p.find<QCheckBox>("CheckBoxSaveLOG")->isChecked());
         QVERIFY2(p.errorLog().isEmpty(), qPrintable(p.errorLog()));
@@ -653,13 +655,13 @@ private slots:
         Program p;
         QVERIFY(QDir(p.dir.settingsDir()).removeRecursively());
         p.start();
-        QVERIFY(!p.window->Programmstart()); // the database still opens
-        QCOMPARE(p.window->StatusText(0), QStringLiteral("settings folder not writable"));
+        QVERIFY(p.ws->startedUp()); // the database still opens
+        QCOMPARE(p.statusText(0), QStringLiteral("settings folder not writable"));
         // It follows the display language.
         QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
-        QCOMPARE(p.window->StatusText(0), QStringLiteral("Einstellungsordner nicht beschreibbar"));
+        QCOMPARE(p.statusText(0), QStringLiteral("Einstellungsordner nicht beschreibbar"));
         QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
-        QCOMPARE(p.window->StatusText(0), QStringLiteral("settings folder not writable"));
+        QCOMPARE(p.statusText(0), QStringLiteral("settings folder not writable"));
         // A setting that cannot be stored is an error, not a crash.
         QTest::mouseClick(p.find<QCheckBox>("CheckBoxMinimiert"), Qt::LeftButton);
         QVERIFY(p.window->isVisible());
@@ -673,7 +675,7 @@ private slots:
         QVERIFY(p.find<QCheckBox>("CheckBoxMinimiert")->isChecked());
         // Offscreen there is no tray, so the window must show itself.
         QCOMPARE(p.window->startsHidden(), QSystemTrayIcon::isSystemTrayAvailable());
-        QVERIFY(!p.datenmodul->isConnected()); // nothing before the first showing
+        QVERIFY(!p.ws->datenmodul().isConnected()); // nothing before the first showing
     }
 
     void errorsEscapingAHandlerGoToErrorDat()
@@ -682,14 +684,14 @@ private slots:
         p.start();
         {
             const core::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
-            p.datenmodul->Disconnect(); // the next store fails
+            p.ws->datenmodul().Disconnect(); // the next store fails
             QTest::mouseClick(p.find<QPushButton>("ButtonSaveNewPassword"), Qt::LeftButton);
         }
         const QString log = p.errorLog();
         QVERIFY2(log.contains(QStringLiteral("[Exception]")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("11.12.26 - 09:08:07=# Sender: QPushButton - Typ: FbError - Error: ")),
             qPrintable(log));
-        QCOMPARE(p.window->Username().Passwort, QString()); // unchanged
+        QCOMPARE(p.ws->username().Passwort, QString()); // unchanged
         QVERIFY(p.window->isVisible()); // the program goes on
     }
 
@@ -700,20 +702,20 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         {
             const core::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)));
-            p.window->statusBarMain()->TimerClockTimer();
+            p.find<app::MainStatusBar>("StatusBarMain")->TimerClockTimer();
         }
-        QCOMPARE(p.window->StatusText(4), QStringLiteral("11.12.2026   09:08:07"));
-        QCOMPARE(p.window->StatusText(1), QString());
+        QCOMPARE(p.statusText(4), QStringLiteral("11.12.2026   09:08:07"));
+        QCOMPARE(p.statusText(1), QString());
         // A click while nothing blinks does nothing; while it blinks it stops.
-        const QString notice = p.window->StatusText(0);
+        const QString notice = p.statusText(0);
         QTest::mouseClick(p.find<QWidget>("StatusBarMainPanel0"), Qt::LeftButton);
-        QCOMPARE(p.window->StatusText(0), notice);
-        p.window->statusBarMain()->StartBlinking(QStringLiteral("update available"));
-        p.window->statusBarMain()->TimerBlinkTimer();
-        QVERIFY(p.window->statusBarMain()->panelHighlighted());
+        QCOMPARE(p.statusText(0), notice);
+        p.find<app::MainStatusBar>("StatusBarMain")->StartBlinking(QStringLiteral("update available"));
+        p.find<app::MainStatusBar>("StatusBarMain")->TimerBlinkTimer();
+        QVERIFY(p.find<app::MainStatusBar>("StatusBarMain")->panelHighlighted());
         QTest::mouseClick(p.find<QWidget>("StatusBarMainPanel0"), Qt::LeftButton);
-        QVERIFY(!p.window->statusBarMain()->panelHighlighted());
-        QCOMPARE(p.window->StatusText(0), notice);
+        QVERIFY(!p.find<app::MainStatusBar>("StatusBarMain")->panelHighlighted());
+        QCOMPARE(p.statusText(0), notice);
     }
 };
 

@@ -44,7 +44,7 @@ QString ini(const Program &p, const QString &section, const QString &key)
 
 void showOrdersTab(Program &p)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
+    p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetOrders"));
     // Focus changes (a field or the button left) need an active window.
     p.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
@@ -65,7 +65,7 @@ void createOrder(
 // The grid row showing an order number; -1 when none does.
 int gridRow(Program &p, const QString &number)
 {
-    const db::GridModel *grid = &p.window->ordersPage()->grid();
+    const db::GridModel *grid = &p.find<orders::PageOrders>("TabSheetOrders")->grid();
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
             return row;
@@ -104,13 +104,13 @@ private slots:
         QVERIFY(!p.find<QLineEdit>("EditVorwahlmenge")->isEnabled());
         QVERIFY(p.find<QLineEdit>("Editzusatztext")->isEnabled());
         QVERIFY(!p.find<QComboBox>("ComboBoxQuality")->isEnabled());
-        QCOMPARE(p.find<QLabel>("LabelProductName")->text(), p.window->GetSpeechText(2270));
+        QCOMPARE(p.find<QLabel>("LabelProductName")->text(), p.ws->text(2270));
         QVERIFY(p.find<QRadioButton>("RadioButtonBarcodeVrk2")->isChecked());
         // Gallons with the gateway option: 999.99 litres are 264.17 gallons.
         QCOMPARE(p.find<QLabel>("LabelMaxAbgabeWert")->text(), QStringLiteral("264.17 "));
         QCOMPARE(p.find<QLabel>("LabelMinAbgabeWert")->text(), QStringLiteral("0.00 "));
         QCOMPARE(p.link->PelvorDivisor(), 100);
-        QCOMPARE(int(p.window->Username().OrderCheck()), int(db::TAdminOrderCheck::oDenyAll));
+        QCOMPARE(int(p.ws->username().OrderCheck()), int(db::TAdminOrderCheck::oDenyAll));
 
         const QString row = QStringLiteral(" FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key());
         QCOMPARE(p.scalar("SELECT UNIT" + row).toString(), QStringLiteral("GAL"));
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(p.scalar("SELECT ORDERQUALITY" + row).toInt(), 0);
         QCOMPARE(p.scalar("SELECT BARCODE" + row).toInt(), 1);
         // Equal values would also follow from writing back what was read.
-        QCOMPARE(test::writesCounted(p.datenmodul->connection(), QStringLiteral("SETTINGS")), qint64(0));
+        QCOMPARE(test::writesCounted(p.ws->datenmodul().connection(), QStringLiteral("SETTINGS")), qint64(0));
     }
 
     void unitDecimalsModeAndGatewayFromTheAdministrationPage()
@@ -134,7 +134,7 @@ private slots:
         const QString row = QStringLiteral(" FROM SETTINGS WHERE IDENTIFICATIONNUMBER = '%1'").arg(p.key());
         auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
         auto *max = p.find<QLabel>("LabelMaxAbgabeWert");
-        const db::GridModel *open = &p.window->ordersPage()->grid();
+        const db::GridModel *open = &p.find<orders::PageOrders>("TabSheetOrders")->grid();
         const auto *results = qobject_cast<const db::GridModel *>(p.find<QTableView>("DBGridData")->model());
         QVERIFY(results);
         const int soll = open->displayColumns().indexOf(QStringLiteral("SOLL"));
@@ -170,7 +170,7 @@ private slots:
 
         p.find<QRadioButton>("RadioButtonRefuseAllOrdres")->click();
         QCOMPARE(p.scalar("SELECT ORDERCHECK" + row).toInt(), 2);
-        QCOMPARE(int(p.window->Username().OrderCheck()), int(db::TAdminOrderCheck::oDenyAll));
+        QCOMPARE(int(p.ws->username().OrderCheck()), int(db::TAdminOrderCheck::oDenyAll));
     }
 
     void creatingOrders()
@@ -187,14 +187,14 @@ private slots:
         // No number, or zeros only: refused without a word.
         for (const char *typed : {"", "0000"}) {
             createOrder(p, QString::fromLatin1(typed));
-            QCOMPARE(test::count(p.datenmodul->connection(), orders), 0);
+            QCOMPARE(test::count(p.ws->datenmodul().connection(), orders), 0);
             QVERIFY(!exists->isVisible());
         }
 
         p.find<QCheckBox>("CheckBoxPosition")->click();
         p.find<QLineEdit>("EditPosition")->setText(QStringLiteral("0003"));
         createOrder(p, QStringLiteral("00012"), QStringLiteral("5"), QStringLiteral("013"));
-        QCOMPARE(button->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(button->text(), p.ws->texts().catalogue().TEXT_OK);
         const QString stored = QStringLiteral(" FROM DISPENSINGDATA WHERE ORDERNUMBER = '12'");
         QCOMPARE(p.scalar("SELECT COUNT(*)" + stored).toInt(), 1);
         QCOMPARE(p.scalar("SELECT ORDERPOSITION" + stored).toString(), QStringLiteral("0003"));
@@ -210,7 +210,7 @@ private slots:
         button->setFocus();
         number->setFocus(); // the button loses the focus: caption and notice reset
         QVERIFY(!exists->isVisible());
-        QCOMPARE(button->text(), p.window->Texts().TEXT_CREATE);
+        QCOMPARE(button->text(), p.ws->texts().catalogue().TEXT_CREATE);
         p.exec(QStringLiteral("UPDATE DISPENSINGDATA SET STATUS = 4"));
         createOrder(p, QStringLiteral("12"));
         QCOMPARE(p.scalar("SELECT COUNT(*)" + stored).toInt(), 2);
@@ -240,11 +240,11 @@ private slots:
 
         // With the product option on and no product at any point: a notice,
         // nothing stored.
-        const int before = test::count(p.datenmodul->connection(), orders);
+        const int before = test::count(p.ws->datenmodul().connection(), orders);
         p.exec(QStringLiteral("DELETE FROM QUALITY"));
-        p.window->ordersPage()->FillOrderQualityList();
+        p.find<orders::PageOrders>("TabSheetOrders")->FillOrderQualityList();
         createOrder(p, QStringLiteral("99"));
-        QCOMPARE(test::count(p.datenmodul->connection(), orders), before);
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), orders), before);
         const QStringList shown = core::UserInteraction::takeShownMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QStringLiteral("product")), qPrintable(shown.first()));
@@ -281,8 +281,8 @@ private slots:
         auto *number = p.find<QLineEdit>("EditAuftragsnummer");
         auto *notice = p.find<QLabel>("LabelOrderNumberNotice");
         auto *button = p.find<QPushButton>("ButtonAuftragSenden");
-        const QString notCreated = p.window->GetSpeechText(11440);
-        auto orders = [&p] { return test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")); };
+        const QString notCreated = p.ws->text(11440);
+        auto orders = [&p] { return test::count(p.ws->datenmodul().connection(), QStringLiteral("DISPENSINGDATA")); };
         QVERIFY(!notice->isVisible());
 
         number->setFocus();
@@ -379,7 +379,7 @@ private slots:
         auto *preset = p.find<QLineEdit>("EditVorwahlmenge");
         auto *notice = p.find<QLabel>("LabelPresetNotice");
         auto *button = p.find<QPushButton>("ButtonAuftragSenden");
-        const QString notCreated = p.window->GetSpeechText(11440);
+        const QString notCreated = p.ws->text(11440);
         const QString stored = QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '%1'");
         const bool corrected = !said.isEmpty();
         number->setText(QStringLiteral("31"));
@@ -429,7 +429,7 @@ private slots:
         createOrder(p, QStringLiteral("12"), QStringLiteral("12.5"));
         QCOMPARE(p.scalar(QStringLiteral("SELECT SOLL FROM DISPENSINGDATA WHERE ORDERNUMBER = '12'")).toDouble(),
             12.5 / 0.264172052);
-        const db::GridModel *grid = &p.window->ordersPage()->grid();
+        const db::GridModel *grid = &p.find<orders::PageOrders>("TabSheetOrders")->grid();
         const int soll = grid->displayColumns().indexOf(QStringLiteral("SOLL"));
         const std::pair<const char *, QString> decimals[] = {
             {"RadioButtonKomma2", QStringLiteral("12.50")},
@@ -489,7 +489,7 @@ private slots:
         QCOMPARE(preset->text(), QStringLiteral("99999")); // the sixth key is refused
         p.find<QLineEdit>("EditAuftragsnummer")->setFocus();
         QCOMPARE(preset->text(), shown);
-        const QString withUnit = shown + QLatin1Char(' ') + p.window->Username().Einheit.Einheit;
+        const QString withUnit = shown + QLatin1Char(' ') + p.ws->username().Einheit.Einheit;
         auto *notice = p.find<QLabel>("LabelPresetNotice");
         QVERIFY2(notice->isVisible() && notice->text().contains(withUnit), qPrintable(notice->text()));
 
@@ -499,7 +499,7 @@ private slots:
         createOrder(p, QStringLiteral("77"));
         QVERIFY(p.scalar(stored).isNull());
         createOrder(p, QStringLiteral("77"));
-        QCOMPARE(p.scalar(stored).toDouble(), locale.toDouble(shown) / p.window->Username().Einheit.FaktorZahl);
+        QCOMPARE(p.scalar(stored).toDouble(), locale.toDouble(shown) / p.ws->username().Einheit.FaktorZahl);
         // Still whole when the next position is created from the same field.
         QCOMPARE(preset->text(), shown);
     }
@@ -559,8 +559,8 @@ private slots:
                                "'0000', '011')")});
         p.start();
         showOrdersTab(p);
-        p.window->ToggleDebugMonitor();
-        const db::GridModel *grid = &p.window->ordersPage()->grid();
+        p.toggleDebugMonitor();
+        const db::GridModel *grid = &p.find<orders::PageOrders>("TabSheetOrders")->grid();
         auto *view = p.find<QTableView>("DBGridOpenOrders");
         auto *selected = p.find<QLabel>("LabelSelectOrdernumber");
         QCOMPARE(grid->rowCount(), 2);
@@ -570,7 +570,7 @@ private slots:
         p.exec(QStringLiteral("ALTER TABLE DISPENSINGDATA DROP ACTUAL"));
         for (int refresh = 0; refresh < 2; ++refresh) {
             // As the device link asks after every change it records.
-            p.window->dispensings().announceLinkChange(true, false);
+            p.ws->dispensings().announceLinkChange(true, false);
             QCOMPARE(grid->rowCount(), 2);
             QCOMPARE(selected->text(), QStringLiteral("1"));
             QVERIFY(p.find<QPushButton>("ButtonDeleteOrder")->isEnabled());
@@ -582,7 +582,7 @@ private slots:
         p.exec(QStringLiteral("ALTER TABLE DISPENSINGDATA ADD ACTUAL DOUBLE PRECISION DEFAULT 0"));
         p.exec(QStringLiteral("INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY) VALUES ('3', '0000', "
                               "'011')"));
-        p.window->dispensings().announceLinkChange(true, false);
+        p.ws->dispensings().announceLinkChange(true, false);
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->rawValue(0, QStringLiteral("ORDERNUMBER")).toString(), QStringLiteral("3"));
         QCOMPARE(selected->text(), QStringLiteral("1"));
@@ -639,17 +639,17 @@ private slots:
         // All new orders: only with the typed word (any case).
         auto *all = p.find<QPushButton>("ButtonDeleteAllNewOrders");
         const QString newOrders = QStringLiteral("DISPENSINGDATA WHERE STATUS = 0");
-        QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 2); // S2 and N2
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), newOrders), 2); // S2 and N2
         for (const std::optional<QString> &typed :
             {std::optional<QString>(), std::optional<QString>(QStringLiteral("no"))}) {
             core::UserInteraction::setNextInput(typed);
             QTest::mouseClick(all, Qt::LeftButton);
-            QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 2);
+            QCOMPARE(test::count(p.ws->datenmodul().connection(), newOrders), 2);
         }
-        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toLower());
+        core::UserInteraction::setNextInput(p.ws->text(1090).toLower());
         QTest::mouseClick(all, Qt::LeftButton);
-        QCOMPARE(test::count(p.datenmodul->connection(), newOrders), 0);
-        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("DISPENSINGDATA")), 5);
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), newOrders), 0);
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("DISPENSINGDATA")), 5);
         QVERIFY(core::UserInteraction::takeShownMessages().isEmpty());
     }
 
@@ -698,7 +698,7 @@ private slots:
         // Every status the grid shows for the order, as it refreshes itself.
         QStringList seen;
         QObject watcher; // ends the watching before seen goes
-        const db::GridModel *grid = &p.window->ordersPage()->grid();
+        const db::GridModel *grid = &p.find<orders::PageOrders>("TabSheetOrders")->grid();
         connect(grid, &QAbstractItemModel::modelReset, &watcher, [&] {
             const int row = gridRow(p, QStringLiteral("12345"));
             const QString label = row < 0 ? QString() : grid->rawValue(row, QStringLiteral("LABEL")).toString();
@@ -761,7 +761,7 @@ private slots:
 
         p.find<QComboBox>("ComboBoxPortBarcode")->setEditText(printer.slavePath());
         QTest::mouseClick(p.find<QPushButton>("ButtonConnectBarcode"), Qt::LeftButton);
-        QVERIFY(p.window->LabelPrinter().isOpen());
+        QVERIFY(p.ws->labelPrinter().isOpen());
         QVERIFY(!button->isHidden());
         QVERIFY(!p.find<QComboBox>("ComboBoxPortBarcode")->isEnabled());
         QCOMPARE(ini(p, "Barcode", "Connect"), QStringLiteral("1"));
@@ -813,7 +813,7 @@ private slots:
         showOrdersTab(p);
         p.find<QComboBox>("ComboBoxPortBarcode")->setEditText(QString::fromLocal8Bit(name));
         QTest::mouseClick(p.find<QPushButton>("ButtonConnectBarcode"), Qt::LeftButton);
-        QVERIFY(p.window->LabelPrinter().isOpen());
+        QVERIFY(p.ws->labelPrinter().isOpen());
         ::close(master);
         ::close(slave);
 
@@ -831,12 +831,12 @@ private slots:
         core::IniWriteBool(p.dir.settingsIni(), "Barcode", "Connect", true);
         core::IniWriteString(p.dir.settingsIni(), "Barcode", "Port", printer.slavePath());
         p.start();
-        QVERIFY(p.window->LabelPrinter().isOpen());
+        QVERIFY(p.ws->labelPrinter().isOpen());
         QVERIFY(!p.find<QPushButton>("ButtonBarcode")->isHidden());
         QCOMPARE(p.find<QComboBox>("ComboBoxPortBarcode")->currentText(), printer.slavePath());
         // Ending the program keeps the port for the next start.
         p.window.reset();
-        p.datenmodul.reset();
+        p.ws.reset();
         QCOMPARE(ini(p, "Barcode", "Connect"), QStringLiteral("1"));
     }
 };

@@ -62,7 +62,7 @@ bool settled(const Program &p)
 
 void showTab(Program &p, const char *name)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>(name));
+    p.tabs()->setCurrentWidget(p.find<QWidget>(name));
     QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
 }
 
@@ -180,15 +180,15 @@ private slots:
         QVERIFY(output->toPlainText().isEmpty());
 
         showTab(p, "TabSheetOverview");
-        const QString count = p.window->GetSpeechText(3080) + QStringLiteral(": ");
-        const QString total = p.window->GetSpeechText(3090) + QStringLiteral(": ");
+        const QString count = p.ws->text(3080) + QStringLiteral(": ");
+        const QString total = p.ws->text(3090) + QStringLiteral(": ");
         QCOMPARE(lineStarting(p, QStringLiteral("011 ")), QStringLiteral("011         \t12.50"));
         QCOMPARE(lineStarting(p, QStringLiteral("012 ")), QStringLiteral("012         \t4.00"));
         QCOMPARE(lineStarting(p, QStringLiteral("12\t")), QStringLiteral("12\t012\t\t4.00"));
         QCOMPARE(lineStarting(p, count), count + QStringLiteral("2"));
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("16.50"));
-        QVERIFY(formatOf(p, p.window->GetSpeechText(7020)).fontUnderline());
-        QCOMPARE(formatOf(p, p.window->GetSpeechText(7020)).fontWeight(), int(QFont::Bold));
+        QVERIFY(formatOf(p, p.ws->text(7020)).fontUnderline());
+        QCOMPARE(formatOf(p, p.ws->text(7020)).fontWeight(), int(QFont::Bold));
         QCOMPARE(formatOf(p, QStringLiteral("16.50")).foreground().color(), QColor(Qt::red));
         QCOMPARE(formatOf(p, QStringLiteral("16.50")).fontWeight(), int(QFont::Bold));
         QVERIFY(formatOf(p, total).fontWeight() != int(QFont::Bold));
@@ -249,8 +249,8 @@ private slots:
         QCOMPARE(barsOf(p, "ChartOperators"),
             (QStringList{"012=12.25", "011=11.25", "010=10.25", "009=9.25", "008=8.25", "007=7.25", "006=6.25",
                 "005=5.25", "004=4.25", "Miller=3.25", "002=2.25", "001=1.25"}));
-        QCOMPARE(chart(p, "ChartProducts")->title(), p.window->GetSpeechText(7020) + " (ltr)");
-        QCOMPARE(chart(p, "ChartOperators")->title(), p.window->GetSpeechText(3070) + " (ltr)");
+        QCOMPARE(chart(p, "ChartProducts")->title(), p.ws->text(7020) + " (ltr)");
+        QCOMPARE(chart(p, "ChartOperators")->title(), p.ws->text(3070) + " (ltr)");
         verifyReadable(chart(p, "ChartProducts"));
         verifyReadable(chart(p, "ChartOperators"));
         verifyTextNotCut(p);
@@ -264,7 +264,7 @@ private slots:
         refresh(p);
         QVERIFY(barsOf(p, "ChartProducts").isEmpty());
         QVERIFY(barsOf(p, "ChartOperators").isEmpty());
-        const QString total = p.window->GetSpeechText(3090) + QStringLiteral(": ");
+        const QString total = p.ws->text(3090) + QStringLiteral(": ");
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("0.00"));
     }
 
@@ -315,21 +315,21 @@ private slots:
         p.start();
         showTab(p, "TabSheetOverview");
         QSignalSpy shown(overviewBox(p), &tanks::ConsumptionOverviewBox::overviewShown);
-        const QString english = p.window->GetSpeechText(7020);
+        const QString english = p.ws->text(7020);
 
         // Language, chosen on its tab.
         auto *languages = p.find<QComboBox>("ComboBoxSpeech");
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetSpeech"));
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetSpeech"));
         languages->setCurrentIndex(languages->findText(QStringLiteral("DE")));
         emit languages->activated(languages->currentIndex());
-        const QString german = p.window->GetSpeechText(7020);
+        const QString german = p.ws->text(7020);
         QVERIFY(german != english);
         showTab(p, "TabSheetOverview");
         QVERIFY2(lineStarting(p, german.leftJustified(12) + QLatin1Char('\t')).endsWith(QStringLiteral(" (ltr)")),
             qPrintable(outputLines(p).join(QLatin1Char('\n'))));
         QVERIFY(lineStarting(p, english.leftJustified(12) + QLatin1Char('\t')).isEmpty());
         QCOMPARE(chart(p, "ChartProducts")->title(), german + " (ltr)");
-        QCOMPARE(chart(p, "ChartOperators")->title(), p.window->GetSpeechText(3070) + " (ltr)");
+        QCOMPARE(chart(p, "ChartOperators")->title(), p.ws->text(3070) + " (ltr)");
         verifyTextNotCut(p);
         QCOMPARE(shown.count(), 0);
 
@@ -350,7 +350,7 @@ private slots:
         QTest::keyClicks(name, "Motoroel");
         QTest::mouseClick(p.find<QPushButton>("ButtonSaveQuality"), Qt::LeftButton);
         const int before = int(shown.count());
-        p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOverview"));
+        p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetOverview"));
         QTRY_COMPARE_WITH_TIMEOUT(int(shown.count()), before + 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
         QCOMPARE(barsOf(p, "ChartProducts"), (QStringList{"Motoroel=2.64", "012=1.06"}));
@@ -368,14 +368,14 @@ private slots:
         test::prepare(p, {row("011", 10, "2026-03-02 08:00:00")});
         p.start();
         showTab(p, "TabSheetOverview");
-        const QString total = p.window->GetSpeechText(3090) + QStringLiteral(": ");
+        const QString total = p.ws->text(3090) + QStringLiteral(": ");
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("10.00"));
         QSignalSpy shown(overviewBox(p), &tanks::ConsumptionOverviewBox::overviewShown);
 
         // The link stores five dispensings in a row.
         for (int i = 0; i < 5; ++i) {
             p.exec(row("012", 3, "2026-03-17 10:29:00", 12));
-            p.window->dispensings().announceLinkChange(true, true);
+            p.ws->dispensings().announceLinkChange(true, true);
         }
         QTRY_COMPARE_WITH_TIMEOUT(int(shown.count()), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), 20000);
@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(lineStarting(p, total), total + QStringLiteral("10.00"));
         shown.clear();
         p.exec(row("012", 2, "2026-03-17 10:29:30", 12));
-        p.window->dispensings().announceLinkChange(true, true);
+        p.ws->dispensings().announceLinkChange(true, true);
         QTest::qWait(2 * tanks::ConsumptionOverviewBox::DispensingDelayMs);
         QCOMPARE(int(shown.count()), 0);
         QVERIFY(settled(p));

@@ -37,19 +37,19 @@ private slots:
         Program p;
         p.timeScale = 0.2;
         p.start();
-        p.window->ToggleDebugMonitor();
+        p.toggleDebugMonitor();
         auto *com = p.find<QComboBox>("ComboBoxCOM");
         auto *baud = p.find<QComboBox>("ComboBoxBaudrate");
         auto *button = p.find<QPushButton>("ButtonConnectToDevice");
         QCOMPARE(baud->currentText(), QStringLiteral("9600"));
-        QCOMPARE(button->text(), p.window->Texts().TEXT_CONNECT);
+        QCOMPARE(button->text(), p.ws->texts().catalogue().TEXT_CONNECT);
 
         com->setEditText(pty.slavePath());
         baud->setCurrentText(QStringLiteral("19200"));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(p.link->isOpen());
         QCOMPARE(pty.baudRate(), 19200);
-        QTRY_COMPARE(button->text(), p.window->Texts().TEXT_DISCONNECT);
+        QTRY_COMPARE(button->text(), p.ws->texts().catalogue().TEXT_DISCONNECT);
         QVERIFY(!com->isEnabled());
         QVERIFY(!baud->isEnabled());
         QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("1"));
@@ -65,14 +65,14 @@ private slots:
 
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!p.link->isOpen());
-        QTRY_COMPARE(button->text(), p.window->Texts().TEXT_CONNECT);
+        QTRY_COMPARE(button->text(), p.ws->texts().catalogue().TEXT_CONNECT);
         QVERIFY(com->isEnabled());
         QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("0"));
         QCOMPARE(ini(p, "COM", "Port"), pty.slavePath());
         QVERIFY(p.find<QPlainTextEdit>("MemoDEBUG")->toPlainText().contains(pty.slavePath() +
                                                                             QStringLiteral(" CLOSE")));
-        QCOMPARE(p.window->StatusText(1), QString());
-        QCOMPARE(p.window->StatusText(2), QString());
+        QCOMPARE(p.statusText(1), QString());
+        QCOMPARE(p.statusText(2), QString());
     }
 
     // Either port's error is said three times: in a message, in the port's
@@ -106,19 +106,19 @@ private slots:
         QTRY_VERIFY((shown += core::UserInteraction::takeShownMessages(), !shown.isEmpty()));
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QStringLiteral("/dev/no-such-port: ")), qPrintable(shown.first()));
-        QCOMPARE(connect->text(), p.window->Texts().TEXT_CONNECT);
-        QCOMPARE(reason->text(), p.window->GetSpeechText(11050));
+        QCOMPARE(connect->text(), p.ws->texts().catalogue().TEXT_CONNECT);
+        QCOMPARE(reason->text(), p.ws->text(11050));
         QVERIFY2(shown.first().endsWith(reason->toolTip()), qPrintable(reason->toolTip()));
-        QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(11050));
+        QCOMPARE(p.statusText(3), p.ws->text(11050));
         QCOMPARE(ini(p, "COM", "Connect"), QStringLiteral("<absent>"));
 
         test::PseudoTerminal pty;
         port->setEditText(pty.slavePath());
         QTest::mouseClick(connect, Qt::LeftButton);
-        QTRY_COMPARE(connect->text(), p.window->Texts().TEXT_DISCONNECT);
+        QTRY_COMPARE(connect->text(), p.ws->texts().catalogue().TEXT_DISCONNECT);
         QCOMPARE(reason->text(), QString());
         QTest::mouseClick(connect, Qt::LeftButton);
-        QTRY_COMPARE(connect->text(), p.window->Texts().TEXT_CONNECT);
+        QTRY_COMPARE(connect->text(), p.ws->texts().catalogue().TEXT_CONNECT);
     }
 
     void restoringAtStartUp_data()

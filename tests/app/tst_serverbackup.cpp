@@ -79,7 +79,7 @@ private slots:
 
             // The tab names the server and the folder its files are in; a
             // folder this machine does not have may well be the server's.
-            QCOMPARE(p.find<QLabel>("LabelBackup")->text(), p.window->GetSpeechText(11060).arg("127.0.0.1"));
+            QCOMPARE(p.find<QLabel>("LabelBackup")->text(), p.ws->text(11060).arg("127.0.0.1"));
             QVERIFY2(p.find<QLabel>("LabelBackupWhere")->text().contains(server.dataFile(QString())),
                 qPrintable(p.find<QLabel>("LabelBackupWhere")->text()));
             p.find<QLineEdit>("EditBackupDirectory")->setText(QStringLiteral("/srv/no-such-folder-here"));
@@ -91,8 +91,8 @@ private slots:
             core::UserInteraction::setNextFileName(file);
             p.find<QPushButton>("ButtonSaveBackup")->click();
             waitForWorker(p);
-            QVERIFY2(QFileInfo(file).size() > 1000, qPrintable(p.window->StatusText(3)));
-            QVERIFY2(p.window->StatusText(3).contains(p.window->GetSpeechText(9030)), qPrintable(p.window->StatusText(3)));
+            QVERIFY2(QFileInfo(file).size() > 1000, qPrintable(p.statusText(3)));
+            QVERIFY2(p.statusText(3).contains(p.ws->text(9030)), qPrintable(p.statusText(3)));
 
             // While the program is attached, the tool restores nothing.
             QVERIFY(tool({QStringLiteral("restore"), empty, QStringLiteral("--server"), server.address(),
@@ -110,12 +110,12 @@ private slots:
             QStringList shown;
             QTRY_VERIFY_WITH_TIMEOUT(!(shown += core::UserInteraction::takeShownMessages()).isEmpty(), 60000);
             QVERIFY2(shown.first().contains(safetyCopy), qPrintable(shown.join('\n')));
-            QVERIFY(p.datenmodul->isConnected());
-            QCOMPARE(p.datenmodul->connection().params().server, QStringLiteral("127.0.0.1"));
+            QVERIFY(p.ws->datenmodul().isConnected());
+            QCOMPARE(p.ws->datenmodul().connection().params().server, QStringLiteral("127.0.0.1"));
             QCOMPARE(p.scalar(Orders).toString(), QStringLiteral("4711"));
             QVERIFY(QFileInfo(safetyCopy).isFile());
-            QVERIFY(!p.window->isNoDatabaseState());
-            QVERIFY(p.window->pageControl()->isEnabled());
+            QVERIFY(!p.noDatabase());
+            QVERIFY(p.tabs()->isEnabled());
             db::FbConnection previous;
             previous.attach(server.params(safetyCopy));
             QCOMPARE(test::scalar(previous, Orders).toString(), QStringLiteral("4711,4712"));

@@ -33,7 +33,7 @@ QString dispensingBy(int operatorNumber)
 
 void showTab(Program &p, const char *tab)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>(tab));
+    p.tabs()->setCurrentWidget(p.find<QWidget>(tab));
     // Focus changes (a button left) need an active window.
     p.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
@@ -75,7 +75,7 @@ QStringList items(const QComboBox *list)
 // the order is not there.
 QString gridName(Program &p, const QString &number)
 {
-    const db::GridModel &grid = p.window->ordersPage()->grid();
+    const db::GridModel &grid = p.find<orders::PageOrders>("TabSheetOrders")->grid();
     for (int row = 0; row < grid.rowCount(); ++row)
         if (grid.rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
             return grid.rawValue(row, QStringLiteral("QUALITYNAME")).toString();
@@ -157,8 +157,8 @@ private slots:
             });
         p.start();
         showTab(p, "TabSheetSettings");
-        const QString save = p.window->GetSpeechText(1000);
-        const QString ok = p.window->GetSpeechText(1020);
+        const QString save = p.ws->text(1000);
+        const QString ok = p.ws->text(1020);
         const QStringList allSave(10, save);
         QCOMPARE(pointCaptions(p), allSave);
 
@@ -237,7 +237,7 @@ private slots:
         name->clear();
         QTest::keyClicks(name, "Motoroel");
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(button->text(), p.window->GetSpeechText(1020));
+        QCOMPARE(button->text(), p.ws->text(1020));
         QCOMPARE(saved.count(), 1);
         QCOMPARE(p.scalar("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = '011'").toString(),
             QStringLiteral("Motoroel"));
@@ -245,7 +245,7 @@ private slots:
 
         // The arrows step past the group numbers and show each number's name.
         step(p, "UpDownQualityNr", true);
-        QCOMPARE(button->text(), p.window->GetSpeechText(1000));
+        QCOMPARE(button->text(), p.ws->text(1000));
         QCOMPARE(p.find<QLabel>("LabelQualityNr")->text(), QStringLiteral("012"));
         QCOMPARE(name->text(), QStringLiteral("012"));
         for (int i = 0; i < 2; ++i)
@@ -292,10 +292,10 @@ private slots:
         name->clear();
         QTest::keyClicks(name, "  Huber  ");
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(button->text(), p.window->GetSpeechText(1020));
+        QCOMPARE(button->text(), p.ws->text(1020));
         QCOMPARE(p.scalar("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 41").toString(), QStringLiteral("Huber"));
         name->setFocus();
-        QCOMPARE(button->text(), p.window->GetSpeechText(1000));
+        QCOMPARE(button->text(), p.ws->text(1000));
 
         // Stepping round the ends and back shows each number's own name.
         for (int i = 0; i < 41; ++i)
@@ -347,7 +347,7 @@ private slots:
         save->setFocus();
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(edit->hasFocus());
-        QCOMPARE(save->text(), p.window->GetSpeechText(1000));
+        QCOMPARE(save->text(), p.ws->text(1000));
         QCOMPARE(p.scalar(stored), before);
         QCOMPARE(saved.count(), 0);
         QVERIFY(p.errorLog().isEmpty());

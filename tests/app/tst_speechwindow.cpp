@@ -31,7 +31,7 @@ namespace {
 
 void showTab(Program &p, const char *page)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>(page));
+    p.tabs()->setCurrentWidget(p.find<QWidget>(page));
     QCoreApplication::processEvents();
 }
 
@@ -163,11 +163,11 @@ private slots:
         QCOMPARE(p.find<QPushButton>("ButtonSaveNewLanguage")->isEnabled(), save);
         QCOMPARE(p.find<QPushButton>("ButtonDeleteLanguage")->isEnabled(), erase);
         const QLabel *notice = p.find<QLabel>("LabelLanguageCodeNotice");
-        QCOMPARE(notice->text(), refused ? p.window->GetSpeechText(10800) : QString());
+        QCOMPARE(notice->text(), refused ? p.ws->text(10800) : QString());
         QVERIFY(!notice->text().isEmpty() || !refused);
         // Return in the field saves nothing either.
         QTest::keyClick(p.find<QLineEdit>("EditNewLanguage"), Qt::Key_Return);
-        QCOMPARE(p.window->Sprachliste(), baseLanguages);
+        QCOMPARE(p.ws->languages().columns(), baseLanguages);
         QCOMPARE(p.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SPEECH'"))
                      .toInt(),
             3);
@@ -180,11 +180,11 @@ private slots:
         addLanguage(p, QStringLiteral("fr"));
         // The new language is the display language, stored, and starts
         // with the English texts.
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("FR"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("FR"));
         QCOMPARE(storedSpeech(p), QStringLiteral("FR"));
         QCOMPARE(p.scalar(QStringLiteral("SELECT COUNT(*) FROM SPEECH WHERE FR_ IS DISTINCT FROM EN_")).toInt(), 0);
         QCOMPARE(p.find<QLabel>("Label24")->text(), text(p, QStringLiteral("EN"), 2000));
-        QCOMPARE(p.window->Sprachliste(), (QStringList{"DE_", "EN_", "FR_"}));
+        QCOMPARE(p.ws->languages().columns(), (QStringList{"DE_", "EN_", "FR_"}));
         auto *box = p.find<QComboBox>("ComboBoxSpeech");
         QCOMPARE(items(box), (QStringList{"DE", "EN", "FR"}));
         QCOMPARE(box->currentText(), QStringLiteral("FR"));
@@ -215,9 +215,9 @@ private slots:
         QVERIFY(!p.find<QPushButton>("ButtonSaveTranslation")->isEnabled());
         // Alt+F12 steps through the new language too.
         QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("EN"));
         QTest::keyClick(p.window.get(), Qt::Key_F12, Qt::AltModifier);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("FR"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("FR"));
     }
 
     void deletingTheDisplayLanguage()
@@ -230,27 +230,27 @@ private slots:
         // A language that is not there asks nothing and changes nothing.
         typeCode(p, QStringLiteral("it"));
         QTest::mouseClick(erase, Qt::LeftButton);
-        QCOMPARE(p.window->Sprachliste(), (QStringList{"DE_", "EN_", "FR_"}));
+        QCOMPARE(p.ws->languages().columns(), (QStringList{"DE_", "EN_", "FR_"}));
 
         // Cancelled, or a wrong word: the language stays.
         typeCode(p, QStringLiteral("fr"));
         for (const std::optional<QString> &typed : {std::optional<QString>(), std::optional<QString>("nein")}) {
             core::UserInteraction::setNextInput(typed);
             QTest::mouseClick(erase, Qt::LeftButton);
-            QCOMPARE(p.window->Sprachliste(), (QStringList{"DE_", "EN_", "FR_"}));
-            QCOMPARE(p.window->Username().Speech, QStringLiteral("FR"));
+            QCOMPARE(p.ws->languages().columns(), (QStringList{"DE_", "EN_", "FR_"}));
+            QCOMPARE(p.ws->username().Speech, QStringLiteral("FR"));
         }
 
         // The word in small letters: gone, and the display is English again,
         // stored for the next start.
-        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toLower());
+        core::UserInteraction::setNextInput(p.ws->text(1090).toLower());
         QTest::mouseClick(erase, Qt::LeftButton);
-        QCOMPARE(p.window->Sprachliste(), baseLanguages);
+        QCOMPARE(p.ws->languages().columns(), baseLanguages);
         QCOMPARE(p.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SPEECH' "
                                          "AND RDB$FIELD_NAME = 'FR_'"))
                      .toInt(),
             0);
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("EN"));
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("EN"));
         QCOMPARE(storedSpeech(p), QStringLiteral("EN"));
         auto *box = p.find<QComboBox>("ComboBoxSpeech");
         QCOMPARE(items(box), (QStringList{"DE", "EN"}));
@@ -304,7 +304,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(text(p, QStringLiteral("FR"), second), QString::fromUtf8("Deuxième"));
         QCOMPARE(grid->currentIndex().row(), 1);
-        QCOMPARE(save->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(save->text(), p.ws->texts().catalogue().TEXT_OK);
 
         // Only blanks: nothing to save.
         edit->setFocus();
@@ -337,7 +337,7 @@ private slots:
         QVERIFY(written.startsWith("FR\r\n"));
         QVERIFY(written.contains("\r\n1000=Enregistrer \xE9\r\n"));
         QVERIFY(written.endsWith("\r\n"));
-        QCOMPARE(exportButton->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(exportButton->text(), p.ws->texts().catalogue().TEXT_OK);
 
         // The same texts as Italian through the database tab: a new
         // language, which the display does not switch to.
@@ -350,19 +350,19 @@ private slots:
         field->setText(italian);
         QVERIFY(import->isEnabled());
         QTest::mouseClick(import, Qt::LeftButton);
-        QCOMPARE(p.window->Sprachliste(), (QStringList{"DE_", "EN_", "FR_", "IT_"}));
+        QCOMPARE(p.ws->languages().columns(), (QStringList{"DE_", "EN_", "FR_", "IT_"}));
         QCOMPARE(items(p.find<QComboBox>("ComboBoxSpeech")), (QStringList{"DE", "EN", "FR", "IT"}));
         QCOMPARE(text(p, QStringLiteral("IT"), 1000), QString::fromUtf8("Enregistrer é"));
-        QCOMPARE(p.window->Username().Speech, QStringLiteral("FR"));
-        QCOMPARE(import->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(p.ws->username().Speech, QStringLiteral("FR"));
+        QCOMPARE(import->text(), p.ws->texts().catalogue().TEXT_OK);
         const int rows = p.scalar(QStringLiteral("SELECT COUNT(*) FROM SPEECH")).toInt();
-        QCOMPARE(p.window->StatusText(3), p.window->GetSpeechText(10850).arg(rows).arg(QStringLiteral("IT")));
+        QCOMPARE(p.statusText(3), p.ws->text(10850).arg(rows).arg(QStringLiteral("IT")));
 
         // A file for a language that is there updates its texts only.
         writeFile(italian, "IT\r\n1000=Salva\r\n");
         QTest::mouseClick(import, Qt::LeftButton);
         QCOMPARE(text(p, QStringLiteral("IT"), 1000), QStringLiteral("Salva"));
-        QCOMPARE(p.window->Sprachliste(), (QStringList{"DE_", "EN_", "FR_", "IT_"}));
+        QCOMPARE(p.ws->languages().columns(), (QStringList{"DE_", "EN_", "FR_", "IT_"}));
 
         // The speech tab's own import, for the display language: the grid
         // shows the new text at once.
@@ -414,11 +414,11 @@ private slots:
             QVERIFY(QFile::remove(path));
         QTest::mouseClick(p.find<QPushButton>("ButtonImportSpeechFile"), Qt::LeftButton);
 
-        QString expected = p.window->GetSpeechText(tag);
+        QString expected = p.ws->text(tag);
         if (expected.contains(QLatin1String("%1")))
             expected = expected.arg(QDir::toNativeSeparators(path));
-        QCOMPARE(p.window->StatusText(3), expected);
-        QCOMPARE(p.window->Sprachliste(), baseLanguages);
+        QCOMPARE(p.statusText(3), expected);
+        QCOMPARE(p.ws->languages().columns(), baseLanguages);
         QCOMPARE(text(p, QStringLiteral("EN"), 1000), english);
         const auto pause = p.link->pausePolling();
         QVERIFY(pause.pollingWasActive);

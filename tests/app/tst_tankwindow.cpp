@@ -61,7 +61,7 @@ QString text(Program &p, const char *label)
 
 void showOverview(Program &p)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetOverview"));
+    p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetOverview"));
 }
 
 // Steps the shown product with the arrows until it is the one asked for.
@@ -118,9 +118,9 @@ private slots:
             QVERIFY2(caption.count(QStringLiteral("(ltr)")) == 1, qPrintable(caption));
         QVERIFY(!captions().last().contains(QLatin1Char('(')));
         p.find<QRadioButton>("RadioButtonGallons")->click();
-        p.window->Username().Speech = QStringLiteral("DE");
-        p.window->SetDisplayedSpeech();
-        p.window->SetDisplayedSpeech();
+        p.ws->username().Speech = QStringLiteral("DE");
+        p.ws->texts().reload();
+        p.ws->texts().reload();
         for (const QString &caption : captions().mid(0, 4))
             QVERIFY2(caption.count(QStringLiteral("(gal)")) == 1 && !caption.contains(QStringLiteral("ltr")),
                 qPrintable(caption));
@@ -189,20 +189,20 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK WHERE QUALITY = '013'").toDouble(), 1900.0);
         QCOMPARE(p.scalar("SELECT CAPACITY FROM TANK WHERE QUALITY = '013'").toDouble(), 2500.0);
-        QCOMPARE(save->text(), p.window->Texts().TEXT_OK);
+        QCOMPARE(save->text(), p.ws->texts().catalogue().TEXT_OK);
         QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("1900.00"));
         p.find<QComboBox>("ComboBoxTankQuality")->setFocus();
-        QCOMPARE(save->text(), p.window->Texts().TEXT_SAVE);
+        QCOMPARE(save->text(), p.ws->texts().catalogue().TEXT_SAVE);
 
         // A wrong word deletes nothing; the word deletes the row.
         auto *del = p.find<QPushButton>("ButtonDeleteTank");
         QVERIFY(del->isEnabled() && del->isVisible());
         core::UserInteraction::setNextInput(QStringLiteral("no"));
         QTest::mouseClick(del, Qt::LeftButton);
-        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("TANK")), 1);
-        core::UserInteraction::setNextInput(p.window->GetSpeechText(1090).toLower());
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("TANK")), 1);
+        core::UserInteraction::setNextInput(p.ws->text(1090).toLower());
         QTest::mouseClick(del, Qt::LeftButton);
-        QCOMPARE(test::count(p.datenmodul->connection(), QStringLiteral("TANK")), 0);
+        QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("TANK")), 0);
         QVERIFY(text(p, "LabelActualVolume").isEmpty());
         QVERIFY(!del->isEnabled());
     }
@@ -225,7 +225,7 @@ private slots:
 
         // A day later, the tab shown again.
         const auto showAgain = [&p] {
-            p.window->pageControl()->setCurrentWidget(p.find<QWidget>("TabSheetQuorvane"));
+            p.tabs()->setCurrentWidget(p.find<QWidget>("TabSheetQuorvane"));
             showOverview(p);
         };
         clock.set(QDateTime(QDate(2026, 5, 5), QTime(9, 30)));
@@ -327,13 +327,13 @@ private slots:
                 QStringLiteral("UPDATE QUALITY SET QUALITY = '011' WHERE VRK = 0")});
         test::SimulatorProcess sim({QStringLiteral("--controller"), QStringLiteral("0:t")});
         p.start();
-        QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);
+        QSignalSpy balloons(p.find<app::MainTrayIcon>("TrayIcon"), &app::MainTrayIcon::warningShown);
         test::connectToSimulator(p, sim);
         if (QTest::currentTestFailed())
             return;
         showOverview(p);
         QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("100.00"));
-        QVERIFY(!p.window->statusBarMain()->showsTankWarning());
+        QVERIFY(!p.find<app::MainStatusBar>("StatusBarMain")->showsTankWarning());
 
         const auto dispense = [&](int point, const char *number) {
             sim.command(QStringLiteral("flow 0 %1 1 1.5 3 17").arg(point));
@@ -347,11 +347,10 @@ private slots:
         dispense(2, "7002");
         QTRY_COMPARE_WITH_TIMEOUT(text(p, "LabelActualVolume"), QStringLiteral("97.00"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 5000);
-        QCOMPARE(
-            balloons.at(0).at(0).toString(), p.window->GetSpeechText(10110) + QStringLiteral(": 011 (011) 97.00 ltr"));
-        QVERIFY(p.window->statusBarMain()->showsTankWarning());
-        QCOMPARE(p.window->StatusText(0).left(10), p.window->GetSpeechText(10110).left(10));
-        QCOMPARE(text(p, "LabelTankWarning"), p.window->GetSpeechText(10110));
+        QCOMPARE(balloons.at(0).at(0).toString(), p.ws->text(10110) + QStringLiteral(": 011 (011) 97.00 ltr"));
+        QVERIFY(p.find<app::MainStatusBar>("StatusBarMain")->showsTankWarning());
+        QCOMPARE(p.statusText(0).left(10), p.ws->text(10110).left(10));
+        QCOMPARE(text(p, "LabelTankWarning"), p.ws->text(10110));
 
         // A refill being typed stays while the level follows a dispensing.
         auto *refill = p.find<QLineEdit>("EditTankZugang");
@@ -364,8 +363,8 @@ private slots:
 
         QTest::mouseClick(p.find<QPushButton>("ButtonSaveTankdata"), Qt::LeftButton);
         QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("595.50"));
-        QVERIFY(!p.window->statusBarMain()->showsTankWarning());
-        QCOMPARE(p.window->StatusText(0), app::MainStatusBar::FixedNotice);
+        QVERIFY(!p.find<app::MainStatusBar>("StatusBarMain")->showsTankWarning());
+        QCOMPARE(p.statusText(0), app::MainStatusBar::FixedNotice);
         QCOMPARE(balloons.count(), 1);
     }
 
@@ -492,7 +491,7 @@ private slots:
             QCOMPARE(value.toDouble(), stored.toDouble());
         } else {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0], p.window->GetSpeechText(1030) + QLatin1Char('\n') + message);
+            QCOMPARE(shown[0], p.ws->text(1030) + QLatin1Char('\n') + message);
             const QVariant before = field == QLatin1String("booking")
                 ? QVariant(300.0)
                 : (field == QLatin1String("capacity") ? QVariant(5000.0) : QVariant());
@@ -555,12 +554,12 @@ private slots:
         test::prepare(
             p, {tank("012", 1000, 50, "2020-01-01 00:00:00", "60"), tank("013", 1000, 50, "2020-01-01 00:00:00")});
         p.create();
-        QSignalSpy balloons(p.window->trayIcon(), &app::MainTrayIcon::warningShown);
+        QSignalSpy balloons(p.find<app::MainTrayIcon>("TrayIcon"), &app::MainTrayIcon::warningShown);
         p.start();
         QCOMPARE(balloons.count(), 1);
         QVERIFY(balloons.at(0).at(0).toString().endsWith(QStringLiteral("(012) 50.00 ltr")));
-        QVERIFY(p.window->statusBarMain()->showsTankWarning());
-        p.window->dispensings().announceLinkChange(true, true);
+        QVERIFY(p.find<app::MainStatusBar>("StatusBarMain")->showsTankWarning());
+        p.ws->dispensings().announceLinkChange(true, true);
         QCOMPARE(balloons.count(), 1);
     }
 };

@@ -145,7 +145,7 @@ int storedColumn(Program &p, const char *column)
 
 void showTab(Program &p, const char *tab)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>(tab));
+    p.tabs()->setCurrentWidget(p.find<QWidget>(tab));
 }
 
 } // namespace
@@ -323,7 +323,7 @@ private slots:
         storeUpdateSettings(p, 1, 7, Now.addDays(-8));
         const core::FixedClock clock(Now);
         p.start();
-        UpdateCheck &check = p.window->updateCheck();
+        UpdateCheck &check = p.ws->updateCheck();
         QVERIFY(check.timer().isActive());
         QCOMPARE(check.timer().interval(), UpdateCheck::FirstCheckMs);
         QVERIFY(p.find<QCheckBox>("CheckBoxCheckForUpdate")->isChecked());
@@ -340,9 +340,9 @@ private slots:
         QCOMPARE(server.requestLines(), QStringList{"GET /quorvane-6/index.php?version=603 HTTP/1.1"});
         QVERIFY2(server.requests.first().contains(QStringLiteral("\r\nAccept: text/html, */*"), Qt::CaseInsensitive),
             qPrintable(server.requests.first()));
-        QCOMPARE(p.window->Username().LastUpdateCheck, Now);
+        QCOMPARE(p.ws->username().LastUpdateCheck, Now);
         QCOMPARE(storedCheckDate(p), Now);
-        QVERIFY(!p.window->statusBarMain()->isBlinking());
+        QVERIFY(!p.find<app::MainStatusBar>("StatusBarMain")->isBlinking());
 
         check.TimerUpdateCheckTimer();
         QVERIFY(!check.requestRunning());
@@ -377,15 +377,15 @@ private slots:
         const core::FixedClock clock(Now);
         p.start();
         OpenedUrls opened;
-        UpdateCheck &check = p.window->updateCheck();
-        app::MainStatusBar *bar = p.window->statusBarMain();
+        UpdateCheck &check = p.ws->updateCheck();
+        app::MainStatusBar *bar = p.find<app::MainStatusBar>("StatusBarMain");
 
         for (int look = 1; look <= 2; ++look) {
             check.TimerUpdateCheckTimer();
             QTRY_VERIFY(!check.requestRunning());
             QCOMPARE(server.requests.size(), look);
-            QCOMPARE(p.window->StatusText(0), shown);
-            QCOMPARE(p.window->StatusText(0).count(QLatin1Char(':')), 1);
+            QCOMPARE(p.statusText(0), shown);
+            QCOMPARE(p.statusText(0).count(QLatin1Char(':')), 1);
             QVERIFY(bar->isBlinking());
             QCOMPARE(storedCheckDate(p), Now.addDays(-45));
             QVERIFY(check.timer().isActive());
@@ -397,7 +397,7 @@ private slots:
         QVERIFY(!bar->isBlinking());
         QCOMPARE(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://support.example/quorvane/"))});
         QCOMPARE(storedCheckDate(p), Now);
-        QCOMPARE(p.window->Username().LastUpdateCheck, Now);
+        QCOMPARE(p.ws->username().LastUpdateCheck, Now);
         // Recorded: nothing due at the next look, and another click opens nothing.
         check.TimerUpdateCheckTimer();
         QVERIFY(!check.requestRunning());
@@ -430,8 +430,8 @@ private slots:
         storeUpdateSettings(p, 1, 7, Now.addDays(-10));
         const core::FixedClock clock(Now);
         p.start();
-        p.window->ToggleDebugMonitor();
-        UpdateCheck &check = p.window->updateCheck();
+        p.toggleDebugMonitor();
+        UpdateCheck &check = p.ws->updateCheck();
         check.setTimeout(300);
 
         check.TimerUpdateCheckTimer();
@@ -443,7 +443,7 @@ private slots:
             QCOMPARE(server->requests.size(), 1);
         QVERIFY(!check.timer().isActive());
         QCOMPARE(storedCheckDate(p), Now);
-        QVERIFY(!p.window->statusBarMain()->isBlinking());
+        QVERIFY(!p.find<app::MainStatusBar>("StatusBarMain")->isBlinking());
         const QString log = p.errorLog();
         QVERIFY2(log.contains(QStringLiteral("Update check: ")), qPrintable(log));
         if (kind == QLatin1String("silent"))
@@ -467,7 +467,7 @@ private slots:
         auto *days31 = p.find<QRadioButton>("RadioButtonUpdateCheck31days");
         QVERIFY(days7->isChecked());
         QCOMPARE(storedColumn(p, "UPDATEINTERVALL"), 12);
-        UpdateCheck &check = p.window->updateCheck();
+        UpdateCheck &check = p.ws->updateCheck();
 
         days31->click();
         QCOMPARE(storedColumn(p, "UPDATEINTERVALL"), 31);
@@ -491,7 +491,7 @@ private slots:
         p.start();
         showTab(p, "TabSheetAdministration");
         auto *box = p.find<QCheckBox>("CheckBoxCheckForUpdate");
-        UpdateCheck &check = p.window->updateCheck();
+        UpdateCheck &check = p.ws->updateCheck();
         QVERIFY(!box->isChecked());
         QVERIFY(!check.timer().isActive());
 
@@ -545,8 +545,7 @@ private slots:
                            "Mail=help@web.example\n"));
         p.start();
         const QMap<QString, QUrl> expected{
-            {QStringLiteral("LabelProgrammverzeichnis"),
-                QUrl::fromLocalFile(p.window->directories().ExeProgramDirectory)},
+            {QStringLiteral("LabelProgrammverzeichnis"), QUrl::fromLocalFile(p.ws->directories().ExeProgramDirectory)},
             {QStringLiteral("LabelUserDir"), QUrl::fromLocalFile(p.dir.path())},
             {QStringLiteral("LabelOnlineUpdate"), QUrl(QStringLiteral("https://web.example/help/"))},
             {QStringLiteral("LabelUrl"), QUrl(QStringLiteral("https://web.example/"))},

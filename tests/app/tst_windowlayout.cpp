@@ -29,7 +29,7 @@ namespace {
 
 void showTab(Program &p, const char *page)
 {
-    p.window->pageControl()->setCurrentWidget(p.find<QWidget>(page));
+    p.tabs()->setCurrentWidget(p.find<QWidget>(page));
     QCoreApplication::processEvents();
 }
 
@@ -60,7 +60,7 @@ void closeAndStartAgain(Program &p)
     core::UserInteraction::setNextAnswer(true);
     QVERIFY(p.window->close());
     p.window.reset();
-    p.datenmodul.reset();
+    p.ws.reset();
     p.create();
     p.start();
     QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
         QCOMPARE(p.window->size(), QSize(app::TFormMain::WindowWidth, app::TFormMain::WindowHeight));
         if (tab == "TabSheetLog")
-            p.window->ToggleDebugMonitor();
+            p.toggleDebugMonitor();
         showTab(p, tab.constData());
         const QWidget *shown = p.find<QWidget>(control.constData());
         const int before = room(shown);
@@ -205,12 +205,12 @@ private slots:
         Program p;
         p.start();
         QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
-        p.window->ToggleDebugMonitor();
-        p.window->Username().Speech = speech;
-        p.window->SetDisplayedSpeech();
+        p.toggleDebugMonitor();
+        p.ws->username().Speech = speech;
+        p.ws->texts().reload();
         QCoreApplication::processEvents();
 
-        const QTabBar *bar = p.window->pageControl()->tabBar();
+        const QTabBar *bar = p.tabs()->tabBar();
         int shownTabs = 0;
         for (int i = 0; i < bar->count(); ++i) {
             if (!bar->isTabVisible(i))

@@ -40,7 +40,7 @@ QStringList column(QAbstractItemModel *m, int col = 0)
 
 QStringList openOrders(Program &p)
 {
-    const db::GridModel &grid = p.window->ordersPage()->grid();
+    const db::GridModel &grid = p.find<orders::PageOrders>("TabSheetOrders")->grid();
     QStringList numbers;
     for (int row = 0; row < grid.rowCount(); ++row)
         numbers << grid.rawValue(row, QStringLiteral("ORDERNUMBER")).toString();
@@ -98,19 +98,19 @@ private slots:
         QTest::mouseClick(workshop.find<QPushButton>("ButtonSaveNewPassword"), Qt::LeftButton);
         QCOMPARE(settingsRow(office, QStringLiteral("1001")), QStringLiteral("DE|ltr|"));
         QCOMPARE(settingsRow(office, QStringLiteral("2002")), QStringLiteral("EN|gal|werk"));
-        QCOMPARE(office.window->Username().Speech, QStringLiteral("DE"));
-        QCOMPARE(workshop.window->Username().Speech, QStringLiteral("EN"));
-        QCOMPARE(office.window->GetSpeechText(1040), QStringLiteral("Verbinden"));
-        QCOMPARE(workshop.window->GetSpeechText(1040), QStringLiteral("Connect"));
+        QCOMPARE(office.ws->username().Speech, QStringLiteral("DE"));
+        QCOMPARE(workshop.ws->username().Speech, QStringLiteral("EN"));
+        QCOMPARE(office.ws->text(1040), QStringLiteral("Verbinden"));
+        QCOMPARE(workshop.ws->text(1040), QStringLiteral("Connect"));
 
         // An order made in the office is in the workshop's grid at its next
         // refresh.
-        office.window->pageControl()->setCurrentWidget(office.find<QWidget>("TabSheetOrders"));
+        office.tabs()->setCurrentWidget(office.find<QWidget>("TabSheetOrders"));
         office.find<QLineEdit>("EditAuftragsnummer")->setText(QStringLiteral("7001"));
         QTest::mouseClick(office.find<QPushButton>("ButtonAuftragSenden"), Qt::LeftButton);
         QCOMPARE(openOrders(office), QStringList{QStringLiteral("7001")});
         QVERIFY(openOrders(workshop).isEmpty());
-        workshop.window->ordersPage()->ShowOpenOrders();
+        workshop.find<orders::PageOrders>("TabSheetOrders")->ShowOpenOrders();
         QCOMPARE(openOrders(workshop), QStringList{QStringLiteral("7001")});
 
         // The workshop's link polls the line; the dispensing it records is in
@@ -138,12 +138,12 @@ private slots:
         QVERIFY(!office.link->isOpen());
         QStringList shown;
         QTRY_VERIFY((shown += core::UserInteraction::takeShownMessages(), !shown.isEmpty()));
-        const QString inUse = office.window->GetSpeechText(11020).arg(sim.ptyPath());
+        const QString inUse = office.ws->text(11020).arg(sim.ptyPath());
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().endsWith(inUse), qPrintable(shown.first()));
-        QCOMPARE(office.find<QLabel>("LabelComPortError")->text(), office.window->GetSpeechText(11040));
+        QCOMPARE(office.find<QLabel>("LabelComPortError")->text(), office.ws->text(11040));
         QCOMPARE(office.find<QLabel>("LabelComPortError")->toolTip(), inUse);
-        QCOMPARE(office.find<QLabel>("StatusBarMainPanel3")->text(), office.window->GetSpeechText(11040));
+        QCOMPARE(office.find<QLabel>("StatusBarMainPanel3")->text(), office.ws->text(11040));
         QVERIFY(workshop.link->isOpen());
 
         // Two rows and nothing stored twice.

@@ -6,9 +6,10 @@
 #include "TestSupport.h"
 
 #include "app/TFormMain.h"
-#include "db/TDatenmodul.h"
+#include "app/Workstation.h"
 #include "db/FbError.h"
 #include "db/SchemaUpgrade.h"
+#include "db/TDatenmodul.h"
 #include "language/SpeechTable.h"
 #include "language/TaggedTexts.h"
 #include "language/TranslationFile.h"
@@ -45,7 +46,7 @@ QSet<int> tagsFetchedByCode()
         while (matches.hasNext())
             tags.insert(matches.next().captured(1).toInt());
     }
-    language::SpeechTexts fields;
+    core::SpeechTexts fields;
     fields.fill([&tags](int tag) {
         tags.insert(tag);
         return QString();
@@ -147,8 +148,8 @@ private slots:
     {
         test::ProgramDataDir dir(test::ProgramDataDir::Database::None);
         qputenv("QUORVANE_PROGRAMDATA", dir.path().toUtf8());
-        db::TDatenmodul datenmodul;
-        app::TFormMain window(QCoreApplication::applicationFilePath(), datenmodul);
+        app::Workstation workstation(QCoreApplication::applicationFilePath());
+        app::TFormMain window(workstation);
 
         QMap<int, QString> users; // tag -> who uses it
         QList<QWidget *> widgets = window.findChildren<QWidget *>();

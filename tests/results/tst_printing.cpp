@@ -15,8 +15,8 @@
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
+#include "db/WorkstationOptions.h"
 #include "language/SpeechTable.h"
-#include "masterdata/WorkstationOptions.h"
 #include "pages/PageContext.h"
 #include "results/DispensingPrinter.h"
 
@@ -37,9 +37,8 @@ namespace {
 // status bar and error.dat are kept where the test can read them.
 class TestShell : public pages::ProgramShell {
 public:
-    explicit TestShell(const QString &errorDat) : m_errorDat(errorDat), m_texts(test::deliveredTexts("EN")) { }
+    explicit TestShell(const QString &errorDat) : m_errorDat(errorDat) { }
 
-    QString GetSpeechText(int tag) override { return m_texts.value(tag, QStringLiteral("?%1").arg(tag)); }
     QString SettingsIniFile() const override { return {}; }
     void StatusAnzeige(int position, const QString &value) override { status[position] = value; }
     void WriteErrorLog(const QString &line) override { core::WriteErrorLog(m_errorDat, line, core::Clock::now()); }
@@ -51,8 +50,20 @@ public:
 
 private:
     QString m_errorDat;
-    QHash<int, QString> m_texts;
 };
+
+core::TextCatalogue englishTexts()
+{
+    QMap<int, QString> texts;
+    const QHash<int, QString> delivered = test::deliveredTexts("EN");
+    for (auto it = delivered.cbegin(); it != delivered.cend(); ++it)
+        texts.insert(it.key(), it.value());
+    core::TextCatalogue catalogue(QStringLiteral("EN"), texts);
+    // The shared texts stay empty, as before the first language is shown:
+    // the printouts show the status as stored.
+    static_cast<core::SpeechTexts &>(catalogue) = core::SpeechTexts();
+    return catalogue;
+}
 
 struct Row {
     const char *number;
@@ -69,10 +80,10 @@ struct Fixture {
     db::TDatenmodul datenmodul;
     db::DispensingTable dispensings{datenmodul.connection()};
     db::TUsername username;
-    language::SpeechTexts texts;
+    core::TextCatalogue texts = englishTexts();
     test::QueuedOnlyInteraction user;
     TestShell shell{dir.errorDat()};
-    masterdata::WorkstationOptions options{datenmodul, username, dir.settingsIni()};
+    db::WorkstationOptions options{datenmodul, username, dir.settingsIni()};
     pages::PageContext context{datenmodul, dispensings, username, options, texts, user, shell};
 
     explicit Fixture(const QString &printer = QString(), int copies = 1)

@@ -151,7 +151,7 @@ private slots:
         einheit.setUnit(unit);
         einheit.setDecimals(decimals);
         QTableView table;
-        const language::SpeechTexts texts; // none: the status as the table holds it
+        const core::SpeechTexts texts; // none: the status as the table holds it
         ResultGrid grid(&table, datenmodul, einheit, texts, QString());
         const ResultStatement statement
             = ResultViewStatement({automatic, {number, from, upTo}, {sortedBy, descending}}, einheit);

@@ -12,6 +12,7 @@
 // orders and data tabs (orders-search.png, data-printing.png, ...).
 
 #include "app/TFormMain.h"
+#include "app/Workstation.h"
 #include "core/Platform.h"
 #include "core/UserInteraction.h"
 #include "db/DispensingTable.h"
@@ -30,6 +31,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QProcess>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -193,30 +195,28 @@ bool shootLanguage(const QString &language, const QString &quorvaneDb, const QSt
     const QString installedProgram = QStringLiteral(QV_INSTALL_BINDIR "/quorvane6");
     bool ok = true;
     {
-        qv::db::TDatenmodul datenmodul;
-        qv::app::TFormMain window(installedProgram, datenmodul);
+        qv::app::Workstation workstation(installedProgram);
+        qv::app::TFormMain window(workstation);
         window.resize(qv::app::TFormMain::WindowWidth, qv::app::TFormMain::WindowHeight);
         window.show();
         settle(500);
-        if (window.isNoDatabaseState()) {
+        if (!workstation.datenmodul().isConnected()) {
             std::fprintf(stderr, "manual-shots: the window found no database\n");
             return false;
         }
-        // The workstation's language, as the Language tab stores it.
-        qv::db::SqlQuery speech(datenmodul.connection(),
-            QStringLiteral("UPDATE SETTINGS SET SPEECH = '%1' WHERE IDENTIFICATIONNUMBER = '%2'")
-                .arg(language, qv::core::GetWorkstationKey(installedProgram)));
-        speech.exec();
-        window.Username().Speech = language;
-        window.SetDisplayedSpeech();
+        // The workstation's language, as the Language tab stores it; its
+        // texts follow.
+        workstation.options().storeSpeech(language);
         settle(500);
 
-        QTabWidget *tabs = window.pageControl();
-        // The title page as the program starts; then the Log tab shows too.
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("PageControlMain"));
+        // The title page as the program starts; then the Log tab shows too
+        // (Alt+F5).
         tabs->setCurrentIndex(0);
         ok = grabTo(&window, out + QStringLiteral("/title.png"));
-        window.ToggleDebugMonitor();
-        window.SetDisplayedSpeech();
+        for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+            if (shortcut->key() == QKeySequence(Qt::ALT | Qt::Key_F5))
+                emit shortcut->activated();
         // Each tab's picture is named after its page, whatever its place.
         const QHash<QString, QString> names{{QStringLiteral("TabSheetOrders"), QStringLiteral("orders")},
             {QStringLiteral("TabSheetData"), QStringLiteral("data")},

@@ -7,9 +7,6 @@
 namespace qv::db {
 class TDatenmodul;
 struct TUsername;
-} // namespace qv::db
-
-namespace qv::masterdata {
 
 // The workstation's options as the user changes them on the pages: each is
 // stored where it lives (the workstation's SETTINGS row, or settings.ini),
@@ -43,8 +40,8 @@ public:
     enum class OrderEntryOption { Blanks, Position, Preset, Additional, Product };
 
     // settingsIniFile: the workstation's settings.ini.
-    WorkstationOptions(qv::db::TDatenmodul &datenmodul, qv::db::TUsername &username, const QString &settingsIniFile,
-        QObject *parent = nullptr)
+    WorkstationOptions(
+        TDatenmodul &datenmodul, TUsername &username, const QString &settingsIniFile, QObject *parent = nullptr)
         : QObject(parent), m_db(datenmodul), m_username(username), m_settingsIniFile(settingsIniFile)
     { }
 
@@ -91,15 +88,15 @@ public:
 
 signals:
     // Stored and taken into the running record.
-    void changed(qv::masterdata::WorkstationOptions::Option option);
+    void changed(WorkstationOptions::Option option);
 
 private:
     void storeColumn(const QString &column, qint64 value);
     void storeColumn(const QString &column, const QString &value);
 
-    qv::db::TDatenmodul &m_db;
-    qv::db::TUsername &m_username;
+    TDatenmodul &m_db;
+    TUsername &m_username;
     QString m_settingsIniFile;
 };
 
-} // namespace qv::masterdata
+} // namespace qv::db

@@ -1,11 +1,11 @@
-#include "masterdata/WorkstationOptions.h"
+#include "db/WorkstationOptions.h"
 
 #include "core/IniFile.h"
 #include "db/SqlQuery.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 
-namespace qv::masterdata {
+namespace qv::db {
 
 namespace {
 const QString Settings = QStringLiteral("SETTINGS");
@@ -73,6 +73,7 @@ void WorkstationOptions::storeOrderCheck(int mode)
 void WorkstationOptions::storeGateway(bool gateway)
 {
     storeColumn(QStringLiteral("PELVOR"), qint64(gateway ? 1 : 0));
+    m_username.Gateway = gateway;
     emit changed(Option::Gateway);
 }
 
@@ -169,4 +170,4 @@ void WorkstationOptions::storeCommunicationLog(bool on)
     emit changed(Option::CommunicationLog);
 }
 
-} // namespace qv::masterdata
+} // namespace qv::db
