@@ -295,9 +295,6 @@ void PageDataBase::ButtonRestoreBackupClick()
             qv::core::UserInteraction::DefaultAnswer::No))
         return;
     m_restoreFile = file;
-    // A database on a server is let go while the server restores it; the
-    // progress line's text is read before.
-    m_restoreProgressText = context().texts.text(RestoreProgressTag);
     emit restoreRequested(file);
 }
 
@@ -305,7 +302,9 @@ void PageDataBase::showRestoreProgress(int lines, const QString &table)
 {
     if (!m_restoring)
         lockForRestore(true);
-    ui->LabelBackupStatus->setText(m_restoreProgressText.arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
+    // The texts are in memory: the progress line is written while the
+    // database is let go (a server restoring it).
+    ui->LabelBackupStatus->setText(context().texts.text(RestoreProgressTag).arg(lines).arg(table.isEmpty() ? QStringLiteral("-") : table));
 }
 
 void PageDataBase::lockForRestore(bool locked)

@@ -132,7 +132,6 @@ private:
     DatabaseBackups *m_backups = nullptr;
     bool m_restoring = false;
     QString m_restoreFile;
-    QString m_restoreProgressText;
     QString m_programDataDirectory;
     QString m_server;
     QString m_serverFile;
