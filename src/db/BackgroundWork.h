@@ -91,9 +91,6 @@ public:
 
     // True from start() until done or failed runs.
     bool busy() const { return m_busy; }
-    // Waits until the job in progress has ended (its result still comes
-    // through the event loop).
-    void waitForEnd();
 
     // Starts job(context, request) on the worker with params for its
     // attachment; done(result) or failed(error text) follows. False (and
@@ -125,6 +122,7 @@ signals:
 
 private:
     friend class WorkContext;
+    void waitForEnd();
     // Runs the job on a new thread; it returns how to deliver its result.
     bool launch(
         const FbConnectionParams &params, std::function<std::function<void()>(WorkContext &)> run, Failed failed);
