@@ -8,6 +8,7 @@
 #include "BenchDatabase.h"
 #include "BenchSupport.h"
 
+#include "db/BackgroundWork.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "maintenance/DatabaseBackup.h"
@@ -62,10 +63,13 @@ struct Run {
     QString error;
 };
 
-// Runs work on the worker while a 10 ms timer ticks here.
-Run onWorker(std::function<QString(const maintenance::ProgressSink &)> work)
+using Finish = std::function<void(const QString &error)>;
+
+// Starts the work on a worker while a 10 ms timer ticks here, until the
+// work's end calls finish.
+Run onWorker(const std::function<void(db::BackgroundWork &, const Finish &)> &start)
 {
-    maintenance::ServiceWorker worker;
+    db::BackgroundWork worker;
     QEventLoop loop;
     Run run;
     QElapsedTimer sinceTick;
@@ -75,15 +79,15 @@ Run onWorker(std::function<QString(const maintenance::ProgressSink &)> work)
         run.longestGapMs = std::max(run.longestGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
     });
-    QObject::connect(&worker, &maintenance::ServiceWorker::finished, [&](const QString &error) {
+    const Finish finish = [&](const QString &error) {
         run.error = error;
         loop.quit();
-    });
+    };
     QElapsedTimer took;
     took.start();
     sinceTick.start();
     ticks.start();
-    worker.start(std::move(work));
+    start(worker, finish);
     loop.exec();
     run.seconds = double(took.nsecsElapsed()) / 1e9;
     return run;
@@ -151,9 +155,10 @@ int main(int argc, char **argv)
     params.database = database;
     held.attach(params);
     const QString ours = folder + QStringLiteral("ours.fbk");
-    const Run backup = onWorker([params, ours](const maintenance::ProgressSink &progress) {
-        const maintenance::BackupOutcome out = maintenance::MakeBackup(params, ours, progress);
-        return out.ok ? QString() : out.error;
+    const Run backup = onWorker([params, ours](db::BackgroundWork &worker, const Finish &finish) {
+        worker.start(
+            params, maintenance::MakeBackup, ours,
+            [finish](const maintenance::BackupOutcome &out) { finish(out.ok ? QString() : out.error); }, finish);
     });
     if (!backup.error.isEmpty()) {
         std::fprintf(stderr, "backup failed: %s\n", qPrintable(backup.error));
@@ -163,9 +168,10 @@ int main(int argc, char **argv)
 
     const double gbakRestore = gbak({QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
         folder + QStringLiteral("gbak.fbk"), folder + QStringLiteral("gbak_restored.fdb")});
-    const Run restore = onWorker([ours, database](const maintenance::ProgressSink &progress) {
-        maintenance::RestoreIntoWorkFile(ours, database, progress);
-        return QString();
+    const Run restore = onWorker([params, ours, database](db::BackgroundWork &worker, const Finish &finish) {
+        worker.start(
+            params, maintenance::RestoreIntoWorkFile, maintenance::RestoreRequest{ours, database},
+            [finish] { finish(QString()); }, finish);
     });
     if (!restore.error.isEmpty()) {
         std::fprintf(stderr, "restore failed: %s\n", qPrintable(restore.error));

@@ -26,7 +26,7 @@
 //     (ExportResultRows, headline, tab: its own statement, each row
 //     formatted, encoded and collected as it is fetched, the file written in
 //     large blocks); --export-runs times. Also the same export on a
-//     BackgroundRead worker with its own attachment, start to outcome.
+//     BackgroundWork worker with its own attachment, start to outcome.
 //
 // Bare: read-only read-committed transaction, FbStatement prepared every
 // time, bind, open, fetch up to one grid batch (all rows for the count and
@@ -38,8 +38,8 @@
 #include "BenchDatabase.h"
 #include "BenchSupport.h"
 
+#include "db/BackgroundWork.h"
 #include "db/DispensingTable.h"
-#include "db/BackgroundRead.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
 #include "db/GridModel.h"
@@ -383,7 +383,7 @@ int run(const QStringList &args)
     bench::Series total, onWorker, bareRead, bareFetch, bareWrite;
     long long checksum = 0;
     qint64 bytes = 0;
-    db::BackgroundRead worker;
+    db::BackgroundWork worker;
     for (int i = 0; i < 1 + exportRuns; ++i) {
         auto ours = [&] {
             const std::int64_t t0 = bench::nowNs();
@@ -418,8 +418,8 @@ int run(const QStringList &args)
         QEventLoop loop;
         qsizetype handedBack = -1;
         const std::int64_t s0 = bench::nowNs();
-        worker.start<qsizetype>(
-            c.params(), [&](db::FbConnection &own) { return results::ExportResultRows(own, exported, file, options); },
+        worker.start(
+            c.params(), results::ExportResultRows, results::ExportRequest{exported, file, options},
             [&](qsizetype rowsWritten) {
                 handedBack = rowsWritten;
                 loop.quit();

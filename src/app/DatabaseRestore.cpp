@@ -2,6 +2,7 @@
 
 #include "app/StartUpSequence.h"
 #include "core/Directories.h"
+#include "db/BackgroundWork.h"
 #include "db/FbError.h"
 #include "db/TDatenmodul.h"
 #include "device/DeviceLink.h"
@@ -10,18 +11,24 @@
 #include "maintenance/ServerRestore.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace qv::app {
 
 DatabaseRestore::DatabaseRestore(
-    const StartUpParts &parts, StartUpSequence &startUp, qv::maintenance::ServiceWorker &worker, QObject *parent)
+    const StartUpParts &parts, StartUpSequence &startUp, qv::db::BackgroundWork &worker, QObject *parent)
     : QObject(parent), p(parts), m_startUp(startUp), m_worker(worker)
+{ }
+
+// The worker belongs to the database tab, which may outlive this object:
+// its end reaches this object only while it is there.
+std::function<void(const QString &)> DatabaseRestore::whenDone()
 {
-    connect(&m_worker, &qv::maintenance::ServiceWorker::finished, this, [this](const QString &error) {
-        if (m_busy)
-            workDone(error);
-    });
+    return [self = QPointer<DatabaseRestore>(this)](const QString &error) {
+        if (self && self->m_busy)
+            self->workDone(error);
+    };
 }
 
 QString DatabaseRestore::databaseFile() const
@@ -35,13 +42,11 @@ bool DatabaseRestore::run(const QString &backupFile)
         return false;
     if (!p.db.connection().params().server.isEmpty())
         return runOnServer(backupFile);
-    const QString database = databaseFile();
-    const QString file = backupFile;
     m_busy = true; // before the worker starts: its end may come at once
-    const bool working = m_worker.start([file, database](const qv::maintenance::ProgressSink &progress) {
-        qv::maintenance::RestoreIntoWorkFile(file, database, progress);
-        return QString();
-    });
+    const auto done = whenDone();
+    const bool working = m_worker.start(
+        p.db.connection().params(), qv::maintenance::RestoreIntoWorkFile,
+        qv::maintenance::RestoreRequest{backupFile, databaseFile()}, [done] { done(QString()); }, done);
     if (!working) {
         m_busy = false;
         emit finished(false, QStringLiteral("a backup is running; try again when it has ended"));
@@ -89,9 +94,8 @@ bool DatabaseRestore::runOnServer(const QString &backupFile)
     emit started();
     p.link.detachDatabase();
     p.db.Disconnect();
-    m_worker.start([where, serverFile, backupFile](const qv::maintenance::ProgressSink &progress) {
-        return qv::maintenance::RestoreServerDatabase(where, serverFile, backupFile, progress);
-    });
+    m_worker.start(where, qv::maintenance::RestoreServerDatabase,
+        qv::maintenance::ServerRestoreRequest{serverFile, backupFile}, whenDone(), whenDone());
     return true;
 }
 

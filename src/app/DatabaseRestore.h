@@ -5,8 +5,10 @@
 
 #include <QString>
 
-namespace qv::maintenance {
-class ServiceWorker;
+#include <functional>
+
+namespace qv::db {
+class BackgroundWork;
 }
 
 namespace qv::app {
@@ -25,8 +27,9 @@ class StartUpSequence;
 class DatabaseRestore : public QObject {
     Q_OBJECT
 public:
-    DatabaseRestore(const StartUpParts &parts, StartUpSequence &startUp, qv::maintenance::ServiceWorker &worker,
-        QObject *parent = nullptr);
+    // worker: where the backups run, so that a restore never runs beside one.
+    DatabaseRestore(
+        const StartUpParts &parts, StartUpSequence &startUp, qv::db::BackgroundWork &worker, QObject *parent = nullptr);
 
     // Starts the restore; false (and a finished with the reason) when it
     // cannot start now.
@@ -41,13 +44,14 @@ signals:
 
 private:
     bool runOnServer(const QString &backupFile);
+    std::function<void(const QString &)> whenDone();
     void workDone(const QString &error);
     void serverWorkDone(const QString &error);
     QString databaseFile() const;
 
     const StartUpParts &p;
     StartUpSequence &m_startUp;
-    qv::maintenance::ServiceWorker &m_worker;
+    qv::db::BackgroundWork &m_worker;
     QString m_backupFile;
     bool m_busy = false;
     bool m_pollingWasActive = false; // the link's, before the pause

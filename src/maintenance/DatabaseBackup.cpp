@@ -1,11 +1,11 @@
 #include "maintenance/DatabaseBackup.h"
 
 #include "core/Clock.h"
+#include "db/BackgroundWork.h"
 #include "db/FbError.h"
 #include "db/FbService.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -88,64 +88,19 @@ void RestoreIntoWorkFile(const QString &backup, const QString &databaseFile, con
     }
 }
 
-// --- ServiceWorker -----------------------------------------------------
-
-ServiceWorker::ServiceWorker(QObject *parent) : QObject(parent)
-{ }
-
-ServiceWorker::~ServiceWorker()
+ProgressSink ProgressTo(qv::db::WorkContext &work)
 {
-    waitForEnd();
+    return [&work](const ServiceProgress &progress) { work.progress(progress.lines(), progress.table()); };
 }
 
-void ServiceWorker::waitForEnd()
+BackupOutcome MakeBackup(qv::db::WorkContext &work, QString file)
 {
-    if (m_thread)
-        m_thread->wait();
+    return MakeBackup(work.params(), file, ProgressTo(work));
 }
 
-bool ServiceWorker::start(std::function<QString(const ProgressSink &)> work)
+void RestoreIntoWorkFile(qv::db::WorkContext &work, RestoreRequest request)
 {
-    if (m_busy)
-        return false;
-    waitForEnd();
-    m_busy = true;
-    m_thread.reset(QThread::create([this, work = std::move(work)] {
-        QElapsedTimer sinceShown;
-        sinceShown.start();
-        int lines = 0;
-        QString table;
-        const auto post = [this](int n, const QString &t) {
-            QMetaObject::invokeMethod(
-                this, [this, n, t] { emit progress(n, t); }, Qt::QueuedConnection);
-        };
-        const ProgressSink sink = [&](const ServiceProgress &p) {
-            lines = p.lines();
-            table = p.table();
-            if (sinceShown.elapsed() >= 100) {
-                sinceShown.restart();
-                post(lines, table);
-            }
-        };
-        QString result;
-        try {
-            result = work(sink);
-        } catch (const std::exception &e) {
-            result = qv::db::ErrorText(e);
-        }
-        post(lines, table);
-        // Queued to this object's thread; this object waits for the thread
-        // before it goes, so it is still there.
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                m_busy = false;
-                emit finished(result);
-            },
-            Qt::QueuedConnection);
-    }));
-    m_thread->start();
-    return true;
+    RestoreIntoWorkFile(request.backup, request.databaseFile, ProgressTo(work));
 }
 
 } // namespace qv::maintenance

@@ -4,12 +4,13 @@
 #include "maintenance/BackupFiles.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <functional>
-#include <memory>
+
+namespace qv::db {
+class WorkContext;
+}
 
 namespace qv::maintenance {
 
@@ -39,31 +40,18 @@ BackupOutcome MakeBackup(
 // half-made work file is removed then. The database itself is not touched.
 void RestoreIntoWorkFile(const QString &backup, const QString &databaseFile, const ProgressSink &progress = {});
 
-// Runs one backup or restore at a time on a thread of its own and reports
-// on the thread this object lives in: the progress at most ten times a
-// second (and once at the end), then the end. The object waits for its
-// thread when it goes.
-class ServiceWorker : public QObject {
-    Q_OBJECT
-public:
-    explicit ServiceWorker(QObject *parent = nullptr);
-    ~ServiceWorker() override;
+// The same three on a worker (qv::db::BackgroundWork), each saying its
+// progress to the worker's owner. None makes an attachment of its own: the
+// engine's services do the work.
 
-    bool busy() const { return m_busy; }
-
-    // work runs on the thread with a progress sink; its text result (empty
-    // for success) arrives with finished. False while busy.
-    bool start(std::function<QString(const ProgressSink &)> work);
-    // Waits until the work in progress has ended (tests, and the program's end).
-    void waitForEnd();
-
-signals:
-    void progress(int lines, const QString &table);
-    void finished(const QString &error);
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    bool m_busy = false;
+// Passes a service's progress on to the worker's owner.
+ProgressSink ProgressTo(qv::db::WorkContext &work);
+// The database the worker was started for, backed up into file.
+BackupOutcome MakeBackup(qv::db::WorkContext &work, QString file);
+struct RestoreRequest {
+    QString backup;
+    QString databaseFile;
 };
+void RestoreIntoWorkFile(qv::db::WorkContext &work, RestoreRequest request);
 
 } // namespace qv::maintenance

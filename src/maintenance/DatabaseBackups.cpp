@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QLocale>
 
-#include <memory>
-
 namespace qv::maintenance {
 
 DatabaseBackups::DatabaseBackups(QObject *parent) : QObject(parent)
@@ -60,27 +58,28 @@ bool DatabaseBackups::backUpNow(const QString &file)
 
 bool DatabaseBackups::start(const QString &file, bool automatic)
 {
-    auto outcome = std::make_shared<BackupOutcome>();
-    const qv::db::FbConnectionParams database = m_database;
-    // Connected for this run only; the worker reports on this thread.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    const bool started = m_worker.start([database, file, outcome](const ProgressSink &progress) {
-        *outcome = MakeBackup(database, file, progress);
-        return outcome->ok ? QString() : outcome->error;
-    });
+    const bool started = m_worker.start(
+        m_database, MakeBackup, file, [this, automatic](const BackupOutcome &outcome) { ended(outcome, automatic); },
+        [this, file, automatic](const QString &error) {
+            BackupOutcome outcome;
+            outcome.file = file;
+            outcome.error = error;
+            ended(outcome, automatic);
+        });
     if (!started)
         return false;
-    *connection = connect(&m_worker, &ServiceWorker::finished, this, [this, outcome, automatic, connection] {
-        disconnect(*connection);
-        if (automatic && outcome->ok) {
-            m_lastBackup = qv::core::Clock::now();
-            if (m_store)
-                m_store(m_lastBackup);
-        }
-        emit backupFinished(*outcome, automatic);
-    });
     emit backupStarted(file, automatic);
     return true;
+}
+
+void DatabaseBackups::ended(const BackupOutcome &outcome, bool automatic)
+{
+    if (automatic && outcome.ok) {
+        m_lastBackup = qv::core::Clock::now();
+        if (m_store)
+            m_store(m_lastBackup);
+    }
+    emit backupFinished(outcome, automatic);
 }
 
 } // namespace qv::maintenance

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BackgroundWork.h"
 #include "maintenance/DatabaseBackup.h"
 
 #include <QDateTime>
@@ -26,7 +27,8 @@ public:
 
     explicit DatabaseBackups(QObject *parent = nullptr);
 
-    ServiceWorker &worker() { return m_worker; }
+    // Where the backups run, and a restore (the window's DatabaseRestore).
+    qv::db::BackgroundWork &worker() { return m_worker; }
 
     // The database backed up, and where the day's backup time is stored.
     void setDatabase(const qv::db::FbConnectionParams &database) { m_database = database; }
@@ -59,8 +61,9 @@ signals:
 
 private:
     bool start(const QString &file, bool automatic);
+    void ended(const BackupOutcome &outcome, bool automatic);
 
-    ServiceWorker m_worker;
+    qv::db::BackgroundWork m_worker;
     qv::db::FbConnectionParams m_database;
     std::function<void(const QDateTime &)> m_store;
     bool m_active = false;

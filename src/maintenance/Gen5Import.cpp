@@ -3,6 +3,7 @@
 #include "maintenance/Gen5Conflicts.h"
 #include "maintenance/Gen5Values.h"
 
+#include "db/BackgroundWork.h"
 #include "db/DispensingTable.h"
 #include "db/FbConnection.h"
 #include "db/FbError.h"
@@ -425,6 +426,14 @@ Gen5ImportResult ImportGen5(const QString &path, FbConnection &target, QList<Gen
             break;
     }
     return result;
+}
+
+Gen5ImportResult ImportGen5(qv::db::WorkContext &work, Gen5ImportRequest request)
+{
+    return ImportGen5(
+        request.path, work.attachment(), request.kinds, request.replace,
+        [&work](const Gen5Progress &progress) { work.report(QVariant::fromValue(progress)); },
+        [&work] { return work.stopRequested(); });
 }
 
 } // namespace qv::maintenance

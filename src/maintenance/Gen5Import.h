@@ -3,6 +3,7 @@
 #include "maintenance/Gen5Database.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 namespace qv::db {
 class FbConnection;
+class WorkContext;
 }
 
 namespace qv::maintenance {
@@ -124,4 +126,17 @@ using Gen5StopRequest = std::function<bool()>;
 Gen5ImportResult ImportGen5(const QString &path, qv::db::FbConnection &target, QList<Gen5Kind> kinds,
     const QList<Gen5Kind> &replace, const Gen5ProgressCallback &progress, const Gen5StopRequest &stop = {});
 
+// An import as the database tab asks for it on its own thread.
+struct Gen5ImportRequest {
+    QString path;
+    QList<Gen5Kind> kinds;
+    QList<Gen5Kind> replace;
+};
+// The same on a worker, through the worker's own attachment: each progress
+// goes to the worker's owner as a Gen5Progress (WorkContext::report), and
+// the import stops when the worker goes.
+Gen5ImportResult ImportGen5(qv::db::WorkContext &work, Gen5ImportRequest request);
+
 } // namespace qv::maintenance
+
+Q_DECLARE_METATYPE(qv::maintenance::Gen5Progress)

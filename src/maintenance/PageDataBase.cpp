@@ -3,7 +3,7 @@
 #include "ui_PageDataBase.h"
 
 #include "core/UserInteraction.h"
-#include "db/BackgroundRead.h"
+#include "db/BackgroundWork.h"
 #include "db/DisplayFormats.h"
 #include "db/TDatenmodul.h"
 #include "db/TUsername.h"
@@ -27,14 +27,14 @@ PageDataBase::PageDataBase(const qv::pages::PageContext &context, const QString 
       m_languages(languages)
 {
     ui->setupUi(this);
-    m_reader = new qv::db::BackgroundRead(this);
+    m_reader = new qv::db::BackgroundWork(this);
     m_backups = new DatabaseBackups(this);
     m_backups->setStoreLastBackup([this](const QDateTime &when) { this->context().options.storeLastBackup(when); });
     connect(m_backups, &DatabaseBackups::backupStarted, this, [this] {
         showBackupProgress(0, {});
         enableBackupButtons();
     });
-    connect(&m_backups->worker(), &ServiceWorker::progress, this, [this](int lines, const QString &table) {
+    connect(&m_backups->worker(), &qv::db::BackgroundWork::progress, this, [this](int lines, const QString &table) {
         if (m_restoring)
             showRestoreProgress(lines, table);
         else
@@ -77,9 +77,9 @@ void PageDataBase::readFigure(int index)
     }
     const auto figure = DatabaseFigure(index);
     const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
-    m_reader->start<double>(
-        context().datenmodul.connection().params(),
-        [figure, unit](qv::db::FbConnection &db) { return qv::tanks::ReadDatabaseFigure(db, figure, unit); },
+    m_reader->start(
+        context().datenmodul.connection().params(), qv::tanks::ReadDatabaseFigure,
+        qv::tanks::DatabaseFigureRequest{figure, unit},
         [this, figure, unit, index](double value) {
             switch (figure) {
             case DatabaseFigure::OpenOrders:

@@ -9,7 +9,7 @@ class PageDataBase;
 }
 
 namespace qv::db {
-class BackgroundRead;
+class BackgroundWork;
 }
 namespace qv::language {
 class SpeechLanguages;
@@ -128,14 +128,14 @@ private:
     void importEnded(const Gen5ImportResult &result, bool dispensingData);
 
     std::unique_ptr<Ui::PageDataBase> ui;
-    qv::db::BackgroundRead *m_reader = nullptr;
+    qv::db::BackgroundWork *m_reader = nullptr;
     DatabaseBackups *m_backups = nullptr;
     bool m_restoring = false;
     QString m_restoreFile;
     QString m_programDataDirectory;
     QString m_server;
     QString m_serverFile;
-    qv::db::BackgroundRead *m_importer = nullptr;
+    qv::db::BackgroundWork *m_importer = nullptr;
     qv::language::SpeechLanguages &m_languages;
 };
 

@@ -7,7 +7,7 @@
 #include "ui_PageDataBase.h"
 
 #include "core/UserInteraction.h"
-#include "db/BackgroundRead.h"
+#include "db/BackgroundWork.h"
 #include "db/DispensingTable.h"
 #include "db/FbError.h"
 #include "db/TDatenmodul.h"
@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace qv::maintenance {
 
@@ -41,7 +40,9 @@ static QList<KindBox> kindBoxes(Ui::PageDataBase &ui)
 
 void PageDataBase::connectImport()
 {
-    m_importer = new qv::db::BackgroundRead(this);
+    m_importer = new qv::db::BackgroundWork(this);
+    connect(m_importer, &qv::db::BackgroundWork::reported, this,
+        [this](const QVariant &progress) { showImportProgress(progress.value<Gen5Progress>()); });
     connect(ui->EditImportDirectory, &QLineEdit::textChanged, this, &PageDataBase::EditImportDirectoryChange);
     connect(ui->ButtonSelectImportDir, &QPushButton::clicked, this, &PageDataBase::ButtonSelectImportDirClick);
     connect(ui->ButtonImportQuorvane5Data, &QPushButton::clicked, this, &PageDataBase::ButtonImportQuorvane5DataClick);
@@ -150,24 +151,11 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
         k.box->setEnabled(false);
     context().shell.DebugAnzeigeLog(QStringLiteral("import from ") + path, true);
 
-    // The counters come from the worker at most every 50 ms; each is shown
-    // on this thread. The page waits for the worker when it goes.
-    QPointer<PageDataBase> page(this);
-    const qv::db::BackgroundRead *importer = m_importer;
-    const auto progress = [page](const Gen5Progress &p) {
-        QMetaObject::invokeMethod(
-            page,
-            [page, p] {
-                if (page)
-                    page->showImportProgress(p);
-            },
-            Qt::QueuedConnection);
-    };
-    m_importer->start<Gen5ImportResult>(
-        context().datenmodul.connection().params(),
-        [path, kinds, replace, progress, importer](qv::db::FbConnection &db) {
-            return ImportGen5(path, db, kinds, replace, progress, [importer] { return importer->stopRequested(); });
-        },
+    // The counters come from the worker at most every 50 ms and are shown
+    // as they come (connected above). The page waits for the worker when it
+    // goes.
+    m_importer->start(
+        context().datenmodul.connection().params(), ImportGen5, Gen5ImportRequest{path, kinds, replace},
         [this, kinds](Gen5ImportResult result) { importEnded(result, kinds.contains(Gen5Kind::DispensingData)); },
         [this, kinds](const QString &why) {
             Gen5ImportResult result;

@@ -1,5 +1,6 @@
 #include "maintenance/ServerRestore.h"
 
+#include "db/BackgroundWork.h"
 #include "db/FbError.h"
 #include "db/FbService.h"
 #include "db/SqlQuery.h"
@@ -113,6 +114,11 @@ QString UndoServerRestore(const qv::db::FbConnectionParams &database, const QStr
     } catch (const std::exception &e) {
         return failureText(e);
     }
+}
+
+QString RestoreServerDatabase(qv::db::WorkContext &work, ServerRestoreRequest request)
+{
+    return RestoreServerDatabase(work.params(), request.serverFile, request.backup, ProgressTo(work));
 }
 
 } // namespace qv::maintenance

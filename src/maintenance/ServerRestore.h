@@ -36,6 +36,13 @@ QString ServerSafetyCopy(const QString &serverFile);
 // wrong (and whether the previous database is back).
 QString RestoreServerDatabase(const qv::db::FbConnectionParams &database, const QString &serverFile,
     const QString &backup, const ProgressSink &progress = {});
+// The same on a worker started for the server database (its params are the
+// worker's), its progress said to the worker's owner.
+struct ServerRestoreRequest {
+    QString serverFile;
+    QString backup;
+};
+QString RestoreServerDatabase(qv::db::WorkContext &work, ServerRestoreRequest request);
 
 // Puts the previous database back from the safety backup (after a restored
 // database turned out not to be one of this program). Returns an empty text

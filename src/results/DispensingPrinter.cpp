@@ -1,5 +1,6 @@
 #include "results/DispensingPrinter.h"
 
+#include "db/BackgroundWork.h"
 #include "db/DispensingTable.h"
 #include "db/FbError.h"
 #include "db/SqlQuery.h"
@@ -77,6 +78,11 @@ int DispensingPrinter::Run(qv::db::FbConnection &db, const PrintJob &job)
     SubmitReport(LayOutReport(job.layout, data), printer, job.copies);
     marks.commit();
     return data.rowCount();
+}
+
+int DispensingPrinter::Run(qv::db::WorkContext &work, PrintJob job)
+{
+    return Run(work.attachment(), job);
 }
 
 void DispensingPrinter::reportFailure(const QString &why) const

@@ -8,6 +8,7 @@
 
 namespace qv::db {
 class FbConnection;
+class WorkContext;
 }
 
 namespace qv::pages {
@@ -52,6 +53,8 @@ public:
     // rows printed (0: nothing to print). Throws when anything fails; the
     // marks are then taken back, so the rows come with the next printout.
     static int Run(qv::db::FbConnection &db, const PrintJob &job);
+    // The same on a worker, through the worker's own attachment.
+    static int Run(qv::db::WorkContext &work, PrintJob job);
     // A printout that failed: the status bar and error.dat say why.
     void reportFailure(const QString &why) const;
 

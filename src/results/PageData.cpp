@@ -4,7 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/BackgroundRead.h"
+#include "db/BackgroundWork.h"
 #include "db/DispensingTable.h"
 #include "db/GridModel.h"
 #include "db/TDatenmodul.h"
@@ -23,6 +23,7 @@
 #include "results/ResultDeletePage.h"
 #include "results/ResultExport.h"
 #include "results/ResultGrid.h"
+#include "results/ResultReport.h"
 #include "results/ResultViewPage.h"
 
 #include <QDir>
@@ -47,8 +48,8 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
             ShowResultData();
         } catch (const std::exception &) { }
     });
-    m_viewWorker = new qv::db::BackgroundRead(this);
-    m_printWorker = new qv::db::BackgroundRead(this);
+    m_viewWorker = new qv::db::BackgroundWork(this);
+    m_printWorker = new qv::db::BackgroundWork(this);
     m_view = new ResultViewPage(context);
     m_delete = new ResultDeletePage(context, *m_grid);
     m_printing = new PrintingPage(context);
@@ -223,20 +224,16 @@ void PageData::ButtonExportResultDataClick()
     // The rows are read again on the worker, on its own attachment, with
     // the statement of the rows shown, and written there: the window and
     // the line to the controllers never wait for a hundred thousand rows.
-    ExportOptions options;
+    ExportRequest request{m_shown, file, {}};
+    ExportOptions &options = request.options;
     options.headline = m_view->exportHeadline();
     options.separatorIndex = separator;
     options.displayFormat = context().username.Einheit.Ausgabeformat;
     options.cannotWrite = context().texts.text(10690);
     for (int c = 0; c < grid.columnCount(); ++c)
         options.titles << grid.headerData(c, Qt::Horizontal).toString();
-    const ResultStatement statement = m_shown;
-    qv::db::BackgroundRead *worker = m_viewWorker;
-    const bool started = m_viewWorker->start<qsizetype>(
-        context().datenmodul.connection().params(),
-        [statement, file, options, worker](qv::db::FbConnection &db) {
-            return ExportResultRows(db, statement, file, options, [worker] { return worker->stopRequested(); });
-        },
+    const bool started = m_viewWorker->start(
+        context().datenmodul.connection().params(), ExportResultRows, request,
         [this, caption, settingsIni, file](qsizetype rows) {
             showBusy(false);
             if (rows == 0) {
@@ -273,17 +270,9 @@ void PageData::ButtonReportResultDataClick()
     // The rows of the view are read again and laid out on the worker; the
     // preview (and any printout from it) is the window's, with the pages
     // handed over.
-    const LayoutOptions layout{QLocale(), qv::core::Clock::now()};
-    const ResultStatement statement = m_shown;
-    qv::db::BackgroundRead *worker = m_viewWorker;
-    const bool started = m_viewWorker->start<ReportDocument>(
-        context().datenmodul.connection().params(),
-        [report, layout, statement, worker](qv::db::FbConnection &db) {
-            const ReportDataSet data = ReportDataSet::fromStatement(QStringLiteral("frxDBDatasetData"), db,
-                statement.sql, statement.parameters, {{QStringLiteral("VRK"), &ControllerAddressText}},
-                [worker] { return worker->stopRequested(); });
-            return LayOutReport(report, data, layout);
-        },
+    const ResultReportRequest request{report, LayoutOptions{QLocale(), qv::core::Clock::now()}, m_shown};
+    const bool started = m_viewWorker->start(
+        context().datenmodul.connection().params(), LayOutResultReport, request,
         [this](ReportDocument document) {
             showBusy(false);
             ReportPreview preview(
@@ -343,9 +332,8 @@ void PageData::printAfterDispensing()
         if (m_printAgain)
             printAfterDispensing();
     };
-    m_printWorker->start<int>(
-        context().datenmodul.connection().params(),
-        [job](qv::db::FbConnection &db) { return DispensingPrinter::Run(db, job); }, [next](int) { next(); },
+    m_printWorker->start(
+        context().datenmodul.connection().params(), DispensingPrinter::Run, job, [next](int) { next(); },
         [this, next](const QString &why) {
             DispensingPrinter(context()).reportFailure(why);
             next();

@@ -14,7 +14,7 @@ struct WorkstationRow;
 }
 
 namespace qv::db {
-class BackgroundRead;
+class BackgroundWork;
 }
 
 namespace qv::results {
@@ -85,8 +85,8 @@ private:
     ResultDeletePage *m_delete;
     PrintingPage *m_printing;
     ResultStatement m_shown; // the statement of the rows the grid shows
-    qv::db::BackgroundRead *m_viewWorker = nullptr; // the export and the report, one at a time
-    qv::db::BackgroundRead *m_printWorker = nullptr; // the printouts after each dispensing
+    qv::db::BackgroundWork *m_viewWorker = nullptr; // the export and the report, one at a time
+    qv::db::BackgroundWork *m_printWorker = nullptr; // the printouts after each dispensing
     bool m_printAgain = false; // a dispensing ended while one was being made
     ResultOrder m_order; // the column the user sorted by; empty: the view's own order
 };

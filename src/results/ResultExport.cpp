@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/IniFile.h"
+#include "db/BackgroundWork.h"
 #include "db/DisplayFormats.h"
 #include "db/FbConnection.h"
 #include "db/FbStatement.h"
@@ -498,6 +499,12 @@ qsizetype ExportResultRows(qv::db::FbConnection &db, const ResultStatement &stat
     }
     transaction.commit();
     return rows;
+}
+
+qsizetype ExportResultRows(qv::db::WorkContext &work, ExportRequest request)
+{
+    return ExportResultRows(work.attachment(), request.statement, request.fileName, request.options,
+        [&work] { return work.stopRequested(); });
 }
 
 QString ProposedExportFileName(const QString &dataTabCaption)

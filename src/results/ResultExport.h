@@ -13,6 +13,7 @@
 
 namespace qv::db {
 class FbConnection;
+class WorkContext;
 }
 
 namespace qv::results {
@@ -74,6 +75,16 @@ using ExportStop = std::function<bool()>;
 // so; a database error throws qv::db::FbError.
 qsizetype ExportResultRows(qv::db::FbConnection &db, const ResultStatement &statement, const QString &fileName,
     const ExportOptions &options, const ExportStop &stop = {});
+
+// An export as the result view asks for it on its own thread.
+struct ExportRequest {
+    ResultStatement statement;
+    QString fileName;
+    ExportOptions options;
+};
+// The same on a worker, through the worker's own attachment; it gives up
+// when the worker goes.
+qsizetype ExportResultRows(qv::db::WorkContext &work, ExportRequest request);
 
 // The name the save dialog proposes: the data tab's caption, "-", the date
 // as yyyyMMdd, "-", the time as hhmmss (from qv::core::Clock), no extension.

@@ -1,5 +1,6 @@
 #include "tanks/ConsumptionOverview.h"
 
+#include "db/BackgroundWork.h"
 #include "db/DispensingSums.h"
 #include "db/DisplayFormats.h"
 #include "db/SnapshotTransaction.h"
@@ -156,6 +157,11 @@ ConsumptionOverview ReadConsumptionOverview(
     }
     read.commit();
     return o;
+}
+
+ConsumptionOverview ReadConsumptionOverview(qv::db::WorkContext &work, ConsumptionRequest request)
+{
+    return ReadConsumptionOverview(work.attachment(), request.from, request.upTo, request.unit);
 }
 
 QVector<OverviewLine> ConsumptionOverviewLines(const ConsumptionOverview &overview,

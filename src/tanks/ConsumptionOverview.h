@@ -10,6 +10,7 @@
 
 namespace qv::db {
 class FbConnection;
+class WorkContext;
 }
 
 namespace qv::tanks {
@@ -67,6 +68,15 @@ ConsumptionStatements ConsumptionSumStatements(const qv::db::TUmrechnungsEinheit
 // yet. Database errors come out as qv::db::FbError.
 ConsumptionOverview ReadConsumptionOverview(
     qv::db::FbConnection &db, const QDate &from, const QDate &upTo, const qv::db::TUmrechnungsEinheit &unit);
+
+// What an overview is read for, gathered where it is asked for.
+struct ConsumptionRequest {
+    QDate from;
+    QDate upTo;
+    qv::db::TUmrechnungsEinheit unit;
+};
+// The same on a worker, through the worker's own attachment.
+ConsumptionOverview ReadConsumptionOverview(qv::db::WorkContext &work, ConsumptionRequest request);
 
 // The captions of the output, in the display language.
 struct ConsumptionHeadings {

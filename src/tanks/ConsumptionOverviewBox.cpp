@@ -4,7 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/BackgroundRead.h"
+#include "db/BackgroundWork.h"
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/WorkstationOptions.h"
@@ -55,7 +55,7 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
         },
         this);
 
-    m_reader = new qv::db::BackgroundRead(this);
+    m_reader = new qv::db::BackgroundWork(this);
     connect(ui->ButtonDataRefresh, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonDataRefresh, this, &ConsumptionOverviewBox::ButtonDataRefreshClick));
     connect(ui->ButtonKopieData, &QPushButton::clicked, this,
@@ -98,12 +98,11 @@ void ConsumptionOverviewBox::ShowConsumptionOverview()
     // is busy. They are read before anything is cleared: a failed read keeps
     // what was shown, and an overview never shown stays empty, so the next
     // showing of the tab tries again.
-    const QDate from = ui->DateTimePickerDataFrom->date();
-    const QDate upTo = ui->DateTimePickerDataUpTo->date();
-    const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
-    const bool started = m_reader->start<ConsumptionOverview>(
-        context().datenmodul.connection().params(),
-        [from, upTo, unit](qv::db::FbConnection &db) { return ReadConsumptionOverview(db, from, upTo, unit); },
+    const ConsumptionRequest request{
+        ui->DateTimePickerDataFrom->date(), ui->DateTimePickerDataUpTo->date(), context().username.Einheit};
+    const qv::db::TUmrechnungsEinheit unit = request.unit;
+    const bool started = m_reader->start(
+        context().datenmodul.connection().params(), ReadConsumptionOverview, request,
         [this, unit](const ConsumptionOverview &overview) {
             showBusy(false);
             m_shown = Shown{overview, unit};

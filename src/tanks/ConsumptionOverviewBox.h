@@ -16,7 +16,7 @@ class ConsumptionOverviewBox;
 }
 
 namespace qv::db {
-class BackgroundRead;
+class BackgroundWork;
 }
 
 namespace qv::tanks {
@@ -79,7 +79,7 @@ private:
 
     std::unique_ptr<Ui::ConsumptionOverviewBox> ui;
     qv::pages::FollowedMoment *m_period = nullptr;
-    qv::db::BackgroundRead *m_reader = nullptr;
+    qv::db::BackgroundWork *m_reader = nullptr;
     QTimer *m_dispensingDelay = nullptr;
     std::optional<Shown> m_shown;
     bool m_readAfterRunning = false;

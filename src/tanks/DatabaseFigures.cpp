@@ -1,5 +1,6 @@
 #include "tanks/DatabaseFigures.h"
 
+#include "db/BackgroundWork.h"
 #include "db/DispensingSums.h"
 #include "db/SnapshotTransaction.h"
 #include "db/SqlQuery.h"
@@ -71,6 +72,11 @@ double ReadDatabaseFigure(qv::db::FbConnection &db, DatabaseFigure figure, const
     }
     // A sum over no rows is null.
     return value.isNull() ? 0.0 : value.toDouble();
+}
+
+double ReadDatabaseFigure(qv::db::WorkContext &work, DatabaseFigureRequest request)
+{
+    return ReadDatabaseFigure(work.attachment(), request.figure, request.unit);
 }
 
 DatabaseFigures ReadDatabaseFigures(qv::db::FbConnection &db, const qv::db::TUmrechnungsEinheit &unit)

@@ -7,6 +7,7 @@
 
 namespace qv::db {
 class FbConnection;
+class WorkContext;
 }
 
 namespace qv::tanks {
@@ -32,6 +33,12 @@ enum class DatabaseFigure { OpenOrders, Released, InFuture, TotalQuantity };
 inline constexpr int DatabaseFigureCount = 4;
 double ReadDatabaseFigure(
     qv::db::FbConnection &db, DatabaseFigure figure, const qv::db::TUmrechnungsEinheit &unit);
+// The same on a worker, through the worker's own attachment.
+struct DatabaseFigureRequest {
+    DatabaseFigure figure = DatabaseFigure::OpenOrders;
+    qv::db::TUmrechnungsEinheit unit;
+};
+double ReadDatabaseFigure(qv::db::WorkContext &work, DatabaseFigureRequest request);
 
 // The statement of one figure, over the sums or over the rows; both give
 // the same value (the total adds up exactly, then converts).

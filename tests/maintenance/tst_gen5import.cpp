@@ -7,11 +7,13 @@
 // unreadable dates and controllers skipped and named; master data changed
 // in the database listed, kept or replaced; only the asked kinds touching
 // their tables; column names in any case; files that cannot be used, left
-// as they were; an error that ends the import part-way; and the quorvane-db
-// verb run as a process, with and without its replace flags.
+// as they were; an error that ends the import part-way; the import on a
+// worker, its progress handed over; and the quorvane-db verb run as a
+// process, with and without its replace flags.
 
 #include "DbTest.h"
 
+#include "db/BackgroundWork.h"
 #include "db/DispensingSums.h"
 #include "maintenance/Gen5Conflicts.h"
 #include "maintenance/Gen5Import.h"
@@ -327,6 +329,7 @@ private slots:
     void errorEndsTheImport_data();
     void errorEndsTheImport();
     void stopRequest();
+    void onTheWorker();
     void commandLine_data();
     void commandLine();
     void commandLineKeepsChangedRows_data();
@@ -904,6 +907,41 @@ void TestGen5Import::stopRequest()
     QCOMPARE(r.done.size(), 1);
     QCOMPARE(f.rows(QStringLiteral("SELECT ORDERNUMBER FROM DISPENSINGDATA ORDER BY DISPENSING")),
         QStringList({QStringLiteral("4712"), QStringLiteral("4713")}));
+}
+
+// As the database tab runs it: on a worker with its own attachment, each
+// progress handed to the owner as it came, the last of every kind with the
+// counters of the result, all before the result.
+void TestGen5Import::onTheWorker()
+{
+    Fixture f;
+    QVERIFY(makeSqliteFile(f.oldFile(), oldScript()));
+    db::BackgroundWork worker;
+    QList<Gen5Progress> reports;
+    connect(&worker, &db::BackgroundWork::reported, this,
+        [&reports](const QVariant &value) { reports << value.value<Gen5Progress>(); });
+    std::optional<Gen5ImportResult> result;
+    qsizetype reportsBeforeResult = -1;
+    QVERIFY(worker.start(
+        f.db.params(), ImportGen5, Gen5ImportRequest{f.oldFile(), AllGen5Kinds(), {}},
+        [&](Gen5ImportResult r) {
+            result = r;
+            reportsBeforeResult = reports.size();
+        },
+        [](const QString &why) { QFAIL(qPrintable(why)); }));
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    QVERIFY2(result->complete, qPrintable(result->error));
+    QCOMPARE(reportsBeforeResult, reports.size());
+    QCOMPARE(result->done.size(), AllGen5Kinds().size());
+    for (const auto &[kind, counters] : result->done) {
+        std::optional<Gen5Progress> last;
+        for (const Gen5Progress &p : reports)
+            if (p.kind == kind)
+                last = p;
+        QVERIFY(last && last->kindEnded);
+        QVERIFY(sameCounters(last->counters, counters));
+    }
+    QCOMPARE(test::count(f.db, QStringLiteral("DISPENSINGDATA")), 4);
 }
 
 void TestGen5Import::commandLine_data()
