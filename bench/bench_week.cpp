@@ -327,11 +327,12 @@ void showTab(app::TFormMain &window, const char *name)
 // The week.
 class Week {
 public:
-    Week(const Options &options, app::TFormMain &window, db::TDatenmodul &datenmodul, core::FixedClock &clock,
+    Week(const Options &options, app::TFormMain &window, app::Workstation &workstation, core::FixedClock &clock,
         soak::SimulatorChild &sim, const QElapsedTimer &simClock, const QString &databaseFile)
         : m_options(options),
           m_window(window),
-          m_datenmodul(datenmodul),
+          m_workstation(workstation),
+          m_datenmodul(workstation.datenmodul()),
           m_clock(clock),
           m_sim(sim),
           m_simClock(simClock),
@@ -366,8 +367,7 @@ public:
         // The daily backup into the program's backup folder; switching it
         // on makes today's at once.
         showTab(m_window, "TabSheetDataBase");
-        auto *database = control<maintenance::PageDataBase>(m_window, "TabSheetDataBase");
-        m_backups = &database->backups();
+        m_backups = &m_workstation.backups();
         QObject::connect(m_backups, &maintenance::DatabaseBackups::backupFinished, &m_context,
             [this](const maintenance::BackupOutcome &outcome, bool automatic) {
                 if (!automatic)
@@ -621,6 +621,7 @@ private:
 
     Options m_options;
     app::TFormMain &m_window;
+    app::Workstation &m_workstation;
     db::TDatenmodul &m_datenmodul;
     core::FixedClock &m_clock;
     soak::SimulatorChild &m_sim;
@@ -766,7 +767,7 @@ int run(const Options &options)
     if (!waitUntil([&] { return workstation->link().onlineControllers() == all; }, 60000))
         std::printf("not every controller came online (mask %llx)\n", workstation->link().onlineControllers());
 
-    Week week(options, *window, datenmodul, clock, sim, simClock, databaseFile);
+    Week week(options, *window, *workstation, clock, sim, simClock, databaseFile);
     week.setUp(programData + QStringLiteral("backup/"));
     letEventsRun(3000);
 

@@ -107,7 +107,8 @@ void TFormMain::createPages()
     TabSheetAdministration
         = new PageAdministration(m_context, m_ws.link(), m_ws.labelPrinter(), m_ws.updateCheck(), dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context, m_ws.languages(), m_ws.texts());
-    TabSheetDataBase = new qv::maintenance::PageDataBase(m_context, dirs.ProgramDataDirectory, m_ws.languages());
+    TabSheetDataBase
+        = new qv::maintenance::PageDataBase(m_context, m_ws.backups(), dirs.ProgramDataDirectory, m_ws.languages());
     TabSheetLog = new PageLog(m_context);
     const std::pair<QWidget *, const char *> pages[] = {
         {TabSheetQuorvane, "Quorvane"},

@@ -28,7 +28,7 @@ namespace qv::app {
 void TFormMain::connectBackups()
 {
     using qv::maintenance::PageDataBase;
-    m_restore = new DatabaseRestore(m_startUp->parts(), *m_startUp, TabSheetDataBase->backups().worker(), this);
+    m_restore = new DatabaseRestore(m_startUp->parts(), *m_startUp, m_ws.backups().worker(), this);
     connect(TabSheetDataBase, &PageDataBase::restoreRequested, m_restore, &DatabaseRestore::run);
     // Unlocked before the database tab shows how it ended, so its message
     // finds the pages usable again.

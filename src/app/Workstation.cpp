@@ -30,6 +30,8 @@ Workstation::Workstation(const QString &programFile, double linkTimeScale, QObje
                 WriteErrorLog(QStringLiteral("Update check: ") + QString::fromUtf8(e.what()));
             }
         });
+    // Only a daily backup that succeeded counts as the day's.
+    m_backups.setStoreLastBackup([this](const QDateTime &when) { m_options.storeLastBackup(when); });
     m_link = std::make_unique<qv::device::DeviceLink>(m_dirs.UserDataDirectory, linkTimeScale);
     connectLink();
 

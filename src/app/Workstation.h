@@ -7,6 +7,7 @@
 #include "db/WorkstationOptions.h"
 #include "language/DisplayTexts.h"
 #include "language/SpeechLanguages.h"
+#include "maintenance/DatabaseBackups.h"
 #include "orders/BarcodePrinter.h"
 
 #include <QObject>
@@ -54,6 +55,9 @@ public:
     qv::device::DeviceLink &link() { return *m_link; }
     qv::orders::BarcodePrinter &labelPrinter() { return m_labelPrinter; }
     qv::maintenance::UpdateCheck &updateCheck() { return *m_updateCheck; }
+    // The backup on demand and the daily one (with its timer); the restore
+    // runs on its worker too, so the two never run at once.
+    qv::maintenance::DatabaseBackups &backups() { return m_backups; }
 
     // A line for error.dat in the settings folder, with the time in front;
     // where even that cannot be written, on the console.
@@ -80,6 +84,7 @@ private:
     qv::language::SpeechLanguages m_languages;
     qv::language::DisplayTexts m_texts;
     qv::orders::BarcodePrinter m_labelPrinter;
+    qv::maintenance::DatabaseBackups m_backups;
     std::unique_ptr<qv::maintenance::UpdateCheck> m_updateCheck;
     std::unique_ptr<qv::device::DeviceLink> m_link;
     bool m_startedUp = false;

@@ -19,17 +19,16 @@
 
 namespace qv::maintenance {
 
-PageDataBase::PageDataBase(const qv::pages::PageContext &context, const QString &programDataDirectory,
-    qv::language::SpeechLanguages &languages, QWidget *parent)
+PageDataBase::PageDataBase(const qv::pages::PageContext &context, DatabaseBackups &backups,
+    const QString &programDataDirectory, qv::language::SpeechLanguages &languages, QWidget *parent)
     : Page(context, parent),
       ui(std::make_unique<Ui::PageDataBase>()),
+      m_backups(&backups),
       m_programDataDirectory(programDataDirectory),
       m_languages(languages)
 {
     ui->setupUi(this);
     m_reader = new qv::db::BackgroundWork(this);
-    m_backups = new DatabaseBackups(this);
-    m_backups->setStoreLastBackup([this](const QDateTime &when) { this->context().options.storeLastBackup(when); });
     connect(m_backups, &DatabaseBackups::backupStarted, this, [this] {
         showBackupProgress(0, {});
         enableBackupButtons();

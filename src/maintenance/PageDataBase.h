@@ -49,10 +49,11 @@ public:
     // A restore asked for while an import writes into the database.
     static constexpr int RestoreWhileImportTag = 11340;
 
+    // backups: the workstation's backups, which the tab shows and runs;
     // programDataDirectory: where the previous generation's folder is looked
     // for beside ours; languages: the text table's languages, which a text
     // file's import changes.
-    PageDataBase(const qv::pages::PageContext &context, const QString &programDataDirectory,
+    PageDataBase(const qv::pages::PageContext &context, DatabaseBackups &backups, const QString &programDataDirectory,
         qv::language::SpeechLanguages &languages, QWidget *parent = nullptr);
     ~PageDataBase() override;
 
@@ -71,7 +72,6 @@ public:
     // The stored backup options into the controls and the daily backup's
     // timer (at start-up and after a restore); nothing is written back.
     void loadBackupSettings();
-    DatabaseBackups &backups() { return *m_backups; }
 
     // Handlers of the backup controls.
     void ButtonSaveBackupClick();

@@ -79,7 +79,7 @@ QString ordersIn(const QString &databaseFile)
 // The backups' worker has ended and its end has been shown.
 void waitForWorker(Program &p)
 {
-    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    auto &backups = p.ws->backups();
     QTRY_VERIFY_WITH_TIMEOUT(!backups.worker().busy(), 30000);
     QTest::qWait(20);
 }
@@ -223,7 +223,7 @@ void TestDatabaseWindow::dailyBackupOffAndOnTheSameDay()
     p.start();
     QTemporaryDir folder;
     p.find<QLineEdit>("EditBackupDirectory")->setText(folder.path());
-    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    auto &backups = p.ws->backups();
     QSignalSpy finished(&backups, &maintenance::DatabaseBackups::backupFinished);
     auto *daily = p.find<QCheckBox>("CheckBoxAutoBackup");
     daily->click();
@@ -268,7 +268,7 @@ void TestDatabaseWindow::dailyBackupWithItsFolderGone()
                         "BACKUP_DATE = DATEADD(-1 DAY TO CURRENT_TIMESTAMP) WHERE ID = 1")
                 .arg(gone)});
     p.start();
-    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    auto &backups = p.ws->backups();
     auto *daily = p.find<QCheckBox>("CheckBoxAutoBackup");
     auto *edit = p.find<QLineEdit>("EditBackupDirectory");
     auto *choose = p.find<QPushButton>("ButtonSelectBackupDir");
@@ -406,7 +406,7 @@ void TestDatabaseWindow::restoreAsksAndLocksThePages()
     createOrder(p, QStringLiteral("4712"));
     QCOMPARE(p.scalar(QStringLiteral("SELECT LIST(ORDERNUMBER) FROM DISPENSINGDATA")).toString(), "4712");
     auto *restore = p.find<QPushButton>("ButtonRestoreBackup");
-    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    auto &backups = p.ws->backups();
     core::UserInteraction::takeAskedQuestions();
 
     // No: nothing happens.

@@ -45,7 +45,7 @@ int tool(const QStringList &arguments, QString *output = nullptr)
 
 void waitForWorker(Program &p)
 {
-    auto &backups = p.window->findChild<maintenance::PageDataBase *>()->backups();
+    auto &backups = p.ws->backups();
     QTRY_VERIFY_WITH_TIMEOUT(!backups.worker().busy(), 60000);
     QTest::qWait(20);
 }
