@@ -131,7 +131,7 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
     // looked at.
     QList<Gen5Kind> replace;
     try {
-        const QList<Gen5Conflict> conflicts = FindGen5Conflicts(path, context().datenmodul.connection(), kinds);
+        const QList<Gen5Conflict> conflicts = FindGen5Conflicts(path, context().database.readConnection(), kinds);
         if (!conflicts.isEmpty()) {
             const core::TextLookup text = [this](int tag) { return context().texts.text(tag); };
             if (context().user.questionAboutList(
@@ -164,7 +164,7 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
             Qt::QueuedConnection);
     };
     m_importer->start<Gen5ImportResult>(
-        context().datenmodul.connection().params(),
+        context().database.params(),
         [path, kinds, replace, progress, importer](qv::db::FbConnection &db) {
             return ImportGen5(path, db, kinds, replace, progress, [importer] { return importer->stopRequested(); });
         },

@@ -11,6 +11,7 @@
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 #include "db/WorkstationSettings.h"
+#include "masterdata/MasterDataStore.h"
 #include "pages/BusyCursor.h"
 #include "results/BandReport.h"
 #include "results/DispensingPrinter.h"
@@ -31,17 +32,18 @@
 
 namespace qv::results {
 
-PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
+PageData::PageData(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+    PrintingSchedule &printingSchedule, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageData>())
 {
     ui->setupUi(this);
-    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, context.texts,
+    m_grid = new ResultGrid(ui->DBGridData, context.database, context.username.Einheit, context.texts,
         context.shell.SettingsIniFile(), this);
     // A new unit or number of decimals: the grid shows the quantities anew.
     // A grid that cannot be rebuilt keeps what it shows until its next read.
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
         using Option = qv::db::WorkstationOptions::Option;
-        if ((o != Option::Unit && o != Option::Decimals) || !this->context().datenmodul.isConnected())
+        if ((o != Option::Unit && o != Option::Decimals) || !this->context().database.isConnected())
             return;
         try {
             ShowResultData();
@@ -51,7 +53,7 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     m_printWorker = new qv::db::BackgroundRead(this);
     m_view = new ResultViewPage(context);
     m_delete = new ResultDeletePage(context, *m_grid);
-    m_printing = new PrintingPage(context);
+    m_printing = new PrintingPage(context, printingSchedule);
     // The captions are the tagged texts; these stand until they are placed.
     ui->PageControlDispensingData->addTab(m_view, QStringLiteral("Anzeigen"));
     ui->PageControlDispensingData->addTab(m_delete, QStringLiteral("Löschen"));
@@ -71,6 +73,8 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     connect(m_view, &ResultViewPage::reportRequested, this, &PageData::ButtonReportResultDataClick);
     connect(m_printing, &PrintingPage::printRequested, this, &PageData::PrintDispensings);
     connect(&context.dispensings, &qv::db::DispensingTable::resultsChanged, this, &PageData::refreshResults);
+    // A renamed product shows at once in the grid.
+    connect(&masterData, &qv::masterdata::MasterDataStore::productRenamed, this, &PageData::refreshResults);
     connect(&context.dispensings, &qv::db::DispensingTable::dispensingStored, this, &PageData::dispensingStored);
     // What ended before a release is printed then, not only at the next end.
     connect(&context.dispensings, &qv::db::DispensingTable::orderReleased, this, &PageData::printAfterLinkChange);
@@ -146,7 +150,7 @@ void PageData::sortByColumn(int column, Qt::SortOrder order)
 
 void PageData::SearchResultData()
 {
-    if (!context().datenmodul.isConnected())
+    if (!context().database.isConnected())
         return;
     openView({false, {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, m_order});
 }
@@ -233,7 +237,7 @@ void PageData::ButtonExportResultDataClick()
     const ResultStatement statement = m_shown;
     qv::db::BackgroundRead *worker = m_viewWorker;
     const bool started = m_viewWorker->start<qsizetype>(
-        context().datenmodul.connection().params(),
+        context().database.params(),
         [statement, file, options, worker](qv::db::FbConnection &db) {
             return ExportResultRows(db, statement, file, options, [worker] { return worker->stopRequested(); });
         },
@@ -277,7 +281,7 @@ void PageData::ButtonReportResultDataClick()
     const ResultStatement statement = m_shown;
     qv::db::BackgroundRead *worker = m_viewWorker;
     const bool started = m_viewWorker->start<ReportDocument>(
-        context().datenmodul.connection().params(),
+        context().database.params(),
         [report, layout, statement, worker](qv::db::FbConnection &db) {
             const ReportDataSet data = ReportDataSet::fromStatement(QStringLiteral("frxDBDatasetData"), db,
                 statement.sql, statement.parameters, {{QStringLiteral("VRK"), &ControllerAddressText}},
@@ -327,7 +331,7 @@ void PageData::printAfterLinkChange()
 
 void PageData::printAfterDispensing()
 {
-    if (!context().username.Printing.Autoprinting || !context().datenmodul.isConnected())
+    if (!context().username.Printing.Autoprinting || !context().database.isConnected())
         return;
     // Made on a worker: the line to the controllers never waits for the
     // printer. A dispensing that ends while a printout is being made is
@@ -344,8 +348,8 @@ void PageData::printAfterDispensing()
             printAfterDispensing();
     };
     m_printWorker->start<int>(
-        context().datenmodul.connection().params(),
-        [job](qv::db::FbConnection &db) { return DispensingPrinter::Run(db, job); }, [next](int) { next(); },
+        context().database.params(), [job](qv::db::FbConnection &db) { return DispensingPrinter::Run(db, job); },
+        [next](int) { next(); },
         [this, next](const QString &why) {
             DispensingPrinter(context()).reportFailure(why);
             next();

@@ -8,6 +8,7 @@
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/WorkstationOptions.h"
+#include "masterdata/MasterDataStore.h"
 #include "tanks/ConsumptionChart.h"
 
 #include <QClipboard>
@@ -25,7 +26,8 @@
 
 namespace qv::tanks {
 
-ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &context, QWidget *parent)
+ConsumptionOverviewBox::ConsumptionOverviewBox(
+    const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::ConsumptionOverviewBox>())
 {
     ui->setupUi(this);
@@ -69,7 +71,7 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
             if (option == Option::Unit || option == Option::Decimals)
                 readAgain();
         });
-    connect(&context.datenmodul, &qv::db::TDatenmodul::productNamesChanged, this, &ConsumptionOverviewBox::readAgain);
+    connect(&masterData, &qv::masterdata::MasterDataStore::productRenamed, this, &ConsumptionOverviewBox::readAgain);
 
     m_dispensingDelay = new QTimer(this);
     m_dispensingDelay->setSingleShot(true);
@@ -102,7 +104,7 @@ void ConsumptionOverviewBox::ShowConsumptionOverview()
     const QDate upTo = ui->DateTimePickerDataUpTo->date();
     const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
     const bool started = m_reader->start<ConsumptionOverview>(
-        context().datenmodul.connection().params(),
+        context().database.params(),
         [from, upTo, unit](qv::db::FbConnection &db) { return ReadConsumptionOverview(db, from, upTo, unit); },
         [this, unit](const ConsumptionOverview &overview) {
             showBusy(false);

@@ -7,6 +7,7 @@
 
 #include "core/UserInteraction.h"
 #include "db/GridModel.h"
+#include "masterdata/MasterDataStore.h"
 #include "masterdata/PageSettings.h"
 #include "orders/PageOrders.h"
 #include "pages/UpDownArrows.h"
@@ -228,8 +229,7 @@ private slots:
         showTab(p, "TabSheetOrders");
         QCOMPARE(gridName(p, "A100"), QStringLiteral("011"));
         showTab(p, "TabSheetSettings");
-        auto *page = p.find<masterdata::PageSettings>("TabSheetSettings");
-        QSignalSpy saved(page, &masterdata::PageSettings::productNameSaved);
+        QSignalSpy saved(&p.ws->masterData(), &masterdata::MasterDataStore::productRenamed);
         auto *name = p.find<QLineEdit>("EditQuality");
         auto *button = p.find<QPushButton>("ButtonSaveQuality");
         QCOMPARE(p.find<QLabel>("LabelQualityNr")->text(), QStringLiteral("011"));
@@ -239,6 +239,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), p.ws->text(1020));
         QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("011"));
         QCOMPARE(p.scalar("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = '011'").toString(),
             QStringLiteral("Motoroel"));
         QCOMPARE(gridName(p, "A100"), QStringLiteral("Motoroel"));
@@ -338,8 +339,8 @@ private slots:
         Program p;
         p.start();
         showTab(p, "TabSheetSettings");
-        QSignalSpy saved(
-            p.find<masterdata::PageSettings>("TabSheetSettings"), &masterdata::PageSettings::productNameSaved);
+        QSignalSpy productRenamed(&p.ws->masterData(), &masterdata::MasterDataStore::productRenamed);
+        QSignalSpy operatorRenamed(&p.ws->masterData(), &masterdata::MasterDataStore::operatorRenamed);
         auto *edit = p.find<QLineEdit>(qPrintable(field));
         auto *save = p.find<QPushButton>(qPrintable(button));
         const QVariant before = p.scalar(stored);
@@ -349,7 +350,8 @@ private slots:
         QVERIFY(edit->hasFocus());
         QCOMPARE(save->text(), p.ws->text(1000));
         QCOMPARE(p.scalar(stored), before);
-        QCOMPARE(saved.count(), 0);
+        QCOMPARE(productRenamed.count(), 0);
+        QCOMPARE(operatorRenamed.count(), 0);
         QVERIFY(p.errorLog().isEmpty());
     }
 };
