@@ -1,10 +1,12 @@
 // The settings tab driven through the real window by object names: the
 // lists filled on the first showing, the address arrows, saving products at
-// points, product names (with the open orders following at once) and
+// points, product names (with whatever shows them following the master data
+// at once) and
 // operator names, and a blank name that saves nothing.
 
 #include "ProgramFixture.h"
 
+#include "core/Clock.h"
 #include "core/UserInteraction.h"
 #include "db/GridModel.h"
 #include "masterdata/MasterDataStore.h"
@@ -12,12 +14,16 @@
 #include "orders/PageOrders.h"
 #include "pages/UpDownArrows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace qv;
@@ -81,6 +87,33 @@ QString gridName(Program &p, const QString &number)
         if (grid.rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
             return grid.rawValue(row, QStringLiteral("QUALITYNAME")).toString();
     return {};
+}
+
+// The product's current name as the result grid read it with a result's
+// row (the name column keeps the one stored with the dispensing).
+QString resultName(Program &p, const QString &number)
+{
+    const auto *grid = qobject_cast<const db::GridModel *>(p.find<QTableView>("DBGridData")->model());
+    for (int row = 0; grid && row < grid->rowCount(); ++row)
+        if (grid->rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
+            return grid->rawValue(row, QStringLiteral("Q1")).toString();
+    return {};
+}
+
+// The consumption overview's line for a product, found by its name's start.
+QString consumptionLine(Program &p, const QString &name)
+{
+    const QStringList lines = p.find<QTextEdit>("RichEditAusgabe")->toPlainText().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        if (line.startsWith(name + QLatin1Char(' ')))
+            return line;
+    return {};
+}
+
+bool overviewSettled(Program &p)
+{
+    return p.find<QPushButton>("ButtonDataRefresh")->isEnabled()
+        && p.find<QProgressBar>("ProgressConsumptionBusy")->isHidden();
 }
 
 } // namespace
@@ -268,6 +301,43 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(p.scalar("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = '099'").toString(),
             QStringLiteral("Getriebeoel"));
+    }
+
+    // Whatever shows product names follows the master data itself: a name
+    // saved through the store, without the settings tab, reaches the open
+    // orders, the order entry, the results and the consumption overview.
+    void aRenamedProductShowsWhereverNamesAreShown()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
+        Program p;
+        test::prepare(p,
+            {"INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL) "
+             "VALUES ('A100', '0000', '011', 0, 5)",
+                "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, USERNUMBER, STATUS, SOLL, "
+                "IST, DISPENSINGDATETIME) VALUES ('R200', '0000', '011', 1, 7, 6, 2, 2, '2026-03-10 12:00:00')"});
+        p.start();
+        showTab(p, "TabSheetData");
+        // The result view is read on a worker.
+        QTRY_COMPARE_WITH_TIMEOUT(resultName(p, "R200"), QStringLiteral("011"), 20000);
+        showTab(p, "TabSheetOverview");
+        // The overview is read on a worker too.
+        QTRY_VERIFY_WITH_TIMEOUT(!consumptionLine(p, "011").isEmpty() && overviewSettled(p), 20000);
+        showTab(p, "TabSheetOrders");
+        QCOMPARE(gridName(p, "A100"), QStringLiteral("011"));
+        p.find<QCheckBox>("CheckBoxQuality")->setChecked(true);
+        p.find<QComboBox>("ComboBoxQuality")->setCurrentText(QStringLiteral("011"));
+        auto *entryName = p.find<QLabel>("LabelProductName");
+        QCOMPARE(entryName->text(), QStringLiteral("011 "));
+
+        QVERIFY(p.ws->masterData().saveProductName(QStringLiteral("011"), QStringLiteral("Motoroel")));
+        QCOMPARE(gridName(p, "A100"), QStringLiteral("Motoroel"));
+        QCOMPARE(entryName->text(), QStringLiteral("Motoroel "));
+        QCOMPARE(resultName(p, "R200"), QStringLiteral("Motoroel"));
+        // The overview is read again on its next showing.
+        showTab(p, "TabSheetOverview");
+        QTRY_VERIFY_WITH_TIMEOUT(!consumptionLine(p, "Motoroel").isEmpty(), 20000);
+        QVERIFY(consumptionLine(p, "011").isEmpty());
+        QVERIFY(p.errorLog().isEmpty());
     }
 
     void savingAnOperatorName()
