@@ -360,11 +360,14 @@ private slots:
 
         step(p, "UpDownUserNumber", true);
         QCOMPARE(number->text(), QStringLiteral("041"));
+        QSignalSpy renamed(&p.ws->masterData(), &masterdata::MasterDataStore::operatorRenamed);
         name->clear();
         QTest::keyClicks(name, "  Huber  ");
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), p.ws->text(1020));
         QCOMPARE(p.scalar("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 41").toString(), QStringLiteral("Huber"));
+        QCOMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.at(0).at(0).toInt(), 41);
         name->setFocus();
         QCOMPARE(button->text(), p.ws->text(1000));
 
