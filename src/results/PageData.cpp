@@ -348,8 +348,8 @@ void PageData::printAfterDispensing()
             printAfterDispensing();
     };
     m_printWorker->start<int>(
-        context().database.params(), [job](qv::db::FbConnection &db) { return DispensingPrinter::Run(db, job); },
-        [next](int) { next(); },
+        context().database.params(),
+        [job](qv::db::FbConnection &db) { return DispensingPrinter::Run(db, job); }, [next](int) { next(); },
         [this, next](const QString &why) {
             DispensingPrinter(context()).reportFailure(why);
             next();
