@@ -6,7 +6,6 @@
 #include "app/StoredPorts.h"
 #include "core/Directories.h"
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 #include "db/WorkstationSettings.h"
@@ -66,11 +65,12 @@ bool restoreStoredPort(const StoredPort &stored, QComboBox *box)
 
 } // namespace
 
-PageAdministration::PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
-    qv::orders::BarcodePrinter &labelPrinter, qv::maintenance::UpdateCheck &updateCheck,
+PageAdministration::PageAdministration(const qv::pages::PageContext &context, AdminPasswords &passwords,
+    qv::device::DeviceLink &link, qv::orders::BarcodePrinter &labelPrinter, qv::maintenance::UpdateCheck &updateCheck,
     const qv::core::Directories &folders, QWidget *parent)
     : Page(context, parent),
       ui(std::make_unique<Ui::PageAdministration>()),
+      m_passwords(passwords),
       m_link(link),
       m_options(context.options),
       m_labelPrinter(labelPrinter),
@@ -167,9 +167,8 @@ void PageAdministration::setSystemVersion(const QString &version)
 
 void PageAdministration::ButtonSaveNewPasswordClick()
 {
-    qv::db::TUsername &u = context().username;
-    const auto result = AdminPasswords::change(context().datenmodul, u.WorkstationKey, u.Passwort,
-        ui->EditPasswort->text(), ui->EditNewPass->text(), ui->EditConfirmPass->text());
+    const auto result
+        = m_passwords.change(ui->EditPasswort->text(), ui->EditNewPass->text(), ui->EditConfirmPass->text());
     switch (result) {
     case AdminPasswords::ChangeResult::WrongOldPassword:
         return;

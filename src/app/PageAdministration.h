@@ -27,6 +27,8 @@ struct Directories;
 
 namespace qv::app {
 
+class AdminPasswords;
+
 // The administration page: password change, start-minimised option, the
 // controller and label printer ports, the display unit and decimals, the
 // order-check mode, the gateway option, the online update check, the
@@ -35,7 +37,7 @@ namespace qv::app {
 class PageAdministration : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageAdministration(const qv::pages::PageContext &context, qv::device::DeviceLink &link,
+    PageAdministration(const qv::pages::PageContext &context, AdminPasswords &passwords, qv::device::DeviceLink &link,
         qv::orders::BarcodePrinter &labelPrinter, qv::maintenance::UpdateCheck &updateCheck,
         const qv::core::Directories &folders, QWidget *parent = nullptr);
     ~PageAdministration() override;
@@ -81,6 +83,7 @@ private:
     void SetBarcodePortStatus(bool connected);
 
     std::unique_ptr<Ui::PageAdministration> ui;
+    AdminPasswords &m_passwords;
     qv::device::DeviceLink &m_link;
     qv::db::WorkstationOptions &m_options;
     qv::orders::BarcodePrinter &m_labelPrinter;

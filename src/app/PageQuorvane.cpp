@@ -6,7 +6,6 @@
 #include "app/ServiceCode.h"
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "language/SpeechTable.h"
 #include "maintenance/UpdateCheck.h"
@@ -53,8 +52,8 @@ QPixmap companyPicture(const QSize &size)
 
 } // namespace
 
-PageQuorvane::PageQuorvane(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageQuorvane>())
+PageQuorvane::PageQuorvane(const qv::pages::PageContext &context, AdminPasswords &passwords, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageQuorvane>()), m_passwords(passwords)
 {
     ui->setupUi(this);
     ui->ImageCompany->setPixmap(companyPicture(ui->ImageCompany->size()));
@@ -145,8 +144,7 @@ void PageQuorvane::EditAdminPasswortChange(const QString &text)
 
 void PageQuorvane::ButtonResetPasswortClick()
 {
-    qv::db::TUsername &u = context().username;
-    AdminPasswords::reset(context().datenmodul, u.WorkstationKey, u.Passwort);
+    m_passwords.reset();
     ui->EditAdminPasswort->clear();
     emit adminStateRequested(true);
 }

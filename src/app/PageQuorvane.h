@@ -14,13 +14,15 @@ class QLabel;
 
 namespace qv::app {
 
+class AdminPasswords;
+
 // The title page: caption, logo, administrator login, the service code's
 // password reset, our web address and mail address (opened in the browser
 // and the mail program on a click) and the no-database notice.
 class PageQuorvane : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageQuorvane(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    PageQuorvane(const qv::pages::PageContext &context, AdminPasswords &passwords, QWidget *parent = nullptr);
     ~PageQuorvane() override;
 
     void setCaption(const QString &caption, const QColor &accent);
@@ -53,6 +55,7 @@ private:
     static constexpr int WrongPasswordTag = 10910;
 
     std::unique_ptr<Ui::PageQuorvane> ui;
+    AdminPasswords &m_passwords;
     QLabel *m_wrongPassword = nullptr;
     bool m_loggedIn = false;
 };

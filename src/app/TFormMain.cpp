@@ -99,13 +99,13 @@ void TFormMain::createPages()
     setCentralWidget(PageControlMain);
 
     const qv::core::Directories &dirs = m_ws.directories();
-    TabSheetQuorvane = new PageQuorvane(m_context);
-    TabSheetOrders = new qv::orders::PageOrders(m_context, m_ws.labelPrinter(), m_ws.link());
-    TabSheetData = new qv::results::PageData(m_context);
-    TabSheetOverview = new qv::tanks::PageOverview(m_context);
-    TabSheetSettings = new qv::masterdata::PageSettings(m_context);
-    TabSheetAdministration
-        = new PageAdministration(m_context, m_ws.link(), m_ws.labelPrinter(), m_ws.updateCheck(), dirs);
+    TabSheetQuorvane = new PageQuorvane(m_context, m_ws.adminPasswords());
+    TabSheetOrders = new qv::orders::PageOrders(m_context, m_ws.masterData(), m_ws.labelPrinter(), m_ws.link());
+    TabSheetData = new qv::results::PageData(m_context, m_ws.masterData(), m_ws.printingSchedule());
+    TabSheetOverview = new qv::tanks::PageOverview(m_context, m_ws.tanks(), m_ws.masterData());
+    TabSheetSettings = new qv::masterdata::PageSettings(m_context, m_ws.masterData());
+    TabSheetAdministration = new PageAdministration(
+        m_context, m_ws.adminPasswords(), m_ws.link(), m_ws.labelPrinter(), m_ws.updateCheck(), dirs);
     TabSheetSpeech = new qv::language::PageSpeech(m_context, m_ws.languages(), m_ws.texts());
     TabSheetDataBase
         = new qv::maintenance::PageDataBase(m_context, m_ws.backups(), dirs.ProgramDataDirectory, m_ws.languages());
@@ -148,16 +148,6 @@ void TFormMain::connectPages()
     connect(TabSheetQuorvane, &PageQuorvane::adminStateRequested, this, &TFormMain::SetAdminState);
     connect(TabSheetQuorvane, &PageQuorvane::debugMonitorToggleRequested, this, &TFormMain::ToggleDebugMonitor);
     connect(TabSheetQuorvane, &PageQuorvane::helpRequested, this, &TFormMain::OpenHelp);
-
-    // A renamed product shows at once in both grids and in the order entry.
-    connect(TabSheetSettings, &qv::masterdata::PageSettings::productNameSaved, this, [this] {
-        TabSheetOrders->RefreshGrid();
-        TabSheetData->refreshResults();
-        TabSheetOrders->qualityNamesChanged();
-    });
-    // The views built on the context (the consumption overview) follow it there.
-    connect(TabSheetSettings, &qv::masterdata::PageSettings::productNameSaved, &m_ws.datenmodul(),
-        &qv::db::TDatenmodul::productNamesChanged);
 
     connect(TabSheetOverview, &qv::tanks::PageOverview::tanksLow, this, &TFormMain::showTankWarnings);
     connect(&m_ws.texts(), &qv::language::DisplayTexts::changed, this, &TFormMain::showTexts);

@@ -16,7 +16,11 @@ Workstation::Workstation(const QString &programFile, double linkTimeScale, QObje
       m_options(m_db, m_username, settingsIniFile()),
       m_dispensings(m_db.connection()),
       m_languages(m_db.connection()),
-      m_texts(m_db.connection(), m_username)
+      m_texts(m_db.connection(), m_username),
+      m_tanks(m_db),
+      m_masterData(m_db),
+      m_printingSchedule(m_db, m_username.Printing),
+      m_adminPasswords(m_db, m_username)
 {
     m_username.Backup.BackupDirectory = m_dirs.BackupDirectory;
     m_updateCheck = std::make_unique<qv::maintenance::UpdateCheck>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AdminPasswords.h"
 #include "core/Directories.h"
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
@@ -8,7 +9,10 @@
 #include "language/DisplayTexts.h"
 #include "language/SpeechLanguages.h"
 #include "maintenance/DatabaseBackups.h"
+#include "masterdata/MasterDataStore.h"
 #include "orders/BarcodePrinter.h"
+#include "results/PrintingSchedule.h"
+#include "tanks/TankStore.h"
 
 #include <QObject>
 
@@ -26,8 +30,9 @@ namespace qv::app {
 
 // One workstation of the dispensing system, without a window: the database
 // connection, the settings, the texts of the display language, the orders
-// table's owner, the device link on its thread, the label printer and the
-// update check. main() builds it and hands it to the window; tests and
+// table's owner, the stores of the tanks, the master data and the printing
+// schedule, the device link on its thread, the label printer and the update
+// check. main() builds it and hands it to the window; tests and
 // benchmarks build it the same way, with or without a window.
 //
 // It also keeps the link's copy of what it reads of the settings and texts
@@ -58,6 +63,10 @@ public:
     // The backup on demand and the daily one (with its timer); the restore
     // runs on its worker too, so the two never run at once.
     qv::maintenance::DatabaseBackups &backups() { return m_backups; }
+    qv::tanks::TankStore &tanks() { return m_tanks; }
+    qv::masterdata::MasterDataStore &masterData() { return m_masterData; }
+    qv::results::PrintingSchedule &printingSchedule() { return m_printingSchedule; }
+    AdminPasswords &adminPasswords() { return m_adminPasswords; }
 
     // A line for error.dat in the settings folder, with the time in front;
     // where even that cannot be written, on the console.
@@ -85,6 +94,10 @@ private:
     qv::language::DisplayTexts m_texts;
     qv::orders::BarcodePrinter m_labelPrinter;
     qv::maintenance::DatabaseBackups m_backups;
+    qv::tanks::TankStore m_tanks;
+    qv::masterdata::MasterDataStore m_masterData;
+    qv::results::PrintingSchedule m_printingSchedule;
+    AdminPasswords m_adminPasswords;
     std::unique_ptr<qv::maintenance::UpdateCheck> m_updateCheck;
     std::unique_ptr<qv::device::DeviceLink> m_link;
     bool m_startedUp = false;

@@ -7,7 +7,7 @@
 
 namespace qv::db {
 
-TDatenmodul::TDatenmodul(QObject *parent) : QObject(parent)
+TDatenmodul::TDatenmodul(QObject *parent) : GridSource(parent)
 { }
 
 TDatenmodul::~TDatenmodul()

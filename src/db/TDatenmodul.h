@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/FbConnection.h"
+#include "db/GridSource.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,7 @@ namespace qv::db {
 // The data module: the window's database connection and the small helpers
 // every part of the program shares. The grids that show its rows own their
 // queries and end them when it disconnects.
-class TDatenmodul : public QObject {
+class TDatenmodul : public GridSource {
     Q_OBJECT
 public:
     explicit TDatenmodul(QObject *parent = nullptr);
@@ -25,11 +26,13 @@ public:
     // The same with every attach parameter given, the password among them.
     bool ConnectToDatabase(const FbConnectionParams &params);
     void Disconnect();
-    bool isConnected() const { return m_connection.isAttached(); }
+    bool isConnected() const override { return m_connection.isAttached(); }
     // Why the last connect failed, for the error log.
     QString lastConnectError() const { return m_lastConnectError; }
 
     FbConnection &connection() { return m_connection; }
+    FbConnection &readConnection() override { return m_connection; }
+    FbConnectionParams params() const override { return m_connection.params(); }
 
     QString GetUsernameForNumber(int Nummer);
 
@@ -43,13 +46,6 @@ public:
 
     // The text of the database page's information tool-tip.
     QString databaseInformation() const;
-
-signals:
-    // The connection is about to go: whatever reads on it ends now.
-    void disconnecting();
-    // A product's display name was saved (the settings tab says so): what
-    // shows names read from the database shows them anew.
-    void productNamesChanged();
 
 private:
     void updateOne(const QString &Tabelle, const QString &Feld, const QVariant &value, const QString &Bedingung,

@@ -3,7 +3,7 @@
 #include "ui_PageSpeech.h"
 
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
+#include "db/GridSource.h"
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 #include "language/DisplayTexts.h"
@@ -46,7 +46,7 @@ PageSpeech::PageSpeech(
     connect(ui->DBGridSpeech->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         qv::core::guarded(ui->DBGridSpeech, this, &PageSpeech::dsLanguageDataChange));
     // The grid's cursor ends with the connection.
-    connect(&context.datenmodul, &qv::db::TDatenmodul::disconnecting, this, [this] {
+    connect(&context.database, &qv::db::GridSource::disconnecting, this, [this] {
         m_grid.close();
         m_gridLanguage.clear();
     });
@@ -113,7 +113,7 @@ void PageSpeech::TabSheetSpeechShow()
         ui->ComboBoxSpeech->setCurrentIndex(ui->ComboBoxSpeech->findText(context().username.Speech));
     }
     // The display language may have changed elsewhere (Alt+F12).
-    if (context().datenmodul.isConnected() && (!m_grid.isOpen() || m_gridLanguage != context().username.Speech))
+    if (context().database.isConnected() && (!m_grid.isOpen() || m_gridLanguage != context().username.Speech))
         ShowLanguageGrid();
 }
 
@@ -235,7 +235,7 @@ void PageSpeech::ShowLanguageGrid()
     // The titles are the codes: "DE_" shows as "DE".
     for (const QString &code : {QStringLiteral("DE"), QStringLiteral("EN"), m_gridLanguage})
         m_grid.setFieldTitle(code + QLatin1Char('_'), code);
-    m_grid.open(context().datenmodul.connection());
+    m_grid.open(context().database.readConnection());
 
     ui->EditEditSpeech->clear();
     ui->EditEditSpeech->setEnabled(own);

@@ -77,7 +77,7 @@ void PageDataBase::readFigure(int index)
     const auto figure = DatabaseFigure(index);
     const qv::db::TUmrechnungsEinheit unit = context().username.Einheit;
     m_reader->start(
-        context().datenmodul.connection().params(), qv::tanks::ReadDatabaseFigure,
+        context().database.params(), qv::tanks::ReadDatabaseFigure,
         qv::tanks::DatabaseFigureRequest{figure, unit},
         [this, figure, unit, index](double value) {
             switch (figure) {
@@ -149,7 +149,7 @@ const QString BackupFilter = QStringLiteral("database (*.fbk)");
 void PageDataBase::loadBackupSettings()
 {
     const qv::db::TUserBackup &stored = context().username.Backup;
-    m_backups->setDatabase(context().datenmodul.connection().params());
+    m_backups->setDatabase(context().database.params());
     ui->EditBackupDirectory->setText(stored.BackupDirectory);
     ui->CheckBoxAutoBackup->setChecked(stored.ActiveBackup);
     m_backups->load(stored.ActiveBackup, stored.BackupDirectory, stored.LastBackup);
@@ -203,7 +203,7 @@ void PageDataBase::dailyBackupFolderChosen()
         return;
     ui->EditBackupDirectory->setText(folder);
     context().options.storeDailyBackup(true, folder);
-    m_backups->setDatabase(context().datenmodul.connection().params());
+    m_backups->setDatabase(context().database.params());
     m_backups->switchOn(folder);
 }
 
@@ -214,7 +214,7 @@ void PageDataBase::CheckBoxAutoBackupClick()
     if (on)
         ui->EditBackupDirectory->setText(folder);
     context().options.storeDailyBackup(on, folder);
-    m_backups->setDatabase(context().datenmodul.connection().params());
+    m_backups->setDatabase(context().database.params());
     if (on)
         m_backups->switchOn(folder);
     else
@@ -237,7 +237,7 @@ void PageDataBase::ButtonSaveBackupClick()
         && !context().user.question(
             caption, QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + context().texts.text(9020)))
         return;
-    m_backups->setDatabase(context().datenmodul.connection().params());
+    m_backups->setDatabase(context().database.params());
     if (!m_backups->backUpNow(file))
         context().shell.StatusAnzeige(3, context().texts.text(BusyTag));
 }
@@ -287,7 +287,7 @@ void PageDataBase::ButtonRestoreBackupClick()
     const QFileInfo backup(file);
     const QString when = backup.exists() ? qv::db::dateTimeText(QLocale(), backup.lastModified()) : QStringLiteral("?");
     const QString safetyCopy = m_server.isEmpty()
-        ? QDir::toNativeSeparators(SafetyCopyFile(context().datenmodul.connection().params().database))
+        ? QDir::toNativeSeparators(SafetyCopyFile(context().database.params().database))
         : ServerSafetyCopy(m_serverFile) + QStringLiteral(" (") + m_server + QLatin1Char(')');
     if (!context().user.question(caption,
             context().texts.text(RestoreQuestionTag).arg(QDir::toNativeSeparators(file), when, safetyCopy),

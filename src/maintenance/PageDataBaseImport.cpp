@@ -132,7 +132,7 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
     // looked at.
     QList<Gen5Kind> replace;
     try {
-        const QList<Gen5Conflict> conflicts = FindGen5Conflicts(path, context().datenmodul.connection(), kinds);
+        const QList<Gen5Conflict> conflicts = FindGen5Conflicts(path, context().database.readConnection(), kinds);
         if (!conflicts.isEmpty()) {
             const core::TextLookup text = [this](int tag) { return context().texts.text(tag); };
             if (context().user.questionAboutList(
@@ -155,7 +155,7 @@ void PageDataBase::ButtonImportQuorvane5DataClick()
     // as they come (connected above). The page waits for the worker when it
     // goes.
     m_importer->start(
-        context().datenmodul.connection().params(), ImportGen5, Gen5ImportRequest{path, kinds, replace},
+        context().database.params(), ImportGen5, Gen5ImportRequest{path, kinds, replace},
         [this, kinds](Gen5ImportResult result) { importEnded(result, kinds.contains(Gen5Kind::DispensingData)); },
         [this, kinds](const QString &why) {
             Gen5ImportResult result;

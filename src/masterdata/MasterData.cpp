@@ -3,6 +3,8 @@
 #include "db/SqlQuery.h"
 #include "device/Telegram.h"
 
+#include <QSet>
+
 namespace qv::masterdata {
 
 using qv::db::FbConnection;
@@ -149,6 +151,23 @@ QStringList OperatorsWithDispensings(FbConnection &db)
     while (q.next())
         numbers << q.value(0).toString();
     return numbers;
+}
+
+QStringList OrderQualityList(FbConnection &db)
+{
+    SqlQuery q(db, QStringLiteral("SELECT DISTINCT QUALITY FROM QUALITY"));
+    q.exec();
+    QSet<QString> entries;
+    while (q.next()) {
+        const QString quality = q.value(0).toString();
+        if (quality.size() < 2)
+            continue; // not a product number; no group to derive
+        entries.insert(quality);
+        entries.insert(QLatin1Char('0') + quality.at(1) + QLatin1Char('0'));
+    }
+    QStringList list(entries.begin(), entries.end());
+    list.sort();
+    return list;
 }
 
 } // namespace qv::masterdata

@@ -61,4 +61,8 @@ bool SaveOperatorName(
 // as the database gives it ("5", not "005").
 QStringList OperatorsWithDispensings(qv::db::FbConnection &db);
 
+// The products an order may name: every product assigned to a dispensing
+// point and its group entry, sorted, without duplicates.
+QStringList OrderQualityList(qv::db::FbConnection &db);
+
 } // namespace qv::masterdata

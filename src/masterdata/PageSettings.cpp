@@ -3,16 +3,16 @@
 #include "ui_PageSettings.h"
 
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
 #include "masterdata/MasterData.h"
+#include "masterdata/MasterDataStore.h"
 #include "masterdata/ProductNames.h"
 
 #include <QEvent>
 
 namespace qv::masterdata {
 
-PageSettings::PageSettings(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageSettings>())
+PageSettings::PageSettings(const qv::pages::PageContext &context, MasterDataStore &masterData, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageSettings>()), m_masterData(masterData)
 {
     ui->setupUi(this);
     m_pointLists = {ui->ComboBoxProduct1, ui->ComboBoxProduct2, ui->ComboBoxProduct3, ui->ComboBoxProduct4,
@@ -82,7 +82,7 @@ void PageSettings::TabSheetSettingsShow()
 
 void PageSettings::ShowPointQualities(const QString &address)
 {
-    const auto products = ReadPointProducts(context().datenmodul.connection(), address);
+    const auto products = m_masterData.pointProducts(address);
     // A point without a row, or with a product the list does not offer, shows
     // no selection rather than what the previous controller had there.
     for (int i = 0; i < PointsPerController; ++i)
@@ -117,7 +117,7 @@ void PageSettings::ButtonSaveQuality1Click(QPushButton *button)
     // would disconnect the point's product.
     if (list->currentIndex() < 0)
         return;
-    SavePointProduct(context().datenmodul.connection(), ui->LabelVRKAdresse->text(), point, list->currentText());
+    m_masterData.savePointProduct(ui->LabelVRKAdresse->text(), point, list->currentText());
     button->setText(context().texts.TEXT_OK);
 }
 
@@ -129,7 +129,7 @@ void PageSettings::showProductName(const QString &product)
     // The name as stored is what is edited and saved; the group mark the
     // other pages append stands beside the field, never in it (the field
     // holds 12 characters, and a save would keep the cut mark).
-    ui->EditQuality->setText(StoredQualityName(context().datenmodul.connection(), product));
+    ui->EditQuality->setText(m_masterData.storedProductName(product));
     showGroupMark();
 }
 
@@ -146,12 +146,11 @@ void PageSettings::UpDownQualityNrClick(bool next)
 
 void PageSettings::ButtonSaveQualityClick()
 {
-    if (!SaveProductName(context().datenmodul.connection(), ui->LabelQualityNr->text(), ui->EditQuality->text())) {
+    if (!m_masterData.saveProductName(ui->LabelQualityNr->text(), ui->EditQuality->text())) {
         ui->EditQuality->setFocus();
         return;
     }
     ui->ButtonSaveQuality->setText(context().texts.TEXT_OK);
-    emit productNameSaved();
 }
 
 // --- Operator names --------------------------------------------------------------
@@ -160,7 +159,7 @@ void PageSettings::showOperator(const QString &number)
 {
     ui->LabelUserNo->setText(number);
     ui->LabelUserNo->repaint();
-    ui->EditUserName->setText(context().datenmodul.GetUsernameForNumber(number.toInt()));
+    ui->EditUserName->setText(m_masterData.operatorName(number.toInt()));
 }
 
 void PageSettings::FillUserNumberList()
@@ -168,7 +167,7 @@ void PageSettings::FillUserNumberList()
     QComboBox *list = ui->ComboBoxUserNumber;
     const QString shown = list->currentText();
     list->clear();
-    list->addItems(OperatorsWithDispensings(context().datenmodul.connection()));
+    list->addItems(m_masterData.operatorsWithDispensings());
     list->setCurrentIndex(shown.isEmpty() ? (list->count() > 0 ? 0 : -1) : list->findText(shown));
     // The number and the name field always belong to the same operator: with
     // no operator selected the number stays and the field is emptied.
@@ -191,8 +190,7 @@ void PageSettings::ComboBoxUserNumberSelect()
 
 void PageSettings::ButtonSaveUserNameClick()
 {
-    if (!SaveOperatorName(
-            context().datenmodul.connection(), ui->LabelUserNo->text().toInt(), ui->EditUserName->text())) {
+    if (!m_masterData.saveOperatorName(ui->LabelUserNo->text().toInt(), ui->EditUserName->text())) {
         ui->EditUserName->setFocus();
         return;
     }

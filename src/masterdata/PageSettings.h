@@ -14,21 +14,19 @@ class PageSettings;
 
 namespace qv::masterdata {
 
+class MasterDataStore;
+
 // The settings tab: products at the dispensing points, product and operator names.
 class PageSettings : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageSettings(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    PageSettings(const qv::pages::PageContext &context, MasterDataStore &masterData, QWidget *parent = nullptr);
     ~PageSettings() override;
 
     // The tab is shown: the point lists are read on the first showing, the
     // list of operators with dispensings on every showing.
     void TabSheetSettingsShow();
     void tabShown() override { TabSheetSettingsShow(); }
-
-signals:
-    // A product name was saved: the views that show product names follow.
-    void productNameSaved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +52,7 @@ private:
     void showOperator(const QString &number);
 
     std::unique_ptr<Ui::PageSettings> ui;
+    MasterDataStore &m_masterData;
     // The lists and save buttons of points 1 to 10.
     std::array<QComboBox *, 10> m_pointLists{};
     std::array<QPushButton *, 10> m_pointButtons{};

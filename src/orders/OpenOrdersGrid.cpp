@@ -32,11 +32,10 @@ const qv::pages::GridColumn openOrdersColumns[] = {
 
 } // namespace
 
-OpenOrdersGrid::OpenOrdersGrid(QTableView *view, qv::db::TDatenmodul &datenmodul,
-    const qv::db::TUmrechnungsEinheit &unit, const qv::core::SpeechTexts &texts, const QString &settingsFile,
-    QObject *parent)
+OpenOrdersGrid::OpenOrdersGrid(QTableView *view, qv::db::GridSource &database, const qv::db::TUmrechnungsEinheit &unit,
+    const qv::core::SpeechTexts &texts, const QString &settingsFile, QObject *parent)
     : DataGrid(
-        view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), datenmodul, openOrdersColumns,
+        view, QStringLiteral("QueryGridOpenOrders"), DesignStatementOpenOrders(), database, openOrdersColumns,
         [&unit, &texts](qv::db::GridModel &grid) {
             OpenOrdersAfterOpen(grid, unit.Ausgabeformat, qv::language::statusDisplay(texts));
         },

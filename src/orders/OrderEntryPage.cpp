@@ -6,12 +6,12 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
+#include "db/GridSource.h"
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 #include "language/SpeechTable.h"
 #include "masterdata/DisplayUnit.h"
-#include "masterdata/ProductNames.h"
+#include "masterdata/MasterDataStore.h"
 #include "orders/FieldFilters.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OrderEntry.h"
@@ -38,12 +38,12 @@ constexpr int NotCreatedTag = 11440; // added to a notice when a click on the bu
 
 } // namespace
 
-OrderEntryPage::OrderEntryPage(
-    const qv::pages::PageContext &context, OpenOrdersGrid &grid, BarcodePrinter &labelPrinter, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::OrderEntryPage>()), m_grid(grid)
+OrderEntryPage::OrderEntryPage(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+    OpenOrdersGrid &grid, BarcodePrinter &labelPrinter, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::OrderEntryPage>()), m_masterData(masterData), m_grid(grid)
 {
     ui->setupUi(this);
-    m_labels = new OrderLabelBox(context, labelPrinter, grid, this);
+    m_labels = new OrderLabelBox(context, masterData, labelPrinter, grid, this);
     m_labels->move(620, 4);
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
         if (o == qv::db::WorkstationOptions::Option::Gateway || o == qv::db::WorkstationOptions::Option::Unit)
@@ -227,9 +227,7 @@ void OrderEntryPage::ComboBoxQualityChange()
 {
     if (ui->ComboBoxQuality->isEnabled()) {
         const QString quality = ui->ComboBoxQuality->currentText();
-        ui->LabelProductName->setText(quality.isEmpty()
-                ? QString()
-                : qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), quality));
+        ui->LabelProductName->setText(quality.isEmpty() ? QString() : m_masterData.productName(quality));
     } else {
         ui->LabelProductName->setText(context().texts.text(2270));
     }
@@ -246,7 +244,7 @@ void OrderEntryPage::FillOrderQualityList()
     QComboBox *box = ui->ComboBoxQuality;
     const QString remembered = box->currentText();
     const bool on = ui->CheckBoxQuality->isChecked();
-    const QStringList list = OrderQualityList(context().datenmodul.connection());
+    const QStringList list = m_masterData.orderProducts();
     const QSignalBlocker blocker(box);
     box->clear();
     box->addItems(list);

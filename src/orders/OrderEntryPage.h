@@ -9,6 +9,10 @@ namespace Ui {
 class OrderEntryPage;
 }
 
+namespace qv::masterdata {
+class MasterDataStore;
+}
+
 namespace qv::orders {
 
 class BarcodePrinter;
@@ -23,8 +27,8 @@ class PresetFilter;
 class OrderEntryPage : public qv::pages::Page {
     Q_OBJECT
 public:
-    OrderEntryPage(const qv::pages::PageContext &context, OpenOrdersGrid &grid, BarcodePrinter &labelPrinter,
-        QWidget *parent = nullptr);
+    OrderEntryPage(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+        OpenOrdersGrid &grid, BarcodePrinter &labelPrinter, QWidget *parent = nullptr);
     ~OrderEntryPage() override;
 
     // The five order options as stored for the workstation: their effects
@@ -82,6 +86,7 @@ private:
     void CheckBoxQualityClick();
 
     std::unique_ptr<Ui::OrderEntryPage> ui;
+    qv::masterdata::MasterDataStore &m_masterData;
     OpenOrdersGrid &m_grid;
     OrderLabelBox *m_labels;
     // Every text the program puts into the preset field goes through it.

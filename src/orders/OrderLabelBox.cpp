@@ -4,9 +4,10 @@
 
 #include "core/HandlerErrors.h"
 #include "db/DispensingTable.h"
-#include "db/TDatenmodul.h"
+#include "db/GridSource.h"
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
+#include "masterdata/MasterDataStore.h"
 #include "masterdata/ProductNames.h"
 #include "orders/BarcodePrinter.h"
 #include "orders/OpenOrdersGrid.h"
@@ -14,9 +15,13 @@
 
 namespace qv::orders {
 
-OrderLabelBox::OrderLabelBox(
-    const qv::pages::PageContext &context, BarcodePrinter &printer, const OpenOrdersGrid &grid, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::OrderLabelBox>()), m_printer(printer), m_grid(grid)
+OrderLabelBox::OrderLabelBox(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+    BarcodePrinter &printer, const OpenOrdersGrid &grid, QWidget *parent)
+    : Page(context, parent),
+      ui(std::make_unique<Ui::OrderLabelBox>()),
+      m_masterData(masterData),
+      m_printer(printer),
+      m_grid(grid)
 {
     ui->setupUi(this);
     ui->LabelBarcodeNumber->clear();
@@ -72,9 +77,7 @@ LabelTexts OrderLabelBox::labelTexts(const QString &productCode, const QString &
     texts.quantityCaption = m_quantityCaption;
     texts.productCaption = m_productCaption;
     texts.unit = context().username.Einheit.Einheit;
-    texts.productText = productName.isNull()
-        ? qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), productCode)
-        : productName;
+    texts.productText = productName.isNull() ? m_masterData.productName(productCode) : productName;
     return texts;
 }
 

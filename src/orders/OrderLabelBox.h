@@ -11,6 +11,10 @@ namespace Ui {
 class OrderLabelBox;
 }
 
+namespace qv::masterdata {
+class MasterDataStore;
+}
+
 namespace qv::orders {
 
 class BarcodePrinter;
@@ -23,8 +27,8 @@ class OpenOrdersGrid;
 class OrderLabelBox : public qv::pages::Page {
     Q_OBJECT
 public:
-    OrderLabelBox(const qv::pages::PageContext &context, BarcodePrinter &printer, const OpenOrdersGrid &grid,
-                  QWidget *parent = nullptr);
+    OrderLabelBox(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+        BarcodePrinter &printer, const OpenOrdersGrid &grid, QWidget *parent = nullptr);
     ~OrderLabelBox() override;
 
     // The label model as stored ("VRK 2" when true); nothing is written back.
@@ -48,6 +52,7 @@ private:
     double storedLitres(qint64 dispensing);
 
     std::unique_ptr<Ui::OrderLabelBox> ui;
+    qv::masterdata::MasterDataStore &m_masterData;
     BarcodePrinter &m_printer;
     const OpenOrdersGrid &m_grid;
     bool m_blanks = false;

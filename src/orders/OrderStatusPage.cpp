@@ -4,7 +4,6 @@
 
 #include "core/HandlerErrors.h"
 #include "db/DispensingTable.h"
-#include "db/TDatenmodul.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OpenOrdersQuery.h"
 #include "orders/OrderEntry.h"

@@ -1,12 +1,7 @@
 #pragma once
 
 #include "db/DispensingTable.h"
-
-#include <QStringList>
-
-namespace qv::db {
-class FbConnection;
-}
+#include "masterdata/MasterData.h"
 
 namespace qv::orders {
 
@@ -14,8 +9,7 @@ namespace qv::orders {
 // NewOrder is its row as the order entry gives it.
 using qv::db::NewOrder;
 
-// The products an order may name: every product assigned to a dispensing
-// point and its group entry, sorted, without duplicates.
-QStringList OrderQualityList(qv::db::FbConnection &db);
+// The products an order may name come from the master data.
+using qv::masterdata::OrderQualityList;
 
 } // namespace qv::orders

@@ -9,8 +9,9 @@
 #include "core/HandlerErrors.h"
 #include "db/DispensingTable.h"
 #include "db/GridModel.h"
-#include "db/TDatenmodul.h"
+#include "db/GridSource.h"
 #include "db/TUsername.h"
+#include "masterdata/MasterDataStore.h"
 #include "orders/OpenOrdersGrid.h"
 #include "orders/OpenOrdersQuery.h"
 #include "orders/OrderLabelBox.h"
@@ -19,15 +20,14 @@
 
 namespace qv::orders {
 
-PageOrders::PageOrders(
-    const qv::pages::PageContext &context, BarcodePrinter &labelPrinter, qv::device::DeviceLink &link, QWidget *parent)
+PageOrders::PageOrders(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+    BarcodePrinter &labelPrinter, qv::device::DeviceLink &link, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageOrders>())
 {
     ui->setupUi(this);
-    m_grid = new OpenOrdersGrid(
-        ui->DBGridOpenOrders, context.datenmodul, context.username.Einheit, context.texts,
+    m_grid = new OpenOrdersGrid(ui->DBGridOpenOrders, context.database, context.username.Einheit, context.texts,
         context.shell.SettingsIniFile(), this);
-    m_entry = new OrderEntryPage(context, *m_grid, labelPrinter);
+    m_entry = new OrderEntryPage(context, masterData, *m_grid, labelPrinter);
     m_search = new OrderSearchPage(context);
     m_status = new OrderStatusPage(context, *m_grid);
     // The captions are the tagged texts; these stand until they are placed.
@@ -55,7 +55,7 @@ PageOrders::PageOrders(
     // A grid that cannot be rebuilt keeps what it shows until its next read.
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
         using Option = qv::db::WorkstationOptions::Option;
-        if ((o != Option::Unit && o != Option::Decimals) || !this->context().datenmodul.isConnected())
+        if ((o != Option::Unit && o != Option::Decimals) || !this->context().database.isConnected())
             return;
         try {
             ShowOpenOrders();
@@ -67,6 +67,11 @@ PageOrders::PageOrders(
     // Whoever changed the open orders (this workstation's pages or its
     // link), the grid shows them; a refresh that fails keeps what it shows.
     connect(&context.dispensings, &qv::db::DispensingTable::ordersChanged, this, &PageOrders::RefreshGrid);
+    // A renamed product shows at once in the grid and in the order entry.
+    connect(&masterData, &qv::masterdata::MasterDataStore::productRenamed, this, [this] {
+        RefreshGrid();
+        qualityNamesChanged();
+    });
 }
 
 PageOrders::~PageOrders() = default;
@@ -138,7 +143,7 @@ void PageOrders::TabSheetOrdersShow()
 
 void PageOrders::PageControlOrderChange()
 {
-    if (ui->PageControlOrder->currentWidget() == m_entry && context().datenmodul.isConnected())
+    if (ui->PageControlOrder->currentWidget() == m_entry && context().database.isConnected())
         ShowOpenOrders();
 }
 
@@ -149,7 +154,7 @@ void PageOrders::ShowOpenOrders()
 
 void PageOrders::SearchOpenOrders()
 {
-    if (!context().datenmodul.isConnected())
+    if (!context().database.isConnected())
         return;
     const GridStatement statement = SearchOpenOrdersStatement(m_search->currentSearch(), context().username.Einheit);
     m_grid->open(statement.sql, statement.parameters);

@@ -15,6 +15,10 @@ namespace qv::device {
 class DeviceLink;
 }
 
+namespace qv::masterdata {
+class MasterDataStore;
+}
+
 namespace qv::orders {
 
 class BarcodePrinter;
@@ -28,8 +32,8 @@ class OrderStatusPage;
 class PageOrders : public qv::pages::Page {
     Q_OBJECT
 public:
-    PageOrders(const qv::pages::PageContext &context, BarcodePrinter &labelPrinter, qv::device::DeviceLink &link,
-        QWidget *parent = nullptr);
+    PageOrders(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+        BarcodePrinter &labelPrinter, qv::device::DeviceLink &link, QWidget *parent = nullptr);
     ~PageOrders() override;
 
     const qv::db::GridModel &grid() const;

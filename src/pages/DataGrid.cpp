@@ -2,7 +2,7 @@
 
 #include "core/IniFile.h"
 #include "db/DisplayFormats.h"
-#include "db/TDatenmodul.h"
+#include "db/GridSource.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -16,12 +16,12 @@
 
 namespace qv::pages {
 
-DataGrid::DataGrid(QTableView *view, const QString &name, const QString &designStatement,
-    qv::db::TDatenmodul &datenmodul, std::span<const GridColumn> columns,
-    std::function<void(qv::db::GridModel &)> afterOpen, const QString &settingsFile, QObject *parent)
+DataGrid::DataGrid(QTableView *view, const QString &name, const QString &designStatement, qv::db::GridSource &database,
+    std::span<const GridColumn> columns, std::function<void(qv::db::GridModel &)> afterOpen,
+    const QString &settingsFile, QObject *parent)
     : QObject(parent),
       m_view(view),
-      m_db(datenmodul),
+      m_db(database),
       m_afterOpen(std::move(afterOpen)),
       m_columns(columns.begin(), columns.end()),
       m_userWidths(columns.size(), 0),
@@ -32,7 +32,7 @@ DataGrid::DataGrid(QTableView *view, const QString &name, const QString &designS
     m_model.setStatement(designStatement);
     // The cursor and its transaction end before the attachment does; the
     // rows read stay shown.
-    connect(&m_db, &qv::db::TDatenmodul::disconnecting, this, [this] { m_model.close(); });
+    connect(&m_db, &qv::db::GridSource::disconnecting, this, [this] { m_model.close(); });
 
     m_view->verticalHeader()->setDefaultSectionSize(20);
     // Row numbers are whole up to three digits before the header has to
@@ -167,7 +167,7 @@ void DataGrid::open(const QString &sql, const QVector<QPair<QString, QVariant>> 
     for (const auto &[name, value] : parameters)
         m_model.setParameter(name, value);
     try {
-        m_model.open(m_db.connection());
+        m_model.open(m_db.readConnection());
         m_afterOpen(m_model);
     } catch (...) {
         m_view->setUpdatesEnabled(true);

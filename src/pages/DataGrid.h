@@ -15,7 +15,7 @@ class QTableView;
 class QTimer;
 
 namespace qv::db {
-class TDatenmodul;
+class GridSource;
 } // namespace qv::db
 
 namespace qv::pages {
@@ -32,7 +32,7 @@ struct GridColumn {
 };
 inline constexpr char DateTimeSample[] = "<date and time>";
 
-// A grid query on the data module's connection shown in a table: the query
+// A grid query on the window's connection shown in a table: the query
 // it owns (ended when the connection goes), the statement it runs, and its
 // cursor, which stays on its row (found by the key field DISPENSING) across
 // refreshes, or on the same place when the row is gone.
@@ -47,7 +47,7 @@ public:
     // it is first opened; afterOpen sets the display formats each time the
     // query has opened; settingsFile: where the user's column widths are
     // kept (none when empty).
-    DataGrid(QTableView *view, const QString &name, const QString &designStatement, qv::db::TDatenmodul &datenmodul,
+    DataGrid(QTableView *view, const QString &name, const QString &designStatement, qv::db::GridSource &database,
         std::span<const GridColumn> columns, std::function<void(qv::db::GridModel &)> afterOpen,
         const QString &settingsFile, QObject *parent = nullptr);
     ~DataGrid() override;
@@ -87,7 +87,7 @@ private:
 
     QTableView *m_view;
     qv::db::GridModel m_model;
-    qv::db::TDatenmodul &m_db;
+    qv::db::GridSource &m_db;
     std::function<void(qv::db::GridModel &)> m_afterOpen;
     // The cursor across a refresh: the row's key, and its place.
     qint64 m_keptKey = -1;

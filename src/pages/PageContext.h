@@ -12,7 +12,7 @@ class QTabWidget;
 namespace qv::db {
 class WorkstationOptions;
 class DispensingTable;
-class TDatenmodul;
+class GridSource;
 struct TUsername;
 } // namespace qv::db
 
@@ -46,7 +46,9 @@ public:
 // Everything a page is given when it is built. A page that needs more names
 // it in an interface of its own.
 struct PageContext {
-    qv::db::TDatenmodul &datenmodul;
+    // Whether the database is there, where grids read and workers attach,
+    // and when the connection goes; not for writing.
+    qv::db::GridSource &database;
     // Every write of the orders table goes through it; pages follow its
     // signals for what changed, whoever changed it.
     qv::db::DispensingTable &dispensings;

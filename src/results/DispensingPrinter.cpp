@@ -94,7 +94,7 @@ void DispensingPrinter::reportFailure(const QString &why) const
 int DispensingPrinter::PrintDispensings(PrintSelection selection, const QDateTime &start, const QDateTime &end)
 {
     try {
-        return Run(m_context.datenmodul.connection(), prepare(selection, start, end));
+        return Run(m_context.dispensings.connection(), prepare(selection, start, end));
     } catch (const std::exception &e) {
         reportFailure(qv::db::ErrorText(e));
     }

@@ -11,6 +11,7 @@
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 #include "db/WorkstationSettings.h"
+#include "masterdata/MasterDataStore.h"
 #include "pages/BusyCursor.h"
 #include "results/BandReport.h"
 #include "results/DispensingPrinter.h"
@@ -32,17 +33,18 @@
 
 namespace qv::results {
 
-PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
+PageData::PageData(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+    PrintingSchedule &printingSchedule, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::PageData>())
 {
     ui->setupUi(this);
-    m_grid = new ResultGrid(ui->DBGridData, context.datenmodul, context.username.Einheit, context.texts,
+    m_grid = new ResultGrid(ui->DBGridData, context.database, context.username.Einheit, context.texts,
         context.shell.SettingsIniFile(), this);
     // A new unit or number of decimals: the grid shows the quantities anew.
     // A grid that cannot be rebuilt keeps what it shows until its next read.
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
         using Option = qv::db::WorkstationOptions::Option;
-        if ((o != Option::Unit && o != Option::Decimals) || !this->context().datenmodul.isConnected())
+        if ((o != Option::Unit && o != Option::Decimals) || !this->context().database.isConnected())
             return;
         try {
             ShowResultData();
@@ -52,7 +54,7 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     m_printWorker = new qv::db::BackgroundWork(this);
     m_view = new ResultViewPage(context);
     m_delete = new ResultDeletePage(context, *m_grid);
-    m_printing = new PrintingPage(context);
+    m_printing = new PrintingPage(context, printingSchedule);
     // The captions are the tagged texts; these stand until they are placed.
     ui->PageControlDispensingData->addTab(m_view, QStringLiteral("Anzeigen"));
     ui->PageControlDispensingData->addTab(m_delete, QStringLiteral("Löschen"));
@@ -72,6 +74,8 @@ PageData::PageData(const qv::pages::PageContext &context, QWidget *parent)
     connect(m_view, &ResultViewPage::reportRequested, this, &PageData::ButtonReportResultDataClick);
     connect(m_printing, &PrintingPage::printRequested, this, &PageData::PrintDispensings);
     connect(&context.dispensings, &qv::db::DispensingTable::resultsChanged, this, &PageData::refreshResults);
+    // A renamed product shows at once in the grid.
+    connect(&masterData, &qv::masterdata::MasterDataStore::productRenamed, this, &PageData::refreshResults);
     connect(&context.dispensings, &qv::db::DispensingTable::dispensingStored, this, &PageData::dispensingStored);
     // What ended before a release is printed then, not only at the next end.
     connect(&context.dispensings, &qv::db::DispensingTable::orderReleased, this, &PageData::printAfterLinkChange);
@@ -147,7 +151,7 @@ void PageData::sortByColumn(int column, Qt::SortOrder order)
 
 void PageData::SearchResultData()
 {
-    if (!context().datenmodul.isConnected())
+    if (!context().database.isConnected())
         return;
     openView({false, {m_view->orderNumberFilter(), m_view->periodStart(), m_view->periodEnd()}, m_order});
 }
@@ -233,7 +237,7 @@ void PageData::ButtonExportResultDataClick()
     for (int c = 0; c < grid.columnCount(); ++c)
         options.titles << grid.headerData(c, Qt::Horizontal).toString();
     const bool started = m_viewWorker->start(
-        context().datenmodul.connection().params(), ExportResultRows, request,
+        context().database.params(), ExportResultRows, request,
         [this, caption, settingsIni, file](qsizetype rows) {
             showBusy(false);
             if (rows == 0) {
@@ -272,7 +276,7 @@ void PageData::ButtonReportResultDataClick()
     // handed over.
     const ResultReportRequest request{report, LayoutOptions{QLocale(), qv::core::Clock::now()}, m_shown};
     const bool started = m_viewWorker->start(
-        context().datenmodul.connection().params(), LayOutResultReport, request,
+        context().database.params(), LayOutResultReport, request,
         [this](ReportDocument document) {
             showBusy(false);
             ReportPreview preview(
@@ -316,7 +320,7 @@ void PageData::printAfterLinkChange()
 
 void PageData::printAfterDispensing()
 {
-    if (!context().username.Printing.Autoprinting || !context().datenmodul.isConnected())
+    if (!context().username.Printing.Autoprinting || !context().database.isConnected())
         return;
     // Made on a worker: the line to the controllers never waits for the
     // printer. A dispensing that ends while a printout is being made is
@@ -333,7 +337,7 @@ void PageData::printAfterDispensing()
             printAfterDispensing();
     };
     m_printWorker->start(
-        context().datenmodul.connection().params(), DispensingPrinter::Run, job, [next](int) { next(); },
+        context().database.params(), DispensingPrinter::Run, job, [next](int) { next(); },
         [this, next](const QString &why) {
             DispensingPrinter(context()).reportFailure(why);
             next();

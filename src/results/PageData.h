@@ -16,10 +16,14 @@ struct WorkstationRow;
 namespace qv::db {
 class BackgroundWork;
 }
+namespace qv::masterdata {
+class MasterDataStore;
+}
 
 namespace qv::results {
 
 class PrintingPage;
+class PrintingSchedule;
 class ResultDeletePage;
 class ResultGrid;
 class ResultViewPage;
@@ -30,7 +34,8 @@ class ResultViewPage;
 class PageData : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageData(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    PageData(const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData,
+        PrintingSchedule &printingSchedule, QWidget *parent = nullptr);
     ~PageData() override;
 
     // The result grid's status names and marks in the new language.

@@ -4,7 +4,6 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 
 #include <QEvent>
@@ -21,8 +20,8 @@ QString twoDigits(int value)
 }
 } // namespace
 
-PrintingPage::PrintingPage(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PrintingPage>())
+PrintingPage::PrintingPage(const qv::pages::PageContext &context, PrintingSchedule &schedule, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PrintingPage>()), m_schedule(schedule)
 {
     ui->setupUi(this);
     TimerPrinting.setObjectName(QStringLiteral("TimerPrinting"));
@@ -50,6 +49,8 @@ PrintingPage::PrintingPage(const qv::pages::PageContext &context, QWidget *paren
         qv::core::guarded(ui->ComboBoxPrinter, this, &PrintingPage::ComboBoxPrinterExit));
     connect(ui->ButtonPrintAllDispensings, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonPrintAllDispensings, [this] { emit printRequested(PrintSelection::Period); }));
+    // The list and the timer follow every change of the schedule.
+    connect(&m_schedule, &PrintingSchedule::changed, this, &PrintingPage::FillPrintingSchedule);
 }
 
 PrintingPage::~PrintingPage() = default;
@@ -67,7 +68,7 @@ bool PrintingPage::eventFilter(QObject *watched, QEvent *event)
 
 PrintingStore PrintingPage::store()
 {
-    return PrintingStore(context().datenmodul.connection(), context().username.Printing);
+    return m_schedule.settings();
 }
 
 bool PrintingPage::optionsLoaded() const
@@ -106,8 +107,7 @@ void PrintingPage::LoadPrintingOptions()
 
 void PrintingPage::FillPrintingSchedule()
 {
-    const QList<ScheduleLine> lines = qv::results::FillPrintingSchedule(
-        context().datenmodul.connection(), context().texts.text(10080), LongDayNames());
+    const QList<ScheduleLine> lines = m_schedule.lines(context().texts.text(10080), LongDayNames());
     ui->CheckListBoxPrinting->clear();
     for (const ScheduleLine &line : lines) {
         auto *item = new QListWidgetItem(line.text, ui->CheckListBoxPrinting);
@@ -140,7 +140,7 @@ void PrintingPage::TimerPrintingTimer()
     if (!m_ticker)
         m_ticker.emplace(qv::core::Clock::now());
     const std::optional<ScheduleSlot> slot = m_ticker->tick(qv::core::Clock::now());
-    if (slot && CheckPrintingSchedule(context().datenmodul.connection(), slot->date, slot->hour, slot->minute))
+    if (slot && m_schedule.isDue(slot->date, slot->hour, slot->minute))
         emit printRequested(PrintSelection::Unprinted);
 }
 
@@ -160,23 +160,19 @@ void PrintingPage::enableSchedule(bool enabled)
 
 void PrintingPage::ButtonSavePrintingClick()
 {
-    SavePrintingScheduleEntry(context().datenmodul.connection(), ui->ComboBoxPrintingDay->currentIndex(),
-        ui->ComboBoxPrintingHour->currentText().toInt(), ui->ComboBoxPrintingMinute->currentText().toInt());
-    FillPrintingSchedule();
+    m_schedule.save(ui->ComboBoxPrintingDay->currentIndex(), ui->ComboBoxPrintingHour->currentText().toInt(),
+        ui->ComboBoxPrintingMinute->currentText().toInt());
 }
 
 void PrintingPage::ButtonDeletePrintingClick()
 {
-    bool any = false;
+    QList<qint64> checked;
     for (int i = ui->CheckListBoxPrinting->count() - 1; i >= 0; --i) {
         const QListWidgetItem *item = ui->CheckListBoxPrinting->item(i);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        DeletePrintingScheduleEntry(context().datenmodul.connection(), item->data(Qt::UserRole).toLongLong());
-        any = true;
+        if (item->checkState() == Qt::Checked)
+            checked << item->data(Qt::UserRole).toLongLong();
     }
-    if (any)
-        FillPrintingSchedule();
+    m_schedule.remove(checked);
 }
 
 void PrintingPage::CheckListBoxPrintingDblClick()

@@ -22,7 +22,7 @@ namespace qv::results {
 class PrintingPage : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PrintingPage(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    PrintingPage(const qv::pages::PageContext &context, PrintingSchedule &schedule, QWidget *parent = nullptr);
     ~PrintingPage() override;
 
     // The lists and controls from the stored settings; nothing is written back.
@@ -58,6 +58,7 @@ private:
     PrintingStore store();
 
     std::unique_ptr<Ui::PrintingPage> ui;
+    PrintingSchedule &m_schedule;
     QTimer TimerPrinting;
     std::optional<ScheduleTicker> m_ticker;
     // True while the controls are set from the stored settings: the

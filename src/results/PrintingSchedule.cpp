@@ -1,6 +1,8 @@
 #include "results/PrintingSchedule.h"
 
 #include "db/SqlQuery.h"
+#include "db/TDatenmodul.h"
+#include "results/PrintingStore.h"
 
 #include <stdexcept>
 
@@ -157,6 +159,40 @@ std::optional<ScheduleSlot> ScheduleTicker::tick(const QDateTime &now)
     if (slot.msecsTo(now) > LateToleranceMs)
         return std::nullopt;
     return ScheduleSlot{slot.date(), slot.time().hour(), slot.time().minute()};
+}
+
+PrintingSchedule::PrintingSchedule(qv::db::TDatenmodul &db, qv::db::TPrinting &printing, QObject *parent)
+    : QObject(parent), m_db(db), m_printing(printing)
+{ }
+
+QList<ScheduleLine> PrintingSchedule::lines(const QString &everyDay, const QStringList &dayNames)
+{
+    return FillPrintingSchedule(m_db.connection(), everyDay, dayNames);
+}
+
+bool PrintingSchedule::isDue(const QDate &today, int hour, int minute)
+{
+    return CheckPrintingSchedule(m_db.connection(), today, hour, minute);
+}
+
+void PrintingSchedule::save(int day, int hour, int minute)
+{
+    SavePrintingScheduleEntry(m_db.connection(), day, hour, minute);
+    emit changed();
+}
+
+void PrintingSchedule::remove(const QList<qint64> &storedKeys)
+{
+    if (storedKeys.isEmpty())
+        return;
+    for (const qint64 key : storedKeys)
+        DeletePrintingScheduleEntry(m_db.connection(), key);
+    emit changed();
+}
+
+PrintingStore PrintingSchedule::settings()
+{
+    return PrintingStore(m_db.connection(), m_printing);
 }
 
 } // namespace qv::results

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,9 @@
 
 namespace qv::db {
 class FbConnection;
-}
+class TDatenmodul;
+struct TPrinting;
+} // namespace qv::db
 
 namespace qv::results {
 
@@ -83,6 +86,38 @@ public:
 
 private:
     QDateTime m_next; // the earliest slot that may still fire
+};
+
+class PrintingStore;
+
+// The workstation's printing schedule and printing options, read and written
+// on the data module's connection at each call (so a reconnect after a
+// restore is followed). What a page changes here is announced by changed().
+class PrintingSchedule : public QObject {
+    Q_OBJECT
+public:
+    // printing: the settings record's printing fields, kept in step with
+    // the administration row.
+    PrintingSchedule(qv::db::TDatenmodul &db, qv::db::TPrinting &printing, QObject *parent = nullptr);
+
+    // The schedule's lines, ordered by key; everyDay names day 0.
+    QList<ScheduleLine> lines(const QString &everyDay, const QStringList &dayNames);
+    // Whether a slot of the schedule has come (CheckPrintingSchedule).
+    bool isDue(const QDate &today, int hour, int minute);
+    // Adds an entry (kept when its time is there already); removes the
+    // entries with these keys, as kept with the lines.
+    void save(int day, int hour, int minute);
+    void remove(const QList<qint64> &storedKeys);
+    // The printing options of the administration row.
+    PrintingStore settings();
+
+signals:
+    // Entries were added or removed.
+    void changed();
+
+private:
+    qv::db::TDatenmodul &m_db;
+    qv::db::TPrinting &m_printing;
 };
 
 } // namespace qv::results

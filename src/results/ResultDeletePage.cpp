@@ -4,7 +4,7 @@
 
 #include "core/HandlerErrors.h"
 #include "db/DispensingTable.h"
-#include "db/TDatenmodul.h"
+#include "db/GridSource.h"
 #include "results/ResultDataQuery.h"
 #include "results/ResultGrid.h"
 
@@ -33,7 +33,7 @@ ResultDeletePage::~ResultDeletePage() = default;
 
 void ResultDeletePage::CountResultDataInPeriod()
 {
-    if (!context().datenmodul.isConnected())
+    if (!context().database.isConnected())
         return;
     const int count = context().dispensings.countResultsInPeriod(
         DeletionPeriodStart(ui->DateTimePickerDeleteFrom->date()), DeletionPeriodEnd(ui->DateTimePickerDeleteUpTo->date()));

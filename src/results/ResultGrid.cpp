@@ -32,10 +32,10 @@ const qv::pages::GridColumn resultColumns[] = {
 
 } // namespace
 
-ResultGrid::ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
+ResultGrid::ResultGrid(QTableView *view, qv::db::GridSource &database, const qv::db::TUmrechnungsEinheit &unit,
     const qv::core::SpeechTexts &texts, const QString &settingsFile, QObject *parent)
     : DataGrid(
-        view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), datenmodul, resultColumns,
+        view, QStringLiteral("QueryGridResultData"), DesignStatementResultData(), database, resultColumns,
         [&unit, &texts](qv::db::GridModel &grid) {
             ResultDataAfterOpen(grid, unit.Ausgabeformat, qv::language::statusDisplay(texts));
         },

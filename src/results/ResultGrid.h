@@ -4,7 +4,7 @@
 #include "results/ResultDataQuery.h"
 
 namespace qv::db {
-class TDatenmodul;
+class GridSource;
 struct TUmrechnungsEinheit;
 } // namespace qv::db
 
@@ -22,7 +22,7 @@ public:
     // unit is read at every opening, for the quantities' display format;
     // texts give the status names and marks, read when a cell is shown;
     // settingsFile keeps the widths the user gives the columns.
-    ResultGrid(QTableView *view, qv::db::TDatenmodul &datenmodul, const qv::db::TUmrechnungsEinheit &unit,
+    ResultGrid(QTableView *view, qv::db::GridSource &database, const qv::db::TUmrechnungsEinheit &unit,
         const qv::core::SpeechTexts &texts, const QString &settingsFile, QObject *parent = nullptr);
 };
 

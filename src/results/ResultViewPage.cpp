@@ -4,7 +4,6 @@
 
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 

@@ -8,6 +8,7 @@
 #include "db/DispensingTable.h"
 #include "db/TDatenmodul.h"
 #include "db/WorkstationOptions.h"
+#include "masterdata/MasterDataStore.h"
 #include "tanks/ConsumptionChart.h"
 
 #include <QClipboard>
@@ -25,7 +26,8 @@
 
 namespace qv::tanks {
 
-ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &context, QWidget *parent)
+ConsumptionOverviewBox::ConsumptionOverviewBox(
+    const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData, QWidget *parent)
     : Page(context, parent), ui(std::make_unique<Ui::ConsumptionOverviewBox>())
 {
     ui->setupUi(this);
@@ -69,7 +71,7 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(const qv::pages::PageContext &con
             if (option == Option::Unit || option == Option::Decimals)
                 readAgain();
         });
-    connect(&context.datenmodul, &qv::db::TDatenmodul::productNamesChanged, this, &ConsumptionOverviewBox::readAgain);
+    connect(&masterData, &qv::masterdata::MasterDataStore::productRenamed, this, &ConsumptionOverviewBox::readAgain);
 
     m_dispensingDelay = new QTimer(this);
     m_dispensingDelay->setSingleShot(true);
@@ -102,7 +104,7 @@ void ConsumptionOverviewBox::ShowConsumptionOverview()
         ui->DateTimePickerDataFrom->date(), ui->DateTimePickerDataUpTo->date(), context().username.Einheit};
     const qv::db::TUmrechnungsEinheit unit = request.unit;
     const bool started = m_reader->start(
-        context().datenmodul.connection().params(), ReadConsumptionOverview, request,
+        context().database.params(), ReadConsumptionOverview, request,
         [this, unit](const ConsumptionOverview &overview) {
             showBusy(false);
             m_shown = Shown{overview, unit};

@@ -19,6 +19,10 @@ namespace qv::db {
 class BackgroundWork;
 }
 
+namespace qv::masterdata {
+class MasterDataStore;
+}
+
 namespace qv::tanks {
 
 // The consumption overview of the overview tab: the dispensed quantity of a
@@ -32,7 +36,8 @@ namespace qv::tanks {
 class ConsumptionOverviewBox : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit ConsumptionOverviewBox(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    ConsumptionOverviewBox(
+        const qv::pages::PageContext &context, qv::masterdata::MasterDataStore &masterData, QWidget *parent = nullptr);
     ~ConsumptionOverviewBox() override;
 
     // Nothing computed yet: the tab computes it on its first showing.

@@ -4,23 +4,23 @@
 
 #include "core/HandlerErrors.h"
 #include "db/DispensingTable.h"
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "masterdata/DisplayUnit.h"
-#include "masterdata/ProductNames.h"
 #include "tanks/ConsumptionOverviewBox.h"
 #include "tanks/TankGroupBox.h"
+#include "tanks/TankStore.h"
 
 #include <QHBoxLayout>
 
 namespace qv::tanks {
 
-PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageOverview>())
+PageOverview::PageOverview(const qv::pages::PageContext &context, TankStore &tanks,
+    qv::masterdata::MasterDataStore &masterData, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageOverview>()), m_tanks(tanks)
 {
     ui->setupUi(this);
-    m_consumption = new ConsumptionOverviewBox(context, this);
-    m_tank = new TankGroupBox(context, this);
+    m_consumption = new ConsumptionOverviewBox(context, masterData, this);
+    m_tank = new TankGroupBox(context, tanks, this);
     // Side by side; the consumption takes what the window gives beyond the
     // design size, the tank keeps its width and takes the height.
     m_consumption->setMinimumSize(598, 530);
@@ -31,9 +31,9 @@ PageOverview::PageOverview(const qv::pages::PageContext &context, QWidget *paren
     boxes->setSpacing(2);
     boxes->addWidget(m_consumption, 1);
     boxes->addWidget(m_tank, 0);
-    connect(m_tank, &TankGroupBox::tankChanged, this, qv::core::guarded(m_tank, this, &PageOverview::watchTankLevels));
-    connect(m_tank, &TankGroupBox::warnLevelChanged, this,
-        qv::core::guarded(m_tank, this, &PageOverview::warnLevelChanged));
+    // A booking, a new capacity, a removed tank or a new warning level: the
+    // warnings are looked at again.
+    connect(&tanks, &TankStore::tankChanged, this, qv::core::guarded(m_tank, this, &PageOverview::watchTankLevels));
     connect(&context.dispensings, &qv::db::DispensingTable::dispensingStored, this, &PageOverview::followDispensing);
     connect(&context.dispensings, &qv::db::DispensingTable::orderReleased, this, &PageOverview::followDispensing);
 }
@@ -71,17 +71,9 @@ void PageOverview::followDispensing()
     }
 }
 
-void PageOverview::warnLevelChanged(const QString &quality)
-{
-    // A new warning level is announced again when the tank is below it.
-    m_warning.forget(quality);
-    watchTankLevels();
-}
-
 void PageOverview::watchTankLevels()
 {
-    const TankWarning::Look look
-        = m_warning.look(context().datenmodul.connection(), context().username.Einheit);
+    const TankWarning::Look look = m_tanks.lookAtWarnings(context().username.Einheit);
     QStringList crossed;
     QStringList low;
     for (const WatchedTank &tank : look.crossed)
@@ -95,8 +87,7 @@ void PageOverview::watchTankLevels()
 QString PageOverview::warningLine(const WatchedTank &tank)
 {
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
-    const QString name
-        = qv::masterdata::GetQualitynameForNumber(context().datenmodul.connection(), tank.quality).trimmed();
+    const QString name = m_tanks.productName(tank.quality).trimmed();
     return context().texts.text(10110) + QStringLiteral(": ") + name + QStringLiteral(" (") + tank.quality
         + QStringLiteral(") ") + qv::masterdata::FormatDisplayValue(tank.level, unit) + QLatin1Char(' ') + unit.Einheit;
 }

@@ -11,10 +11,15 @@ namespace Ui {
 class PageOverview;
 }
 
+namespace qv::masterdata {
+class MasterDataStore;
+}
+
 namespace qv::tanks {
 
 class ConsumptionOverviewBox;
 class TankGroupBox;
+class TankStore;
 
 // The overview tab: the consumption figures of a period beside the computed
 // level of one product's tank. It also watches the tanks' warning levels,
@@ -22,7 +27,8 @@ class TankGroupBox;
 class PageOverview : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageOverview(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    PageOverview(const qv::pages::PageContext &context, TankStore &tanks, qv::masterdata::MasterDataStore &masterData,
+        QWidget *parent = nullptr);
     ~PageOverview() override;
 
     // The tab is shown: the product list is read the first time, the
@@ -47,13 +53,12 @@ signals:
     void tanksLow(const QStringList &crossed, const QStringList &low);
 
 private:
-    void warnLevelChanged(const QString &quality);
     QString warningLine(const WatchedTank &tank);
 
     std::unique_ptr<Ui::PageOverview> ui;
     ConsumptionOverviewBox *m_consumption;
     TankGroupBox *m_tank;
-    TankWarning m_warning;
+    TankStore &m_tanks;
 };
 
 } // namespace qv::tanks

@@ -5,13 +5,12 @@
 #include "core/Clock.h"
 #include "core/HandlerErrors.h"
 #include "db/DisplayFormats.h"
-#include "db/TDatenmodul.h"
 #include "db/TUsername.h"
 #include "db/WorkstationOptions.h"
 #include "masterdata/DisplayUnit.h"
 #include "masterdata/MasterData.h"
-#include "masterdata/ProductNames.h"
 #include "tanks/TankStock.h"
+#include "tanks/TankStore.h"
 #include "tanks/TankWarning.h"
 
 #include <QEvent>
@@ -34,10 +33,16 @@ QString wholeUnits(double value)
 
 } // namespace
 
-TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::TankGroupBox>())
+TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, TankStore &tanks, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::TankGroupBox>()), m_tanks(tanks)
 {
     ui->setupUi(this);
+    // Whatever was written to the shown tank (a booking, its capacity, its
+    // removal, its warning level) shows at once.
+    connect(&tanks, &TankStore::tankChanged, this, [this](const QString &quality) {
+        if (quality == shownQuality())
+            ShowTankData(quality);
+    });
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
         using Option = qv::db::WorkstationOptions::Option;
         if (o == Option::Unit || o == Option::Decimals)
@@ -191,7 +196,7 @@ void TankGroupBox::displayUnitChanged()
     ui->LabelTankZugangUnit->setText(context().username.Einheit.Einheit);
     ui->LabelTankWarnUnit->setText(context().username.Einheit.Einheit);
     showUnitInCaptions();
-    if (!shownQuality().isEmpty() && context().datenmodul.isConnected())
+    if (!shownQuality().isEmpty() && m_tanks.isConnected())
         ShowTankData(shownQuality());
 }
 
@@ -225,7 +230,7 @@ void TankGroupBox::FillTankQualityList()
 {
     QComboBox *box = ui->ComboBoxTankQuality;
     const QString remembered = box->currentText();
-    const QStringList list = TankQualityList(context().datenmodul.connection());
+    const QStringList list = m_tanks.qualities();
     const QSignalBlocker blocker(box);
     box->clear();
     box->addItems(list);
@@ -247,17 +252,16 @@ void TankGroupBox::clearValues()
 
 void TankGroupBox::ShowTankData(const QString &quality)
 {
-    qv::db::FbConnection &db = context().datenmodul.connection();
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     ui->LabelTankQuality->setText(quality);
-    ui->LabelTankQualityName->setText(qv::masterdata::GetQualitynameForNumber(db, quality));
+    ui->LabelTankQualityName->setText(m_tanks.productName(quality));
     {
         // Emptying the field is no change of a refill to preview.
         const QSignalBlocker blocker(ui->EditTankZugang);
         ui->EditTankZugang->clear();
     }
 
-    const TankDisplay tank = qv::tanks::ShowTankData(db, quality, unit);
+    const TankDisplay tank = m_tanks.show(quality, unit);
     clearValues();
     if (tank.hasTank) {
         ui->LabelMaxInhalt->setText(wholeUnits(tank.capacity));
@@ -272,7 +276,7 @@ void TankGroupBox::ShowTankData(const QString &quality)
         ui->ButtonTankCapacity->setEnabled(true);
     }
 
-    const std::optional<double> warnLevel = tank.hasTank ? ReadWarnLevel(db, quality, unit) : std::nullopt;
+    const std::optional<double> warnLevel = tank.hasTank ? m_tanks.warnLevel(quality, unit) : std::nullopt;
     m_shownWarnLevel = warnLevel ? quantityText(*warnLevel) : QString();
     ui->EditTankWarnLevel->setText(m_shownWarnLevel);
     ui->EditTankWarnLevel->setEnabled(m_admin && tank.hasTank);
@@ -426,7 +430,7 @@ void TankGroupBox::EditTankZugangChange()
 {
     // Only a product without a tank row previews its first refill; for a
     // tank that exists the refill is added to its level when saved.
-    if (!ui->LabelTankDateTime->text().isEmpty() || shownQuality().isEmpty() || !context().datenmodul.isConnected())
+    if (!ui->LabelTankDateTime->text().isEmpty() || shownQuality().isEmpty() || !m_tanks.isConnected())
         return;
     PreviewFirstTankFilling();
 }
@@ -434,8 +438,8 @@ void TankGroupBox::EditTankZugangChange()
 void TankGroupBox::PreviewFirstTankFilling()
 {
     const double capacity = TypedNumber(ui->LabelMaxInhalt->text());
-    const auto preview = qv::tanks::PreviewFirstTankFilling(context().datenmodul.connection(), shownQuality(),
-        TypedNumber(ui->EditTankZugang->text()), refillTime(), capacity, context().username.Einheit);
+    const auto preview = m_tanks.previewFirstFilling(
+        shownQuality(), TypedNumber(ui->EditTankZugang->text()), refillTime(), capacity, context().username.Einheit);
     ui->LabelTankChangeValue->setText(quantityText(preview.dispensed) + QLatin1Char(' '));
     ui->GaugeTankInhalt->setValue(preview.gaugePosition);
     ui->LabelActualVolume->setText(QString::number(preview.level));
@@ -463,12 +467,11 @@ void TankGroupBox::ButtonSaveTankdataClick()
     }
     const double refill = *booking.value;
     const QString quality = shownQuality();
-    qv::db::FbConnection &db = context().datenmodul.connection();
     const qv::db::TUmrechnungsEinheit &unit = context().username.Einheit;
     const double capacity = TypedNumber(ui->LabelMaxInhalt->text());
     // The moment of the click, unless the user set one.
     m_refillMoment->follow();
-    const BookingCheck check = CheckTankBooking(db, quality, refill, unit, capacity, refillTime());
+    const BookingCheck check = m_tanks.checkBooking(quality, refill, unit, capacity, refillTime());
     if (check.refused) {
         // An empty tank gives nothing: its first booking fills it.
         context().user.warning(context().texts.TEXT_ERROR, context().texts.text(10140));
@@ -479,13 +482,11 @@ void TankGroupBox::ButtonSaveTankdataClick()
         ui->EditTankZugang->setFocus();
         return;
     }
-    SaveTankRefill(db, quality, refill, refillTime(), capacity, unit);
+    m_tanks.book(quality, refill, refillTime(), capacity, unit);
     ui->ButtonSaveTankdata->setText(context().texts.TEXT_OK);
     // The next booking starts at the present again.
     m_refillMoment->release();
     m_refillMoment->follow();
-    ShowTankData(quality);
-    emit tankChanged();
 }
 
 void TankGroupBox::ButtonTankCapacityClick()
@@ -500,10 +501,8 @@ void TankGroupBox::ButtonTankCapacityClick()
             refuseInput(capacityPrompt(), *answer.typed, answer.error, 11220);
         return;
     }
-    ChangeTankCapacity(context().datenmodul.connection(), quality, *answer.capacity, context().username.Einheit);
-    ShowTankData(quality);
+    m_tanks.changeCapacity(quality, *answer.capacity, context().username.Einheit);
     ui->ButtonTankCapacity->setText(context().texts.TEXT_OK);
-    emit tankChanged();
 }
 
 void TankGroupBox::ButtonDeleteTankClick()
@@ -511,10 +510,8 @@ void TankGroupBox::ButtonDeleteTankClick()
     if (!context().confirmDeletion())
         return;
     const QString quality = shownQuality();
-    DeleteTank(context().datenmodul.connection(), quality);
-    ShowTankData(quality);
+    m_tanks.remove(quality);
     ui->ButtonDeleteTank->setText(context().texts.TEXT_OK);
-    emit tankChanged();
 }
 
 void TankGroupBox::EditTankWarnLevelExit()
@@ -531,9 +528,7 @@ void TankGroupBox::EditTankWarnLevelExit()
         return;
     }
     const QString quality = shownQuality();
-    SaveWarnLevel(context().datenmodul.connection(), quality, input.level, unit);
-    ShowTankData(quality);
-    emit warnLevelChanged(quality);
+    m_tanks.saveWarnLevel(quality, input.level, unit);
 }
 
 } // namespace qv::tanks

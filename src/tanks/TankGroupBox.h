@@ -20,13 +20,15 @@ class TankGroupBox;
 
 namespace qv::tanks {
 
+class TankStore;
+
 // The tank group of the overview tab: one product's computed tank level with
 // its gauge, the refills, the capacity of a new tank and the warning level.
 // Saving and deleting are for the administrator.
 class TankGroupBox : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit TankGroupBox(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    TankGroupBox(const qv::pages::PageContext &context, TankStore &tanks, QWidget *parent = nullptr);
     ~TankGroupBox() override;
 
     // The products of the drop-down list anew; the label shows the one
@@ -47,12 +49,6 @@ public:
     // The unit's name beside the fields, and the tank shown anew in it.
     void displayUnitChanged();
     void placeTexts() override;
-
-signals:
-    // A refill was saved, a tank deleted or a warning level changed: the
-    // warnings are looked at again. warnLevelChanged names the product.
-    void tankChanged();
-    void warnLevelChanged(const QString &quality);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,6 +94,7 @@ private:
     QString momentText(const QDateTime &moment) const;
 
     std::unique_ptr<Ui::TankGroupBox> ui;
+    TankStore &m_tanks;
     bool m_admin = false;
     // While the capacity dialog is open: the focus coming back to the refill
     // field must not ask again.

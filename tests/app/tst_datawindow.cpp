@@ -14,6 +14,8 @@
 #include "core/UserInteraction.h"
 #include "db/GridModel.h"
 #include "device/DeviceLink.h"
+#include "results/PrintingPage.h"
+#include "results/PrintingSchedule.h"
 #include "results/ReportDocument.h"
 #include "results/ReportPreview.h"
 #include "results/ResultExport.h"
@@ -649,6 +651,17 @@ private slots:
         QCOMPARE(list->count(), 0);
         QCOMPARE(test::count(p.ws->datenmodul().connection(), QStringLiteral("INTERVALL")), 0);
         QVERIFY(!p.ws->username().Printing.Active);
+
+        // The list and the schedule's timer follow the schedule, whoever
+        // changed it.
+        p.ws->printingSchedule().save(0, 6, 30);
+        QCOMPARE(lines(list), QStringList{daily + QStringLiteral(" 06:30")});
+        QVERIFY(p.ws->username().Printing.Active);
+        auto *printing = p.window->findChild<results::PrintingPage *>();
+        QVERIFY(printing->timerRunning());
+        p.ws->printingSchedule().remove({630});
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!printing->timerRunning());
     }
 
     // A dispensing recorded by the link reaches the result grid by itself

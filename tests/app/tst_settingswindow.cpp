@@ -1,22 +1,29 @@
 // The settings tab driven through the real window by object names: the
 // lists filled on the first showing, the address arrows, saving products at
-// points, product names (with the open orders following at once) and
+// points, product names (with whatever shows them following the master data
+// at once) and
 // operator names, and a blank name that saves nothing.
 
 #include "ProgramFixture.h"
 
+#include "core/Clock.h"
 #include "core/UserInteraction.h"
 #include "db/GridModel.h"
+#include "masterdata/MasterDataStore.h"
 #include "masterdata/PageSettings.h"
 #include "orders/PageOrders.h"
 #include "pages/UpDownArrows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace qv;
@@ -80,6 +87,33 @@ QString gridName(Program &p, const QString &number)
         if (grid.rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
             return grid.rawValue(row, QStringLiteral("QUALITYNAME")).toString();
     return {};
+}
+
+// The product's current name as the result grid read it with a result's
+// row (the name column keeps the one stored with the dispensing).
+QString resultName(Program &p, const QString &number)
+{
+    const auto *grid = qobject_cast<const db::GridModel *>(p.find<QTableView>("DBGridData")->model());
+    for (int row = 0; grid && row < grid->rowCount(); ++row)
+        if (grid->rawValue(row, QStringLiteral("ORDERNUMBER")).toString() == number)
+            return grid->rawValue(row, QStringLiteral("Q1")).toString();
+    return {};
+}
+
+// The consumption overview's line for a product, found by its name's start.
+QString consumptionLine(Program &p, const QString &name)
+{
+    const QStringList lines = p.find<QTextEdit>("RichEditAusgabe")->toPlainText().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        if (line.startsWith(name + QLatin1Char(' ')))
+            return line;
+    return {};
+}
+
+bool overviewSettled(Program &p)
+{
+    return p.find<QPushButton>("ButtonDataRefresh")->isEnabled()
+        && p.find<QProgressBar>("ProgressConsumptionBusy")->isHidden();
 }
 
 } // namespace
@@ -228,8 +262,7 @@ private slots:
         showTab(p, "TabSheetOrders");
         QCOMPARE(gridName(p, "A100"), QStringLiteral("011"));
         showTab(p, "TabSheetSettings");
-        auto *page = p.find<masterdata::PageSettings>("TabSheetSettings");
-        QSignalSpy saved(page, &masterdata::PageSettings::productNameSaved);
+        QSignalSpy saved(&p.ws->masterData(), &masterdata::MasterDataStore::productRenamed);
         auto *name = p.find<QLineEdit>("EditQuality");
         auto *button = p.find<QPushButton>("ButtonSaveQuality");
         QCOMPARE(p.find<QLabel>("LabelQualityNr")->text(), QStringLiteral("011"));
@@ -239,6 +272,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), p.ws->text(1020));
         QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("011"));
         QCOMPARE(p.scalar("SELECT QUALITYNAME FROM QUALITYNAME WHERE QUALITY = '011'").toString(),
             QStringLiteral("Motoroel"));
         QCOMPARE(gridName(p, "A100"), QStringLiteral("Motoroel"));
@@ -269,6 +303,43 @@ private slots:
             QStringLiteral("Getriebeoel"));
     }
 
+    // Whatever shows product names follows the master data itself: a name
+    // saved through the store, without the settings tab, reaches the open
+    // orders, the order entry, the results and the consumption overview.
+    void aRenamedProductShowsWhereverNamesAreShown()
+    {
+        core::FixedClock clock(QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
+        Program p;
+        test::prepare(p,
+            {"INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, STATUS, SOLL) "
+             "VALUES ('A100', '0000', '011', 0, 5)",
+                "INSERT INTO DISPENSINGDATA (ORDERNUMBER, ORDERPOSITION, QUALITY, VRK, USERNUMBER, STATUS, SOLL, "
+                "IST, DISPENSINGDATETIME) VALUES ('R200', '0000', '011', 1, 7, 6, 2, 2, '2026-03-10 12:00:00')"});
+        p.start();
+        showTab(p, "TabSheetData");
+        // The result view is read on a worker.
+        QTRY_COMPARE_WITH_TIMEOUT(resultName(p, "R200"), QStringLiteral("011"), 20000);
+        showTab(p, "TabSheetOverview");
+        // The overview is read on a worker too.
+        QTRY_VERIFY_WITH_TIMEOUT(!consumptionLine(p, "011").isEmpty() && overviewSettled(p), 20000);
+        showTab(p, "TabSheetOrders");
+        QCOMPARE(gridName(p, "A100"), QStringLiteral("011"));
+        p.find<QCheckBox>("CheckBoxQuality")->setChecked(true);
+        p.find<QComboBox>("ComboBoxQuality")->setCurrentText(QStringLiteral("011"));
+        auto *entryName = p.find<QLabel>("LabelProductName");
+        QCOMPARE(entryName->text(), QStringLiteral("011 "));
+
+        QVERIFY(p.ws->masterData().saveProductName(QStringLiteral("011"), QStringLiteral("Motoroel")));
+        QCOMPARE(gridName(p, "A100"), QStringLiteral("Motoroel"));
+        QCOMPARE(entryName->text(), QStringLiteral("Motoroel "));
+        QCOMPARE(resultName(p, "R200"), QStringLiteral("Motoroel"));
+        // The overview is read again on its next showing.
+        showTab(p, "TabSheetOverview");
+        QTRY_VERIFY_WITH_TIMEOUT(!consumptionLine(p, "Motoroel").isEmpty(), 20000);
+        QVERIFY(consumptionLine(p, "011").isEmpty());
+        QVERIFY(p.errorLog().isEmpty());
+    }
+
     void savingAnOperatorName()
     {
         Program p;
@@ -289,11 +360,14 @@ private slots:
 
         step(p, "UpDownUserNumber", true);
         QCOMPARE(number->text(), QStringLiteral("041"));
+        QSignalSpy renamed(&p.ws->masterData(), &masterdata::MasterDataStore::operatorRenamed);
         name->clear();
         QTest::keyClicks(name, "  Huber  ");
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), p.ws->text(1020));
         QCOMPARE(p.scalar("SELECT USERNAME FROM USERNAME WHERE USERNUMBER = 41").toString(), QStringLiteral("Huber"));
+        QCOMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.at(0).at(0).toInt(), 41);
         name->setFocus();
         QCOMPARE(button->text(), p.ws->text(1000));
 
@@ -338,8 +412,8 @@ private slots:
         Program p;
         p.start();
         showTab(p, "TabSheetSettings");
-        QSignalSpy saved(
-            p.find<masterdata::PageSettings>("TabSheetSettings"), &masterdata::PageSettings::productNameSaved);
+        QSignalSpy productRenamed(&p.ws->masterData(), &masterdata::MasterDataStore::productRenamed);
+        QSignalSpy operatorRenamed(&p.ws->masterData(), &masterdata::MasterDataStore::operatorRenamed);
         auto *edit = p.find<QLineEdit>(qPrintable(field));
         auto *save = p.find<QPushButton>(qPrintable(button));
         const QVariant before = p.scalar(stored);
@@ -349,7 +423,8 @@ private slots:
         QVERIFY(edit->hasFocus());
         QCOMPARE(save->text(), p.ws->text(1000));
         QCOMPARE(p.scalar(stored), before);
-        QCOMPARE(saved.count(), 0);
+        QCOMPARE(productRenamed.count(), 0);
+        QCOMPARE(operatorRenamed.count(), 0);
         QVERIFY(p.errorLog().isEmpty());
     }
 };

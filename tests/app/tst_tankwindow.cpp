@@ -2,7 +2,8 @@
 // object names: the capacity of a new tank and its first refill, refills of
 // a tank that exists, deletion, bad input, the warning level, and
 // dispensings run through vrk-sim that lower the shown level and cross the
-// warning level without a click.
+// warning level without a click, and writes through the tank store that show
+// without one.
 
 #include "ProgramFixture.h"
 #include "SimulatorLink.h"
@@ -11,6 +12,8 @@
 #include "app/MainTrayIcon.h"
 #include "core/Clock.h"
 #include "core/UserInteraction.h"
+#include "db/TUsername.h"
+#include "tanks/TankStore.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -545,6 +548,45 @@ private slots:
         core::UserInteraction::setNextAnswer(true);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(p.scalar("SELECT ACTUALVALUE FROM TANK").toDouble(), level);
+    }
+
+    // The tank box and the warning watch follow the tank store, whoever
+    // writes through it: the shown tank, its warning and the balloon come
+    // without a click, and a new warning level is announced again.
+    void writesThroughTheStoreShowWithoutAClick()
+    {
+        Program p;
+        test::prepare(p, {tank("011", 1000, 100, "2020-01-01 00:00:00", "98")});
+        p.start();
+        QSignalSpy balloons(p.find<app::MainTrayIcon>("TrayIcon"), &app::MainTrayIcon::warningShown);
+        auto *statusBar = p.find<app::MainStatusBar>("StatusBarMain");
+        showOverview(p);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("100.00"));
+        QVERIFY(text(p, "LabelTankWarning").isEmpty());
+        tanks::TankStore &store = p.ws->tanks();
+        const db::TUmrechnungsEinheit unit = p.ws->username().Einheit;
+
+        store.book(QStringLiteral("011"), -5, core::Clock::now(), 1000, unit);
+        QCOMPARE(text(p, "LabelActualVolume"), QStringLiteral("95.00"));
+        QCOMPARE(text(p, "LabelTankWarning"), p.ws->text(10110));
+        QCOMPARE(balloons.count(), 1);
+        QVERIFY(statusBar->showsTankWarning());
+
+        // Still low under a new warning level: told again.
+        store.saveWarnLevel(QStringLiteral("011"), 97, unit);
+        QCOMPARE(p.find<QLineEdit>("EditTankWarnLevel")->text(), QStringLiteral("97.00"));
+        QCOMPARE(balloons.count(), 2);
+        store.saveWarnLevel(QStringLiteral("011"), 90, unit);
+        QVERIFY(text(p, "LabelTankWarning").isEmpty());
+        QVERIFY(!statusBar->showsTankWarning());
+        QCOMPARE(balloons.count(), 2);
+
+        store.changeCapacity(QStringLiteral("011"), 2000, unit);
+        QCOMPARE(text(p, "LabelMaxInhalt"), QStringLiteral("2000"));
+        store.remove(QStringLiteral("011"));
+        QVERIFY(text(p, "LabelActualVolume").isEmpty());
+        QVERIFY(!statusBar->showsTankWarning());
+        QVERIFY(p.errorLog().isEmpty());
     }
 
     // A tank that is low when the program starts is told once at start-up.

@@ -123,7 +123,7 @@ private slots:
         app::DialogInteraction user;
         const pages::PageContext context{
             ws.datenmodul(), ws.dispensings(), ws.username(), ws.options(), ws.texts().catalogue(), user, shell};
-        orders::PageOrders page(context, ws.labelPrinter(), ws.link());
+        orders::PageOrders page(context, ws.masterData(), ws.labelPrinter(), ws.link());
         page.setAdminMode(true);
         page.applyGatewayOption();
         page.show();
