@@ -4,6 +4,7 @@
 
 #include "core/HandlerErrors.h"
 #include "db/WorkstationOptions.h"
+#include "device/DeviceLink.h"
 #include "language/SpeechTable.h"
 
 #include <QClipboard>
@@ -14,8 +15,8 @@
 
 namespace qv::app {
 
-PageLog::PageLog(const qv::pages::PageContext &context, QWidget *parent)
-    : Page(context, parent), ui(std::make_unique<Ui::PageLog>())
+PageLog::PageLog(const qv::pages::PageContext &context, qv::device::DeviceLink &link, QWidget *parent)
+    : Page(context, parent), ui(std::make_unique<Ui::PageLog>()), m_link(link)
 {
     ui->setupUi(this);
     ui->MemoDEBUG->setMaximumBlockCount(MonitorLines);
@@ -29,7 +30,7 @@ PageLog::PageLog(const qv::pages::PageContext &context, QWidget *parent)
     connect(ui->ButtonCloseDebugWindows, &QPushButton::clicked, this,
         qv::core::guarded(ui->ButtonCloseDebugWindows, this, &PageLog::closeRequested));
     connect(ui->CheckBoxSaveLOG, &QCheckBox::toggled, this,
-        qv::core::guarded(ui->CheckBoxSaveLOG, this, &PageLog::communicationLogSwitched));
+        qv::core::guarded(ui->CheckBoxSaveLOG, &link, &qv::device::DeviceLink::SetWriteLog));
     // The box shows what is stored; only the user's click stores.
     connect(ui->CheckBoxSaveLOG, &QCheckBox::clicked, this, qv::core::guarded(ui->CheckBoxSaveLOG, [this] {
         this->context().options.storeCommunicationLog(ui->CheckBoxSaveLOG->isChecked());
@@ -90,7 +91,7 @@ void PageLog::setCommunicationLog(bool on)
         ui->CheckBoxSaveLOG->setChecked(on);
     }
     // The link takes the switch whether or not the box changed.
-    emit communicationLogSwitched(on);
+    m_link.SetWriteLog(on);
 }
 
 } // namespace qv::app

@@ -8,6 +8,10 @@ namespace Ui {
 class PageLog;
 }
 
+namespace qv::device {
+class DeviceLink;
+}
+
 namespace qv::app {
 
 // The debug monitor: the device link's telegram log, the decision log of the
@@ -15,7 +19,8 @@ namespace qv::app {
 class PageLog : public qv::pages::Page {
     Q_OBJECT
 public:
-    explicit PageLog(const qv::pages::PageContext &context, QWidget *parent = nullptr);
+    // link: takes the communication log switch.
+    PageLog(const qv::pages::PageContext &context, qv::device::DeviceLink &link, QWidget *parent = nullptr);
     ~PageLog() override;
 
     // Lines each log keeps: the newest ones. A monitor left open for days on
@@ -27,12 +32,11 @@ public:
     // The stop button names what it will do: stop a running monitor, start a
     // stopped one.
     void setMonitorRunning(bool running);
-    // The communication log switch as stored; its signal follows.
+    // The communication log switch as stored; the link takes it.
     void setCommunicationLog(bool on);
 
 signals:
     void monitorStopToggled();
-    void communicationLogSwitched(bool on);
     void closeRequested();
 
 private:
@@ -40,6 +44,7 @@ private:
     void ButtonDebugClearClick();
 
     std::unique_ptr<Ui::PageLog> ui;
+    qv::device::DeviceLink &m_link;
 };
 
 } // namespace qv::app

@@ -109,7 +109,7 @@ void TFormMain::createPages()
     TabSheetSpeech = new qv::language::PageSpeech(m_context, m_ws.languages(), m_ws.texts());
     TabSheetDataBase
         = new qv::maintenance::PageDataBase(m_context, m_ws.backups(), dirs.ProgramDataDirectory, m_ws.languages());
-    TabSheetLog = new PageLog(m_context);
+    TabSheetLog = new PageLog(m_context, m_ws.link());
     const std::pair<QWidget *, const char *> pages[] = {
         {TabSheetQuorvane, "Quorvane"},
         {TabSheetOrders, "Orders"},
@@ -153,7 +153,6 @@ void TFormMain::connectPages()
     connect(&m_ws.texts(), &qv::language::DisplayTexts::changed, this, &TFormMain::showTexts);
 
     connect(TabSheetLog, &PageLog::monitorStopToggled, this, &TFormMain::toggleDebugMonitorRunning);
-    connect(TabSheetLog, &PageLog::communicationLogSwitched, &m_ws.link(), &qv::device::DeviceLink::SetWriteLog);
     connect(TabSheetLog, &PageLog::closeRequested, this, [this] {
         ToggleDebugMonitor();
         PageControlMain->setCurrentWidget(TabSheetQuorvane);
