@@ -52,10 +52,6 @@ public:
     static constexpr int WindowWidth = 910;
     static constexpr int WindowHeight = 610;
     static inline const QString Caption = QStringLiteral("Quorvane 6.0.3");
-    // "No user manual is installed."
-    static constexpr int NoManualTag = 10900;
-    // "New version available"
-    static constexpr int NewVersionTag = 9010;
 
     // Creation touches no database; the start-up runs when the window is
     // first shown.
@@ -86,6 +82,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // "No user manual is installed."
+    static constexpr int NoManualTag = 10900;
+    // "New version available"
+    static constexpr int NewVersionTag = 9010;
+
     void createPages();
     void connectPages();
     void connectLink();

@@ -85,6 +85,12 @@ public:
 
     // The column an order entry option is stored in.
     static QString columnOf(OrderEntryOption option);
+    // Whether a change of option changes how quantities are shown (their
+    // unit or decimals): whatever shows a quantity shows it anew.
+    static constexpr bool changesQuantities(Option option)
+    {
+        return option == Option::Unit || option == Option::Decimals;
+    }
 
 signals:
     // Stored and taken into the running record.

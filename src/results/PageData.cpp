@@ -43,8 +43,7 @@ PageData::PageData(const qv::pages::PageContext &context, qv::masterdata::Master
     // A new unit or number of decimals: the grid shows the quantities anew.
     // A grid that cannot be rebuilt keeps what it shows until its next read.
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
-        using Option = qv::db::WorkstationOptions::Option;
-        if ((o != Option::Unit && o != Option::Decimals) || !this->context().database.isConnected())
+        if (!qv::db::WorkstationOptions::changesQuantities(o) || !this->context().database.isConnected())
             return;
         try {
             ShowResultData();

@@ -67,8 +67,7 @@ ConsumptionOverviewBox::ConsumptionOverviewBox(
     // names joined there: a new unit, new decimals or a new name is read.
     connect(&context.options, &qv::db::WorkstationOptions::changed, this,
         [this](qv::db::WorkstationOptions::Option option) {
-            using Option = qv::db::WorkstationOptions::Option;
-            if (option == Option::Unit || option == Option::Decimals)
+            if (qv::db::WorkstationOptions::changesQuantities(option))
                 readAgain();
         });
     connect(&masterData, &qv::masterdata::MasterDataStore::productRenamed, this, &ConsumptionOverviewBox::readAgain);

@@ -44,8 +44,7 @@ TankGroupBox::TankGroupBox(const qv::pages::PageContext &context, TankStore &tan
             ShowTankData(quality);
     });
     connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
-        using Option = qv::db::WorkstationOptions::Option;
-        if (o == Option::Unit || o == Option::Decimals)
+        if (qv::db::WorkstationOptions::changesQuantities(o))
             displayUnitChanged();
     });
     // Bookings are typed as plain numbers: digits and a decimal mark, with a
