@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,14 @@ namespace {
 void require(bool ok, const char *rule, const QString &detail = QString())
 {
     qv::fuzz::require("fuzz_translation_file", ok, rule, detail);
+}
+
+// Well-formed UTF-8 with characters beyond ASCII.
+bool readsAsUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    return !utf8.hasError() && decoded.size() != bytes.size();
 }
 
 } // namespace
@@ -57,8 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TranslationFile again = TranslationFile::parse(bytes);
         require(again.languageCode == file.languageCode && again.texts == file.texts, "read twice, read differently");
         // Written out as the export does it: no byte-order mark, CR LF after
-        // every line; read back, a file without a mark (all its characters
-        // in the code page) gives the same texts.
+        // every line; read back, a file of the code page gives the same
+        // texts. Not so a file read as UTF-8 (with a mark, or without one
+        // as an editor saves it: its characters may lie outside the code
+        // page), nor one whose code-page bytes happen to form UTF-8 beyond
+        // ASCII ("Ã©"), which the reader takes for such a file.
         QList<QPair<int, QString>> rows;
         for (auto it = file.texts.cbegin(); it != file.texts.cend(); ++it)
             rows.append({it.key(), it.value()});
@@ -68,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool marked
             = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
         const TranslationFile back = TranslationFile::parse(written);
-        require(marked || back.texts == file.texts, "written and read back, the texts differ");
+        require(marked || readsAsUtf8(bytes) || readsAsUtf8(written) || back.texts == file.texts,
+            "written and read back, the texts differ");
     } catch (const std::exception &e) {
         fault("an error left the reader", QString::fromLocal8Bit(e.what()));
     }

@@ -201,7 +201,7 @@ void SpeechLanguages::importTexts(const QString &path, TextFileImport &result)
     });
     const QStringList statement{QStringLiteral("UPDATE SPEECH"),
         QStringLiteral("SET ") + qv::db::QuoteIdentifier(column) + QStringLiteral(" = :VALUE"),
-        QStringLiteral("WHERE TAG = :TAG")};
+        QStringLiteral("WHERE TAG = :TAG"), QStringLiteral("RETURNING TAG")};
     for (auto it = file.texts.cbegin(); it != file.texts.cend(); ++it) {
         // An empty text in the file never clears a translation.
         if (it.value().isEmpty())
@@ -210,7 +210,10 @@ void SpeechLanguages::importTexts(const QString &path, TextFileImport &result)
             qv::db::SqlQuery q(m_connection, statement);
             q.bind(QStringLiteral("VALUE"), it.value()).bind(QStringLiteral("TAG"), it.key());
             q.exec();
-            ++result.stored;
+            // A tag the table has no row for stores nothing (the returned
+            // tag is null) and is not counted.
+            if (!q.value(0).isNull())
+                ++result.stored;
         } catch (const std::exception &e) {
             result.failures << QStringLiteral("%1: %2").arg(it.key()).arg(QString::fromUtf8(e.what()));
         }

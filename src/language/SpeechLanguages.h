@@ -38,7 +38,8 @@ struct TextFileImport {
     QString reason;
     // The language's column was added by this import.
     bool added = false;
-    // Texts stored (lines with a tag and a text that is not empty).
+    // Texts stored (lines with a text that is not empty, for a tag the
+    // table has).
     int stored = 0;
     // One line per text that could not be stored: its tag and the reason.
     QStringList failures;

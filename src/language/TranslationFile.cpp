@@ -53,6 +53,21 @@ void appendWindows1252(QByteArray &out, const QString &text)
     }
 }
 
+// A file saved by an editor of this system has no byte-order mark but is
+// UTF-8: taken as such when it has characters beyond ASCII and every one of
+// them is well-formed UTF-8. A file of the code page almost never is (its
+// accented letters stand alone, where UTF-8 needs a following byte of
+// 0x80..0xBF), so the old files still read as Windows-1252.
+bool isUtf8BeyondAscii(const QByteArray &content)
+{
+    const bool beyondAscii = std::any_of(content.cbegin(), content.cend(), [](char c) { return uchar(c) >= 0x80; });
+    if (!beyondAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8.decode(content);
+    return !utf8.hasError();
+}
+
 } // namespace
 
 QStringList TranslationFile::decodeLines(const QByteArray &content)
@@ -62,6 +77,8 @@ QStringList TranslationFile::decodeLines(const QByteArray &content)
         text = QString::fromUtf8(content.mid(3));
     else if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
         text = QStringDecoder(QStringDecoder::Utf16).decode(content);
+    else if (isUtf8BeyondAscii(content))
+        text = QString::fromUtf8(content);
     else
         text = fromWindows1252(content);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))

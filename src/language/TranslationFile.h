@@ -10,8 +10,9 @@ namespace qv::language {
 
 // The text exchange file: the language code on the first line, then one
 // "tag=text" line per text. Lines end with CR LF. Files with a UTF-8 or UTF-16
-// byte-order mark are read as such, others as the 8-bit Windows code page
-// (Windows-1252), which is also what the program writes.
+// byte-order mark are read as such, a file without one that is well-formed
+// UTF-8 beyond ASCII (as editors here save it) as UTF-8, others as the 8-bit
+// Windows code page (Windows-1252), which is also what the program writes.
 struct TranslationFile {
     // The first two characters of the first line.
     QString languageCode;

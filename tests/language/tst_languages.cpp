@@ -296,6 +296,14 @@ private slots:
             << QString::fromUtf8("Zapisz ż") << QStringList{"DE_", "EN_", "FR_", "PL_"};
         QTest::newRow("Windows-1252 without mark") << QByteArray("FR\r\n1000=\xC9t\xE9 \x80\r\n") << Outcome::Imported
                                                    << "FR" << 1000 << QString::fromUtf8("Été €") << frOnly;
+        // As an editor of this system saves it: no mark, UTF-8.
+        QTest::newRow("UTF-8 without mark")
+            << QByteArray("FR\n1000=D\xC3\xA9marrer \xE2\x82\xAC\n") << Outcome::Imported << "FR" << 1000
+            << QString::fromUtf8("Démarrer €") << frOnly;
+        // One byte of the code page among UTF-8: the whole file is the code page.
+        QTest::newRow("UTF-8 broken by one code-page byte")
+            << QByteArray("FR\r\n1000=D\xC3\xA9marrer\r\n1010=Supprim\xE9\r\n") << Outcome::Imported << "FR" << 1000
+            << QString::fromUtf8("DÃ©marrer") << frOnly;
         QTest::newRow("line feeds only, no end at the last line")
             << QByteArray("FR\n1010=Supprimer\n1000=Sauver") << Outcome::Imported << "FR" << 1000 << "Sauver" << frOnly;
         QTest::newRow("code with blanks around it")
@@ -344,6 +352,20 @@ private slots:
         QCOMPARE(test::scalar(f.connection, QStringLiteral("SELECT COUNT(*) FROM SPEECH")).toInt(), rows);
         QCOMPARE(f.paused, 1);
         QCOMPARE(f.resumed, 1);
+    }
+
+    // The notice counts the texts really stored: neither an empty text nor
+    // a tag the table has no row for.
+    void storedCountsOnlyTextsTaken()
+    {
+        Fixture f;
+        f.languages->addLanguage(QStringLiteral("FR"));
+        const TextFileImport import = f.languages->importFile(
+            f.writeFile(QByteArray("FR\r\n1000=Sauver\r\n1010=\r\n999999=Rien\r\n1020=D'accord\r\n")));
+        QCOMPARE(import.outcome, TextFileImport::Outcome::Imported);
+        QCOMPARE(import.stored, 2);
+        QVERIFY(import.failures.isEmpty());
+        QCOMPARE(f.text(QStringLiteral("FR"), 1020), QStringLiteral("D'accord"));
     }
 
     // A tag without a row changes nothing, a text too long for the column
