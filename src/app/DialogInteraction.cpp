@@ -57,10 +57,17 @@ bool DialogInteraction::askUserAboutList(const QString &title, const QString &te
 
 void DialogInteraction::showMessage(MessageKind kind, const QString &title, const QString &text)
 {
-    if (kind == MessageKind::Warning)
+    switch (kind) {
+    case MessageKind::Warning:
         QMessageBox::warning(m_owner, title, text);
-    else
-        QMessageBox::information(m_owner, title, text);
+        return;
+    case MessageKind::Error:
+        QMessageBox::critical(m_owner, title, text);
+        return;
+    case MessageKind::Information:
+        break;
+    }
+    QMessageBox::information(m_owner, title, text);
 }
 
 QString DialogInteraction::chooseFile(FileKind kind, const QString &caption, const QString &dir,

@@ -86,6 +86,8 @@ private:
     static constexpr int NoManualTag = 10900;
     // "New version available"
     static constexpr int NewVersionTag = 9010;
+    // "No program to show PDF files is installed. ..." (%1 the manual)
+    static constexpr int NoPdfViewerTag = 11600;
 
     void createPages();
     void connectPages();

@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -148,8 +149,15 @@ void TFormMain::OpenHelp()
         m_user.information(windowTitle(), m_ws.text(NoManualTag));
         return;
     }
+    // Without a program for PDF files the desktop would open nothing, and
+    // say nothing: the user learns where the manual lies instead.
+    if (qv::core::DefaultPdfViewer().isEmpty()) {
+        m_user.information(windowTitle(), m_ws.text(NoPdfViewerTag).arg(QDir::toNativeSeparators(manual)));
+        return;
+    }
     // The viewer runs on its own; the window does not wait for it.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        m_user.error(QStringLiteral("Quorvane"), QStringLiteral("Unable to open PDF file !"));
 }
 
 void TFormMain::SwitchToNextLanguage()

@@ -11,6 +11,11 @@ namespace qv::core {
 // when there is none for the language; empty when neither is installed.
 QString HelpDocument(const QString &programDirectory, const QString &languageCode);
 
+// The desktop's program for PDF files as xdg-mime names it
+// ("org.gnome.Evince.desktop"); empty when none is set up or the desktop's
+// tools are missing. Asks for at most two seconds.
+QString DefaultPdfViewer();
+
 // The installed data folder (manuals, text files) of a program in
 // programDirectory, with a trailing separator.
 QString InstalledDataDirectory(const QString &programDirectory);

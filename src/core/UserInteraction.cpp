@@ -98,6 +98,13 @@ void UserInteraction::warning(const QString &title, const QString &text)
         showMessage(MessageKind::Warning, title, text);
 }
 
+void UserInteraction::error(const QString &title, const QString &text)
+{
+    record(title, text);
+    if (canShowDialogs())
+        showMessage(MessageKind::Error, title, text);
+}
+
 QString UserInteraction::fileName(FileKind kind, const QString &caption, const QString &dir, const QString &filter)
 {
     QString name;

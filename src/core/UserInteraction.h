@@ -33,6 +33,8 @@ public:
     bool questionAboutList(const QString &title, const QString &text, const QString &list);
     void information(const QString &title, const QString &text);
     void warning(const QString &title, const QString &text);
+    // A message with the error icon: something the user asked for failed.
+    void error(const QString &title, const QString &text);
     QString openFileName(const QString &caption, const QString &dir, const QString &filter);
     // Who asks before an existing file is replaced: the save dialog, or the
     // caller afterwards (which asks once, also for a name it completed).
@@ -80,7 +82,7 @@ public:
     static UnansweredHandler setUnansweredHandler(UnansweredHandler handler);
 
 protected:
-    enum class MessageKind { Information, Warning };
+    enum class MessageKind { Information, Warning, Error };
     // SaveCallerAsks: a save dialog that does not ask before replacing.
     enum class FileKind { Open, Save, SaveCallerAsks, Directory };
 

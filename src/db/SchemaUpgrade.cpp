@@ -186,6 +186,10 @@ const QVector<SchemaUpgrade::Text> &SchemaUpgrade::addedTexts()
         {11430, QStringLiteral("%1 liegt unter dem Minimum von %2: auf %3 berichtigt."),
             QStringLiteral("%1 is below the minimum of %2: corrected to %3.")},
         {11440, QStringLiteral("Nicht angelegt: Wert prüfen."), QStringLiteral("Not created: check the value.")},
+        {11600,
+            QStringLiteral("Es ist kein Programm zum Anzeigen von PDF-Dateien installiert. Das Benutzerhandbuch ist "
+                           "die Datei %1."),
+            QStringLiteral("No program to show PDF files is installed. The user manual is the file %1.")},
         // An older database may lack the notice of an order without product.
         {2285, QStringLiteral("Keinem Abgabepunkt ist ein Produkt zugeordnet."),
             QStringLiteral("No product is assigned to a dispensing point.")},

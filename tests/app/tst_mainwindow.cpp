@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -342,6 +343,43 @@ private slots:
         QCOMPARE(shown.size(), 2);
         for (const QString &message : shown)
             QVERIFY2(message.endsWith(QStringLiteral("\nNo user manual is installed.")), qPrintable(message));
+    }
+
+    // With a manual but no program for PDF files, F1 and the help button
+    // say so and name the manual's file, instead of opening nothing.
+    void helpWithoutAViewer()
+    {
+        // No desktop association anywhere the desktop's tools look.
+        QTemporaryDir desktop;
+        const char *const places[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"};
+        QList<QByteArray> before;
+        for (const char *name : places) {
+            before << qgetenv(name);
+            qputenv(name, desktop.path().toUtf8());
+        }
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < int(std::size(places)); ++i)
+                before[i].isEmpty() ? qunsetenv(places[i]) : qputenv(places[i], before[i]);
+        });
+        Program p;
+        p.start();
+        const QString manual = p.ws->directories().ExeProgramDirectory + QStringLiteral("Quorvane 6 EN.pdf");
+        {
+            QFile file(manual);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+        }
+        const auto removeManual = qScopeGuard([&manual] { QFile::remove(manual); });
+        QVERIFY(core::DefaultPdfViewer().isEmpty());
+        core::UserInteraction::takeShownMessages();
+        QTest::keyClick(p.window.get(), Qt::Key_F1);
+        QTest::mouseClick(p.find<QPushButton>("BitBtnPDF"), Qt::LeftButton);
+        const QStringList shown = core::UserInteraction::takeShownMessages();
+        QCOMPARE(shown.size(), 2);
+        const QString said = QStringLiteral("\nNo program to show PDF files is installed. The user manual is the file ")
+            + QDir::toNativeSeparators(manual) + QLatin1Char('.');
+        for (const QString &message : shown)
+            QVERIFY2(message.endsWith(said), qPrintable(message));
     }
 
     // The build tree has the manuals beside the program; an installed program
