@@ -15,7 +15,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,14 +33,6 @@ namespace {
 void require(bool ok, const char *rule, const QString &detail = QString())
 {
     qv::fuzz::require("fuzz_translation_file", ok, rule, detail);
-}
-
-// Well-formed UTF-8 with characters beyond ASCII.
-bool readsAsUtf8(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);
-    return !utf8.hasError() && decoded.size() != bytes.size();
 }
 
 } // namespace
@@ -80,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool marked
             = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
         const TranslationFile back = TranslationFile::parse(written);
-        require(marked || readsAsUtf8(bytes) || readsAsUtf8(written) || back.texts == file.texts,
+        require(marked || TranslationFile::isUtf8BeyondAscii(bytes) || TranslationFile::isUtf8BeyondAscii(written)
+                || back.texts == file.texts,
             "written and read back, the texts differ");
     } catch (const std::exception &e) {
         fault("an error left the reader", QString::fromLocal8Bit(e.what()));

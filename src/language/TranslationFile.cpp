@@ -53,12 +53,14 @@ void appendWindows1252(QByteArray &out, const QString &text)
     }
 }
 
+} // namespace
+
 // A file saved by an editor of this system has no byte-order mark but is
 // UTF-8: taken as such when it has characters beyond ASCII and every one of
 // them is well-formed UTF-8. A file of the code page almost never is (its
 // accented letters stand alone, where UTF-8 needs a following byte of
 // 0x80..0xBF), so the old files still read as Windows-1252.
-bool isUtf8BeyondAscii(const QByteArray &content)
+bool TranslationFile::isUtf8BeyondAscii(const QByteArray &content)
 {
     const bool beyondAscii = std::any_of(content.cbegin(), content.cend(), [](char c) { return uchar(c) >= 0x80; });
     if (!beyondAscii)
@@ -67,8 +69,6 @@ bool isUtf8BeyondAscii(const QByteArray &content)
     [[maybe_unused]] const QString decoded = utf8.decode(content);
     return !utf8.hasError();
 }
-
-} // namespace
 
 QStringList TranslationFile::decodeLines(const QByteArray &content)
 {

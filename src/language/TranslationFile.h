@@ -28,6 +28,9 @@ struct TranslationFile {
 
     // Splits raw file content into lines, honouring the byte-order mark.
     static QStringList decodeLines(const QByteArray &content);
+    // Well-formed UTF-8 with characters beyond ASCII: how a file without a
+    // byte-order mark is told from one of the code page.
+    static bool isUtf8BeyondAscii(const QByteArray &content);
     // Parses a whole file; lines without a positive numeric tag are skipped.
     static TranslationFile parse(const QByteArray &content);
     static TranslationFile read(const QString &path); // throws std::runtime_error

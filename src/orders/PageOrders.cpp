@@ -51,15 +51,7 @@ PageOrders::PageOrders(const qv::pages::PageContext &context, qv::masterdata::Ma
     connect(&labelPrinter, &BarcodePrinter::opened, this, [this] { setLabelPortOpen(true); });
     connect(&labelPrinter, &BarcodePrinter::closed, this, [this] { setLabelPortOpen(false); });
     connect(&link, &qv::device::DeviceLink::portStatusChanged, this, &PageOrders::setDevicePortOpen);
-    // A new unit or number of decimals: the grid shows the quantities anew.
-    // A grid that cannot be rebuilt keeps what it shows until its next read.
-    connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
-        if (!qv::db::WorkstationOptions::changesQuantities(o) || !this->context().database.isConnected())
-            return;
-        try {
-            ShowOpenOrders();
-        } catch (const std::exception &) { }
-    });
+    followQuantityOptions([this] { ShowOpenOrders(); });
     connect(m_entry, &OrderEntryPage::orderNumberBlanksChanged, m_status, &OrderStatusPage::setOrderNumberBlanks);
     connect(ui->PageControlOrder, &QTabWidget::currentChanged, this,
         qv::core::guarded(ui->PageControlOrder, this, &PageOrders::PageControlOrderChange));

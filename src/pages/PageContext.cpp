@@ -1,6 +1,8 @@
 #include "pages/PageContext.h"
 
 #include "core/TextCatalogue.h"
+#include "db/GridSource.h"
+#include "db/WorkstationOptions.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -12,6 +14,18 @@ namespace qv::pages {
 bool PageContext::confirmDeletion() const
 {
     return qv::core::ConfirmByTypedWord(user, texts);
+}
+
+void Page::followQuantityOptions(std::function<void()> rebuild)
+{
+    connect(&m_context.options, &qv::db::WorkstationOptions::changed, this,
+        [this, rebuild = std::move(rebuild)](qv::db::WorkstationOptions::Option option) {
+            if (!qv::db::WorkstationOptions::changesQuantities(option) || !m_context.database.isConnected())
+                return;
+            try {
+                rebuild();
+            } catch (const std::exception &) { }
+        });
 }
 
 void placeCaptionAndValue(QLabel *caption, QWidget *value, int gap)

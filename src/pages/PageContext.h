@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QTabWidget;
 
@@ -82,6 +84,10 @@ public:
 
 protected:
     const PageContext &context() const { return m_context; }
+    // Runs rebuild after each change of the unit or the decimals while the
+    // database is open. A view that cannot be rebuilt keeps what it shows
+    // until its next read.
+    void followQuantityOptions(std::function<void()> rebuild);
 
 private:
     PageContext m_context;

@@ -40,15 +40,7 @@ PageData::PageData(const qv::pages::PageContext &context, qv::masterdata::Master
     ui->setupUi(this);
     m_grid = new ResultGrid(ui->DBGridData, context.database, context.username.Einheit, context.texts,
         context.shell.SettingsIniFile(), this);
-    // A new unit or number of decimals: the grid shows the quantities anew.
-    // A grid that cannot be rebuilt keeps what it shows until its next read.
-    connect(&context.options, &qv::db::WorkstationOptions::changed, this, [this](qv::db::WorkstationOptions::Option o) {
-        if (!qv::db::WorkstationOptions::changesQuantities(o) || !this->context().database.isConnected())
-            return;
-        try {
-            ShowResultData();
-        } catch (const std::exception &) { }
-    });
+    followQuantityOptions([this] { ShowResultData(); });
     m_viewWorker = new qv::db::BackgroundWork(this);
     m_printWorker = new qv::db::BackgroundWork(this);
     m_view = new ResultViewPage(context);
